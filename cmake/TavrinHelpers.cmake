@@ -1,0 +1,54 @@
+# Shared settings for every target of the project.
+
+# Warnings on for each of our own targets; third-party headers come in as
+# system headers and stay quiet.
+function(tavrin_target_defaults target)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(${target} PRIVATE
+      -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
+      -Wnon-virtual-dtor -Wold-style-cast -Wcast-align -Woverloaded-virtual
+      -Wnull-dereference -Wimplicit-fallthrough)
+    if(TAVRIN_WERROR)
+      target_compile_options(${target} PRIVATE -Werror)
+    endif()
+  endif()
+endfunction()
+
+if(TAVRIN_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# A plain library of the project: warnings on, sources from the caller.
+function(add_tavrin_library name)
+  add_library(${name} ${ARGN})
+  tavrin_target_defaults(${name})
+endfunction()
+
+# A GoogleTest executable registered with CTest; each TEST becomes a test.
+#   add_tavrin_test(name SOURCES a.cpp b.cpp LIBS lib1 lib2 [GUI] [ENV VAR=value ...])
+function(add_tavrin_test name)
+  cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS;ENV" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  tavrin_target_defaults(${name})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE
+    TAVRIN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+    TAVRIN_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+  set(env ${T_ENV})
+  if(T_GUI)
+    list(APPEND env QT_QPA_PLATFORM=offscreen)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}")
+endfunction()
+
+# A libFuzzer target; the fuzz preset builds with clang.
+function(add_tavrin_fuzzer name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  tavrin_target_defaults(${name})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+endfunction()

@@ -38,7 +38,9 @@ function(add_tavrin_test name)
     TAVRIN_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
   set(env ${T_ENV})
   if(T_GUI)
-    list(APPEND env QT_QPA_PLATFORM=offscreen)
+    # Qt and fontconfig keep caches for the life of the process; LeakSanitizer
+    # would report them, so leak checking is left to the core tests.
+    list(APPEND env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}")
 endfunction()

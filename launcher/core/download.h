@@ -1,0 +1,57 @@
+#pragma once
+// Blocking HTTP download of one address to one file, with libcurl.
+//
+// Only plain http:// is spoken, also after redirects. The body goes to a
+// temporary file beside the target, which replaces the target only when the
+// whole transfer succeeded, so a failed download leaves an earlier copy in
+// place. Safe to call from several threads at once.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace tavrin {
+
+struct DownloadOptions {
+  long connect_timeout_s = 5;
+  // The transfer gives up when it moves less than one byte per second for
+  // this long, also while waiting for the first byte of the answer.
+  long stall_timeout_s = 10;
+  // Largest body accepted; checked against Content-Length and while receiving.
+  std::uint64_t max_bytes = std::uint64_t{1} << 20;
+};
+
+enum class DownloadStatus {
+  kOk,
+  kHttpError,    // the server answered with a status of 400 or more
+  kRefused,      // nobody accepted the connection
+  kTimedOut,     // connecting took too long, or the transfer stalled
+  kTooLarge,     // the body is larger than max_bytes
+  kCancelled,    // the progress callback asked to stop
+  kWriteFailed,  // the temporary file or the target could not be written
+  kBadUrl,       // not an http:// address, or not an address at all
+  kOther,        // anything else (host not found, broken answer, ...)
+};
+
+// A short English name of a status, for logs and test output.
+std::string_view DownloadStatusName(DownloadStatus status);
+
+struct DownloadResult {
+  DownloadStatus status = DownloadStatus::kOther;
+  long http_code = 0;   // the last HTTP status received, 0 when none
+  std::string message;  // for developers; empty on success
+
+  bool ok() const { return status == DownloadStatus::kOk; }
+};
+
+// Called now and then during the transfer with the bytes received so far and
+// the expected total (0 while unknown). Returning false cancels the download.
+// It runs on the downloading thread.
+using DownloadProgress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
+
+DownloadResult DownloadToFile(const std::string& url, const std::filesystem::path& target,
+                              const DownloadOptions& options, DownloadProgress progress = {});
+
+}  // namespace tavrin

@@ -1,0 +1,141 @@
+#include "picture/resample.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#include "picture/limits.h"
+
+namespace tavrin {
+namespace {
+
+// The source pixels that one destination pixel covers along one axis, with
+// their overlaps as whole numbers. Both axes are measured in units of
+// 1/(src * dst) of the length: destination pixel d spans [d * src, (d+1) * src),
+// source pixel i spans [i * dst, (i+1) * dst), so every overlap is an integer
+// and the overlaps of one destination pixel add up to `src`.
+struct AxisWeights {
+  std::vector<int> first;    // per destination pixel: first source index
+  std::vector<int> count;    // per destination pixel: number of source pixels
+  std::vector<int> offset;   // per destination pixel: start in `weight`
+  std::vector<std::uint32_t> weight;
+};
+
+AxisWeights AreaWeights(int src, int dst) {
+  AxisWeights axis;
+  const auto n = static_cast<std::size_t>(dst);
+  axis.first.resize(n);
+  axis.count.resize(n);
+  axis.offset.resize(n);
+  const std::int64_t s = src;
+  const std::int64_t d = dst;
+  for (std::int64_t dx = 0; dx < d; ++dx) {
+    const std::int64_t begin = dx * s;
+    const std::int64_t end = begin + s;
+    const std::int64_t first = begin / d;
+    const std::int64_t last = (end - 1) / d;  // inclusive
+    const auto i = static_cast<std::size_t>(dx);
+    axis.first[i] = static_cast<int>(first);
+    axis.count[i] = static_cast<int>(last - first + 1);
+    axis.offset[i] = static_cast<int>(axis.weight.size());
+    for (std::int64_t sx = first; sx <= last; ++sx) {
+      const std::int64_t lo = std::max(begin, sx * d);
+      const std::int64_t hi = std::min(end, (sx + 1) * d);
+      axis.weight.push_back(static_cast<std::uint32_t>(hi - lo));
+    }
+  }
+  return axis;
+}
+
+// Separable box filter: each destination row first gathers the weighted sum
+// of its source rows (at most src_h * 255 per sample), then each destination
+// pixel the weighted sum of its columns; dividing by src_w * src_h with
+// rounding gives the exact area mean.
+std::vector<std::uint8_t> StretchAverage(std::span<const std::uint8_t> src, int src_w, int src_h,
+                                         int channels, int dst_w, int dst_h) {
+  const auto ch = static_cast<std::size_t>(channels);
+  const auto sw = static_cast<std::size_t>(src_w);
+  const auto dw = static_cast<std::size_t>(dst_w);
+  const AxisWeights cols = AreaWeights(src_w, dst_w);
+  const AxisWeights rows = AreaWeights(src_h, dst_h);
+  const std::uint64_t total = std::uint64_t{static_cast<std::uint32_t>(src_w)} *
+                              static_cast<std::uint32_t>(src_h);
+  const std::uint64_t half = total / 2;
+
+  std::vector<std::uint8_t> out(dw * static_cast<std::size_t>(dst_h) * ch);
+  std::vector<std::uint32_t> row_sum(sw * ch);
+  for (std::size_t dy = 0; dy < static_cast<std::size_t>(dst_h); ++dy) {
+    std::fill(row_sum.begin(), row_sum.end(), 0u);
+    const auto first_row = static_cast<std::size_t>(rows.first[dy]);
+    const auto* wy = &rows.weight[static_cast<std::size_t>(rows.offset[dy])];
+    for (int k = 0; k < rows.count[dy]; ++k) {
+      const std::uint32_t w = wy[k];
+      const std::uint8_t* line = src.data() + (first_row + static_cast<std::size_t>(k)) * sw * ch;
+      for (std::size_t i = 0; i < sw * ch; ++i) row_sum[i] += w * line[i];
+    }
+    std::uint8_t* dst_line = out.data() + dy * dw * ch;
+    for (std::size_t dx = 0; dx < dw; ++dx) {
+      const auto first_col = static_cast<std::size_t>(cols.first[dx]);
+      const auto* wx = &cols.weight[static_cast<std::size_t>(cols.offset[dx])];
+      const int count = cols.count[dx];
+      for (std::size_t c = 0; c < ch; ++c) {
+        std::uint64_t sum = 0;
+        for (int k = 0; k < count; ++k) {
+          sum += std::uint64_t{wx[k]} * row_sum[(first_col + static_cast<std::size_t>(k)) * ch + c];
+        }
+        dst_line[dx * ch + c] = static_cast<std::uint8_t>((sum + half) / total);
+      }
+    }
+  }
+  return out;
+}
+
+std::vector<std::uint8_t> StretchNearest(std::span<const std::uint8_t> src, int src_w, int src_h,
+                                         int channels, int dst_w, int dst_h) {
+  const auto ch = static_cast<std::size_t>(channels);
+  const auto sw = static_cast<std::size_t>(src_w);
+  const auto dw = static_cast<std::size_t>(dst_w);
+  // floor((d + 0.5) * src / dst) in integers: (2d + 1) * src / (2 dst),
+  // always below src.
+  auto centre = [](std::int64_t d, std::int64_t s, std::int64_t n) {
+    return static_cast<std::size_t>((2 * d + 1) * s / (2 * n));
+  };
+  std::vector<std::size_t> col_offset(dw);
+  for (std::size_t dx = 0; dx < dw; ++dx) {
+    col_offset[dx] = centre(static_cast<std::int64_t>(dx), src_w, dst_w) * ch;
+  }
+  std::vector<std::uint8_t> out(dw * static_cast<std::size_t>(dst_h) * ch);
+  for (std::size_t dy = 0; dy < static_cast<std::size_t>(dst_h); ++dy) {
+    const std::uint8_t* line =
+        src.data() + centre(static_cast<std::int64_t>(dy), src_h, dst_h) * sw * ch;
+    std::uint8_t* dst_line = out.data() + dy * dw * ch;
+    for (std::size_t dx = 0; dx < dw; ++dx) {
+      std::memcpy(dst_line + dx * ch, line + col_offset[dx], ch);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> Stretch(std::span<const std::uint8_t> src, int src_w, int src_h,
+                                  int channels, int dst_w, int dst_h, Resampling mode) {
+  if (channels < 1 || channels > 4 || src_w < 1 || src_h < 1 || dst_w < 1 || dst_h < 1) return {};
+  // Within the picture limits every weighted sum fits its accumulator.
+  if (!limits::SizeWithinLimits(static_cast<std::uint64_t>(src_w), static_cast<std::uint64_t>(src_h)) ||
+      !limits::SizeWithinLimits(static_cast<std::uint64_t>(dst_w), static_cast<std::uint64_t>(dst_h))) {
+    return {};
+  }
+  const std::uint64_t src_bytes = std::uint64_t{static_cast<std::uint32_t>(src_w)} *
+                                  static_cast<std::uint32_t>(src_h) *
+                                  static_cast<std::uint32_t>(channels);
+  if (src.size() < src_bytes) return {};
+  if (src_w == dst_w && src_h == dst_h) {
+    return {src.begin(), src.begin() + static_cast<std::ptrdiff_t>(src_bytes)};
+  }
+  return mode == Resampling::kNearest
+             ? StretchNearest(src, src_w, src_h, channels, dst_w, dst_h)
+             : StretchAverage(src, src_w, src_h, channels, dst_w, dst_h);
+}
+
+}  // namespace tavrin

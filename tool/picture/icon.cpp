@@ -1,0 +1,147 @@
+#include "picture/icon.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "picture/bmp.h"
+#include "picture/byte_reader.h"
+#include "picture/limits.h"
+
+namespace tavrin {
+namespace {
+
+constexpr std::uint16_t kTypeIcon = 1;
+constexpr std::uint16_t kTypeCursor = 2;
+constexpr std::size_t kEntrySize = 16;
+constexpr std::array<std::uint8_t, 4> kPngStart = {0x89, 'P', 'N', 'G'};
+
+struct DirectoryEntry {
+  int width = 0;         // the byte 0 stands for 256
+  int colour_count = 0;  // the byte 0 stands for 256 or more (true-colour entries write 0)
+  std::uint32_t data_size = 0;
+  std::uint32_t data_offset = 0;
+};
+
+DirectoryEntry ReadEntry(ByteReader& r) {
+  DirectoryEntry e;
+  const std::uint8_t width = r.U8();
+  r.U8();  // height: the bitmap's own header is the one we trust
+  const std::uint8_t colours = r.U8();
+  r.U8();   // reserved
+  r.U16();  // planes (an icon) or hotspot x (a cursor)
+  r.U16();  // bits per pixel (an icon) or hotspot y (a cursor)
+  e.data_size = r.U32();
+  e.data_offset = r.U32();
+  e.width = width == 0 ? 256 : width;
+  e.colour_count = colours == 0 ? 256 : colours;
+  return e;
+}
+
+// The entry-choice rule. A colour count byte of 0 is read as 256 or more
+// colours, so it passes "16 or more": writers put 0 there for every entry
+// of 256 colours and for every true-colour entry.
+bool IsPreferredEntry(const DirectoryEntry& e) { return e.width == 32 && e.colour_count >= 16; }
+
+}  // namespace
+
+Decoded<Picture> DecodeIcon(ByteView bytes) {
+  ByteReader r(bytes);
+  const std::uint16_t reserved = r.U16();
+  const std::uint16_t type = r.U16();
+  const std::uint16_t count = r.U16();
+  if (!r.ok()) return DecodeError::kTruncated;
+  if (reserved != 0 || (type != kTypeIcon && type != kTypeCursor) || count == 0) {
+    return DecodeError::kUnknownFormat;
+  }
+
+  // Every entry must be there: the rule falls back to the last one, and a
+  // directory that claims more entries than the file holds is cut short.
+  DirectoryEntry chosen;
+  bool found = false;
+  for (std::uint16_t i = 0; i < count; ++i) {
+    const DirectoryEntry e = ReadEntry(r);
+    if (!r.ok()) return DecodeError::kTruncated;
+    if (!found) chosen = e;
+    found = found || IsPreferredEntry(e);
+  }
+
+  const auto data_end = CheckedAdd(chosen.data_offset, chosen.data_size);
+  if (!data_end || *data_end > bytes.size()) return DecodeError::kTruncated;
+  const ByteView dib = bytes.subspan(chosen.data_offset, chosen.data_size);
+  if (dib.size() >= kPngStart.size() && std::equal(kPngStart.begin(), kPngStart.end(), dib.begin())) {
+    return DecodeError::kUnsupported;  // only bitmap entries are read
+  }
+
+  auto header = ReadDibHeader(dib);
+  if (!header) return header.error();
+  // The stored height covers the colour rows and the AND mask rows, both
+  // bottom row first.
+  const std::int64_t width = header->width;
+  const std::int64_t height = header->height / 2;
+  if (width <= 0 || height <= 0) return DecodeError::kCorrupt;
+  if (!limits::SizeWithinLimits(static_cast<std::uint64_t>(width),
+                                static_cast<std::uint64_t>(height))) {
+    return DecodeError::kTooLarge;
+  }
+  auto palette = ReadDibPalette(dib, *header);
+  if (!palette) return palette.error();
+
+  const int w = static_cast<int>(width);
+  const int h = static_cast<int>(height);
+  const int bpp = header->bits_per_pixel;
+  const std::uint64_t colour_offset = std::uint64_t{header->header_size} + DibPaletteBytes(*header);
+  const std::uint64_t colour_size = std::uint64_t{DibStride(bpp, w)} * static_cast<std::uint64_t>(h);
+  const std::size_t mask_stride = DibStride(1, w);
+  const std::uint64_t mask_size = std::uint64_t{mask_stride} * static_cast<std::uint64_t>(h);
+  // Each term is below 2^36, so the sum cannot overflow.
+  if (colour_offset + colour_size + mask_size > dib.size()) return DecodeError::kTruncated;
+  const ByteView colour_rows = dib.subspan(static_cast<std::size_t>(colour_offset),
+                                           static_cast<std::size_t>(colour_size));
+  const ByteView mask_rows = dib.subspan(static_cast<std::size_t>(colour_offset + colour_size),
+                                         static_cast<std::size_t>(mask_size));
+
+  Picture picture;
+  picture.format = type == kTypeCursor ? PictureFormat::kCursor : PictureFormat::kIcon;
+  picture.width = w;
+  picture.height = h;
+  const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  picture.bgr.resize(pixels * 3);
+  picture.mask.resize(pixels);
+  DecodeDibRows(colour_rows, bpp, *palette, w, h, /*bottom_up=*/true, picture.bgr.data());
+
+  const auto uw = static_cast<std::size_t>(w);
+  const auto uh = static_cast<std::size_t>(h);
+  bool has_alpha = false;
+  if (bpp == 32) {
+    for (std::size_t i = 3; i < colour_rows.size(); i += 4) {
+      if (colour_rows[i] != 0) {
+        has_alpha = true;
+        break;
+      }
+    }
+  }
+  if (has_alpha) {
+    // The alpha channel is the image's own transparency; the AND mask
+    // beside it is only the fallback for old screens. Any alpha above 0
+    // shows the pixel in its stored colour.
+    for (std::size_t y = 0; y < uh; ++y) {
+      const std::uint8_t* src = colour_rows.data() + (uh - 1 - y) * uw * 4;
+      std::uint8_t* out = picture.mask.data() + y * uw;
+      for (std::size_t x = 0; x < uw; ++x) out[x] = src[4 * x + 3] == 0 ? 1 : 0;
+    }
+  } else {
+    // A 32-bit entry whose alpha is 0 everywhere was written before alpha
+    // existed; its AND mask decides, as for every other depth.
+    for (std::size_t y = 0; y < uh; ++y) {
+      const std::uint8_t* src = mask_rows.data() + (uh - 1 - y) * mask_stride;
+      std::uint8_t* out = picture.mask.data() + y * uw;
+      for (std::size_t x = 0; x < uw; ++x) {
+        out[x] = static_cast<std::uint8_t>((unsigned{src[x / 8]} >> (7 - x % 8)) & 1u);
+      }
+    }
+  }
+  return picture;
+}
+
+}  // namespace tavrin

@@ -1,0 +1,17 @@
+#pragma once
+// Icons and cursors: a directory of images, each a device-independent
+// bitmap of 1, 4, 8, 24 or 32 bits per pixel followed by its AND mask. One
+// image is decoded: the first whose directory entry gives the width 32 and
+// 16 colours or more, else the last entry. An entry that holds PNG data
+// gives nothing.
+//
+// The picture carries the mask (1 = transparent); its format is kIcon or
+// kCursor as the directory says.
+
+#include "picture/picture.h"
+
+namespace tavrin {
+
+Decoded<Picture> DecodeIcon(ByteView bytes);
+
+}  // namespace tavrin

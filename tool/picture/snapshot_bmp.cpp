@@ -1,0 +1,73 @@
+#include "picture/snapshot_bmp.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "picture/byte_reader.h"
+
+namespace tavrin {
+namespace {
+
+constexpr std::size_t kHeaderSize = 54;  // 14-byte file header + 40-byte info header
+
+void PutU16(std::uint8_t* at, std::uint32_t v) {
+  at[0] = static_cast<std::uint8_t>(v);
+  at[1] = static_cast<std::uint8_t>(v >> 8);
+}
+void PutU32(std::uint8_t* at, std::uint32_t v) {
+  PutU16(at, v & 0xFFFF);
+  PutU16(at + 2, v >> 16);
+}
+
+}  // namespace
+
+Bytes EncodeSnapshotBmp(int width, int height, std::span<const std::uint8_t> bgr) {
+  if (width <= 0 || height <= 0) return {};
+  const auto w = static_cast<std::size_t>(width);
+  const auto h = static_cast<std::size_t>(height);
+  const auto pixel_bytes = CheckedMul(w, h, 3);
+  if (!pixel_bytes || *pixel_bytes != bgr.size()) return {};
+  const std::size_t row = (24 * w + 31) / 32 * 4;
+  const auto image_size = CheckedMul(row, h);
+  // Every size field of the header is 32 bits.
+  if (!image_size || *image_size > 0xFFFFFFFFu - kHeaderSize) return {};
+
+  Bytes file(kHeaderSize + *image_size);  // padding bytes stay 0
+  std::uint8_t* p = file.data();
+  p[0] = 'B';
+  p[1] = 'M';
+  PutU32(p + 2, static_cast<std::uint32_t>(file.size()));
+  PutU32(p + 6, 0);  // two reserved words
+  PutU32(p + 10, kHeaderSize);  // offset of the pixel rows
+  PutU32(p + 14, 40);           // info header size
+  PutU32(p + 18, static_cast<std::uint32_t>(width));
+  PutU32(p + 22, static_cast<std::uint32_t>(height));  // positive: bottom row first
+  PutU16(p + 26, 1);   // planes
+  PutU16(p + 28, 24);  // bits per pixel
+  PutU32(p + 30, 0);   // no compression
+  PutU32(p + 34, static_cast<std::uint32_t>(*image_size));
+  // Resolutions, colours used and important colours stay 0.
+
+  const std::size_t src_row = w * 3;
+  for (std::size_t y = 0; y < h; ++y) {
+    std::memcpy(p + kHeaderSize + (h - 1 - y) * row, bgr.data() + y * src_row, src_row);
+  }
+  return file;
+}
+
+Picture FlattenMask(const Picture& picture, std::uint8_t red, std::uint8_t green,
+                    std::uint8_t blue) {
+  Picture flat = picture;
+  flat.mask.clear();
+  if (!picture.HasMask()) return flat;
+  const std::size_t pixels = std::min(picture.mask.size(), picture.bgr.size() / 3);
+  for (std::size_t i = 0; i < pixels; ++i) {
+    if (picture.mask[i] == 0) continue;
+    flat.bgr[3 * i] = blue;
+    flat.bgr[3 * i + 1] = green;
+    flat.bgr[3 * i + 2] = red;
+  }
+  return flat;
+}
+
+}  // namespace tavrin

@@ -1,0 +1,23 @@
+#pragma once
+// The snapshot file: the 24-bit BMP file image that every saved picture
+// becomes. A 54-byte header (file header and 40-byte info header, no colour
+// table), then the rows bottom row first, each pixel blue, green, red, each
+// row padded to a multiple of 4 bytes. 100 x 100 gives 30054 bytes.
+
+#include <cstdint>
+#include <span>
+
+#include "picture/picture.h"
+
+namespace tavrin {
+
+// `bgr` holds width * height pixels, rows from the top, 3 bytes each, no
+// padding. Sizes that do not match (or are not above 0) give empty bytes.
+Bytes EncodeSnapshotBmp(int width, int height, std::span<const std::uint8_t> bgr);
+
+// The picture drawn over a solid colour: pixels under its mask take the
+// colour, and the mask is gone. A picture without mask comes back as it is.
+Picture FlattenMask(const Picture& picture, std::uint8_t red, std::uint8_t green,
+                    std::uint8_t blue);
+
+}  // namespace tavrin

@@ -1,0 +1,215 @@
+#include "core/download.h"
+
+#include <curl/curl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <random>
+#include <system_error>
+
+namespace tavrin {
+namespace {
+
+// curl_global_init must run once before any other thread uses libcurl; a
+// function-local static is initialised exactly once even under races.
+bool CurlReady() {
+  static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  return ready;
+}
+
+struct CurlDeleter {
+  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
+
+std::FILE* OpenNewFile(const std::filesystem::path& path) {
+  // "x": fail rather than reuse a file that already exists.
+#if defined(_WIN32)
+  return _wfopen(path.c_str(), L"wbx");
+#else
+  return std::fopen(path.c_str(), "wbx");
+#endif
+}
+
+// A fresh temporary file beside `target`, so that the final rename stays on
+// one file system.
+std::FILE* CreateTemporaryFile(const std::filesystem::path& target, std::filesystem::path& temporary) {
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    char tag[24];
+    std::snprintf(tag, sizeof tag, "%016llx", static_cast<unsigned long long>(random()));
+    temporary = target;
+    temporary.replace_filename(target.filename().native() +
+                               std::filesystem::path(std::string(".part-") + tag).native());
+    if (std::FILE* file = OpenNewFile(temporary)) return file;
+  }
+  return nullptr;
+}
+
+struct Transfer {
+  std::FILE* file = nullptr;
+  std::uint64_t max_bytes = 0;
+  std::uint64_t received = 0;
+  bool too_large = false;
+  bool write_failed = false;
+  const DownloadProgress* progress = nullptr;
+};
+
+std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* user) {
+  Transfer& transfer = *static_cast<Transfer*>(user);
+  const std::size_t bytes = size * count;  // libcurl always passes size 1
+  // Content-Length may be missing or lie, so the cap is held here too.
+  if (bytes > transfer.max_bytes - transfer.received) {
+    transfer.too_large = true;
+    return 0;
+  }
+  if (std::fwrite(data, 1, bytes, transfer.file) != bytes) {
+    transfer.write_failed = true;
+    return 0;
+  }
+  transfer.received += bytes;
+  return bytes;
+}
+
+int ReportProgress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
+  const Transfer& transfer = *static_cast<Transfer*>(user);
+  const auto done = static_cast<std::uint64_t>(now > 0 ? now : 0);
+  const auto expected = static_cast<std::uint64_t>(total > 0 ? total : 0);
+  return (*transfer.progress)(done, expected) ? 0 : 1;
+}
+
+// The loopback demo site must not be sent through a proxy from the
+// environment; other hosts keep the user's proxy settings.
+std::string NoProxyList() {
+  std::string list = "127.0.0.1,localhost,::1";
+  for (const char* name : {"no_proxy", "NO_PROXY"}) {
+    if (const char* value = std::getenv(name); value != nullptr && *value != '\0') {
+      return std::string(value) + "," + list;
+    }
+  }
+  return list;
+}
+
+DownloadStatus StatusOf(CURLcode code, const Transfer& transfer) {
+  switch (code) {
+    case CURLE_OK:
+      return DownloadStatus::kOk;
+    case CURLE_HTTP_RETURNED_ERROR:
+      return DownloadStatus::kHttpError;
+    case CURLE_COULDNT_CONNECT:
+      return DownloadStatus::kRefused;
+    case CURLE_OPERATION_TIMEDOUT:
+      return DownloadStatus::kTimedOut;
+    case CURLE_FILESIZE_EXCEEDED:
+      return DownloadStatus::kTooLarge;
+    case CURLE_ABORTED_BY_CALLBACK:
+      return DownloadStatus::kCancelled;
+    case CURLE_WRITE_ERROR:
+      return transfer.too_large ? DownloadStatus::kTooLarge : DownloadStatus::kWriteFailed;
+    case CURLE_URL_MALFORMAT:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      return DownloadStatus::kBadUrl;
+    default:
+      return DownloadStatus::kOther;
+  }
+}
+
+bool Configure(CURL* curl, const std::string& url, const DownloadOptions& options,
+               Transfer& transfer, char* error_text, const std::string& no_proxy) {
+  const auto max_bytes =
+      options.max_bytes > std::uint64_t{std::numeric_limits<curl_off_t>::max()}
+          ? std::numeric_limits<curl_off_t>::max()
+          : static_cast<curl_off_t>(options.max_bytes);
+  const CURLcode codes[] = {
+      curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_text),
+      curl_easy_setopt(curl, CURLOPT_URL, url.c_str()),
+      // Plain HTTP only, also where a redirect points.
+      curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http"),
+      curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http"),
+      curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L),
+      curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L),
+      curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L),
+      curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L),
+      curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, options.connect_timeout_s),
+      curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L),
+      curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, options.stall_timeout_s),
+      curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, max_bytes),
+      curl_easy_setopt(curl, CURLOPT_NOPROXY, no_proxy.c_str()),
+      curl_easy_setopt(curl, CURLOPT_USERAGENT, "Tavrin"),
+      curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteBody),
+      curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer),
+  };
+  for (const CURLcode code : codes) {
+    if (code != CURLE_OK) return false;
+  }
+  if (transfer.progress != nullptr && *transfer.progress) {
+    if (curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &ReportProgress) != CURLE_OK ||
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer) != CURLE_OK ||
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L) != CURLE_OK) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string_view DownloadStatusName(DownloadStatus status) {
+  switch (status) {
+    case DownloadStatus::kOk: return "ok";
+    case DownloadStatus::kHttpError: return "HTTP error";
+    case DownloadStatus::kRefused: return "connection refused";
+    case DownloadStatus::kTimedOut: return "timed out";
+    case DownloadStatus::kTooLarge: return "too large";
+    case DownloadStatus::kCancelled: return "cancelled";
+    case DownloadStatus::kWriteFailed: return "write failed";
+    case DownloadStatus::kBadUrl: return "bad address";
+    case DownloadStatus::kOther: return "failed";
+  }
+  return "failed";
+}
+
+DownloadResult DownloadToFile(const std::string& url, const std::filesystem::path& target,
+                              const DownloadOptions& options, DownloadProgress progress) {
+  if (!CurlReady()) return {DownloadStatus::kOther, 0, "libcurl could not be initialised"};
+  CurlHandle curl(curl_easy_init());
+  if (!curl) return {DownloadStatus::kOther, 0, "libcurl could not be initialised"};
+
+  std::filesystem::path temporary;
+  Transfer transfer;
+  transfer.file = CreateTemporaryFile(target, temporary);
+  if (transfer.file == nullptr) {
+    return {DownloadStatus::kWriteFailed, 0, "cannot create a temporary file beside the target"};
+  }
+  transfer.max_bytes = options.max_bytes;
+  transfer.progress = &progress;
+
+  char error_text[CURL_ERROR_SIZE] = {};
+  const std::string no_proxy = NoProxyList();
+  CURLcode code = CURLE_FAILED_INIT;
+  if (Configure(curl.get(), url, options, transfer, error_text, no_proxy)) {
+    code = curl_easy_perform(curl.get());
+  }
+  long http_code = 0;
+  curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &http_code);
+  const bool closed = std::fclose(transfer.file) == 0;
+
+  DownloadResult result{StatusOf(code, transfer), http_code, {}};
+  if (code == CURLE_FAILED_INIT) result.message = "libcurl refused the transfer settings";
+  else if (code != CURLE_OK) result.message = error_text[0] != '\0' ? error_text : curl_easy_strerror(code);
+  if (result.ok() && !closed) {
+    result = {DownloadStatus::kWriteFailed, http_code, "cannot finish writing the temporary file"};
+  }
+
+  std::error_code error;
+  if (result.ok()) {
+    std::filesystem::rename(temporary, target, error);
+    if (error) result = {DownloadStatus::kWriteFailed, http_code, "cannot replace the target: " + error.message()};
+  }
+  if (!result.ok()) std::filesystem::remove(temporary, error);
+  return result;
+}
+
+}  // namespace tavrin

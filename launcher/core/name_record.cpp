@@ -1,0 +1,38 @@
+#include "core/name_record.h"
+
+#include <fstream>
+
+#include "core/launcher_paths.h"
+
+namespace tavrin {
+namespace {
+
+// A file name is far shorter; a longer first line is cut here.
+constexpr std::size_t kMaxLineBytes = 4096;
+
+}  // namespace
+
+bool WriteNameRecord(const std::filesystem::path& folder, std::string_view own_name) {
+  std::ofstream out(folder / PathFromUtf8(kNameFileName), std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  out.write(own_name.data(), static_cast<std::streamsize>(own_name.size()));
+  out.write("\r\n", 2);
+  out.close();
+  return !out.fail();
+}
+
+std::optional<std::string> ReadBaseName(const std::filesystem::path& folder) {
+  std::ifstream in(folder / PathFromUtf8(kNameFileName), std::ios::binary);
+  if (!in) return std::nullopt;
+
+  // The first line ends at CR or LF, whichever comes first.
+  std::string line;
+  char c = 0;
+  while (line.size() < kMaxLineBytes && in.get(c) && c != '\r' && c != '\n') line += c;
+  if (in.bad()) return std::nullopt;  // opened, but not readable (a folder, say)
+
+  if (line.empty()) return std::string(kDefaultBaseName);
+  return line.substr(0, line.find('='));
+}
+
+}  // namespace tavrin

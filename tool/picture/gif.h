@@ -2,10 +2,18 @@
 // GIF reading with our own LZW decoder.
 //
 // ParseGif walks the block structure once without decoding any image, so a
-// long animation costs little until its images are drawn one by one.
+// long animation costs little until its images are drawn one by one:
+// DecodeGifIndices gives an image's palette indices and DrawGifImage puts
+// them on a screen raster. DecodeGif does both for the first image.
+//
+// Damaged data is kept where it can be: an image whose data ends early, or
+// turns to nonsense (a code beyond the table), keeps the pixels decoded so
+// far; the rest take its transparent index when it has one (so they show
+// what lies beneath), else index 0. Many GIFs in the wild end early.
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "picture/picture.h"
@@ -15,7 +23,7 @@ namespace tavrin {
 struct GifImage {
   int left = 0;    // place on the logical screen
   int top = 0;
-  int width = 0;   // may reach past the logical screen; drawing clips it
+  int width = 0;   // may reach past the logical screen, or be 0; drawing clips it
   int height = 0;
   bool interlaced = false;
   int delay_cs = 0;            // graphic control delay, hundredths of a second
@@ -27,19 +35,42 @@ struct GifImage {
 };
 
 struct GifFile {
-  int screen_width = 0;
+  int screen_width = 0;   // both within limits::SizeWithinLimits
   int screen_height = 0;
-  std::vector<GifImage> images;  // at most limits::kMaxGifFrames
+  std::vector<GifImage> images;  // 1 .. limits::kMaxGifFrames
 };
 
-// The structure of a GIF: logical screen and every image, no pixels.
+// The structure of a GIF: logical screen and every image, no pixels. Images
+// past limits::kMaxGifFrames are ignored, as is everything after a block the
+// format does not know or a block cut short; a GIF without any complete
+// image descriptor gives nothing.
 Decoded<GifFile> ParseGif(ByteView bytes);
 
-// The palette indices of one image, width * height, rows from the top
-// (interlaced images de-interlaced).
+// The palette indices of one image of ParseGif(bytes), width * height, rows
+// from the top (interlaced images de-interlaced). Empty for an image of zero
+// size. Nothing for an LZW minimum code size outside 1..8 (no colour table
+// has more than 256 entries, and 12 would overflow the code table) or an
+// image beyond the size limits.
 Decoded<std::vector<std::uint8_t>> DecodeGifIndices(ByteView bytes, const GifImage& image);
 
-// The first image on its logical screen, as DecodePicture gives it.
+// Draws an image's indices (from DecodeGifIndices) onto a screen raster of
+// screen_width x screen_height pixels, 3 bytes each (blue, green, red), rows
+// from the top. The image is clipped to the screen and its transparent
+// index is left out. An index beyond the colour table (or any index when
+// there is none) draws black. Draws nothing when the spans do not match the
+// sizes given.
+void DrawGifImage(ByteView bytes, const GifImage& image, std::span<const std::uint8_t> indices,
+                  std::span<std::uint8_t> bgr_screen, int screen_width, int screen_height);
+
+// The same onto a raster of 4 bytes a pixel (blue, green, red, transparency):
+// drawn pixels become opaque, left-out pixels keep what was there.
+void DrawGifImageBgrt(ByteView bytes, const GifImage& image, std::span<const std::uint8_t> indices,
+                      std::span<std::uint8_t> bgrt_screen, int screen_width, int screen_height);
+
+// The first image on its logical screen, as DecodePicture gives it. The
+// screen starts white, so pixels the image does not cover and pixels of its
+// transparent colour are white: the picture box composes its animation on
+// white too, and a still GIF must look the same in both places.
 Decoded<Picture> DecodeGif(ByteView bytes);
 
 }  // namespace tavrin

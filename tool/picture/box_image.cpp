@@ -1,0 +1,92 @@
+#include "picture/box_image.h"
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+#include <utility>
+
+#include "picture/decode_picture.h"
+#include "picture/jpeg.h"
+#include "picture/snapshot_bmp.h"
+
+namespace tavrin {
+namespace {
+
+bool IsGif(ByteView bytes) {
+  static constexpr char kGif87[] = "GIF87a";
+  static constexpr char kGif89[] = "GIF89a";
+  return bytes.size() >= 6 && (std::memcmp(bytes.data(), kGif87, 6) == 0 ||
+                               std::memcmp(bytes.data(), kGif89, 6) == 0);
+}
+
+bool IsJpeg(ByteView bytes) { return bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8; }
+
+}  // namespace
+
+BoxPicture::BoxPicture() : bytes_(std::make_shared<const Bytes>()) {}
+
+BoxPicture::BoxPicture(ByteView bytes)
+    : bytes_(std::make_shared<const Bytes>(bytes.begin(), bytes.end())) {
+  const Bytes& own = *bytes_;
+  if (IsGif(own)) {
+    Decoded<GifPlayer> player = GifPlayer::Open(bytes_);
+    if (!player) {
+      error_ = player.error();
+      return;
+    }
+    kind_ = player->Animated() ? Kind::kAnimation : Kind::kStill;
+    player_.emplace(std::move(*player));
+    return;
+  }
+  // Fewer than 6 bytes are no picture in any format, JPEG included.
+  Decoded<Picture> picture = own.size() < 6 ? Decoded<Picture>(DecodeError::kTooShort)
+                             : IsJpeg(own)  ? DecodeJpegScaled(own, kBoxSide, kBoxSide)
+                                            : DecodePicture(own);
+  if (!picture) {
+    error_ = picture.error();
+    return;
+  }
+  kind_ = picture->HasMask() ? Kind::kMasked : Kind::kStill;
+  picture_ = std::move(*picture);
+}
+
+std::vector<std::uint8_t> BoxPicture::BoxImage(std::uint8_t red, std::uint8_t green,
+                                               std::uint8_t blue, Resampling mode) const {
+  constexpr std::size_t kPixels = std::size_t{kBoxSide} * kBoxSide;
+  std::vector<std::uint8_t> background(kPixels * 3);
+  for (std::size_t i = 0; i < kPixels; ++i) {
+    background[3 * i] = blue;
+    background[3 * i + 1] = green;
+    background[3 * i + 2] = red;
+  }
+
+  std::vector<std::uint8_t> shown;
+  switch (kind_) {
+    case Kind::kNone:
+      return background;
+    case Kind::kStill:
+    case Kind::kAnimation:
+      if (player_) {
+        shown = Stretch(player_->Composition(), player_->width(), player_->height(), 3, kBoxSide,
+                        kBoxSide, mode);
+      } else {
+        shown = Stretch(picture_.bgr, picture_.width, picture_.height, 3, kBoxSide, kBoxSide, mode);
+      }
+      break;
+    case Kind::kMasked: {
+      // Laying the icon on the background first and stretching the result
+      // gives a box pixel that straddles clear and opaque icon pixels their
+      // area-weighted mix, which is what drawing through a stretched mask
+      // shows; with nearest-pixel resampling each box pixel is either the
+      // icon's or the background.
+      const Picture flat = FlattenMask(picture_, red, green, blue);
+      shown = Stretch(flat.bgr, flat.width, flat.height, 3, kBoxSide, kBoxSide, mode);
+      break;
+    }
+  }
+  // Every decoded picture is within the limits Stretch accepts; should one
+  // ever not be, the box shows its background rather than garbage.
+  return shown.size() == background.size() ? shown : background;
+}
+
+}  // namespace tavrin

@@ -1,0 +1,60 @@
+#pragma once
+// What the resize pane's picture box shows: the whole picture stretched to
+// 100 x 100 (width and height scaled independently) over the box's
+// background colour. The widget and dremlin-cli both draw through here, so
+// the command line writes what the save button writes.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "picture/gif_player.h"
+#include "picture/picture.h"
+#include "picture/resample.h"
+
+namespace tavrin {
+
+inline constexpr int kBoxSide = 100;
+
+class BoxPicture {
+ public:
+  enum class Kind : std::uint8_t {
+    kNone,       // empty or undecodable bytes: the box shows its background
+    kStill,      // BMP, JPEG, PCX and a GIF of one image
+    kMasked,     // icon or cursor: drawn through its mask
+    kAnimation,  // a GIF of several images
+  };
+
+  // No picture.
+  BoxPicture();
+  // Keeps its own copy of the bytes and decodes them. A GIF is opened as an
+  // animation with its first image drawn; a JPEG is decoded only as large as
+  // a 100 x 100 averaging stretch needs (libjpeg's DCT scaling, whose output
+  // pixels are block means, so the box still averages the whole picture).
+  explicit BoxPicture(ByteView bytes);
+
+  // The bytes as they were given, also when they did not decode.
+  const Bytes& bytes() const { return *bytes_; }
+  Kind kind() const { return kind_; }
+  // Why there is no picture (kNone only); for the command line.
+  DecodeError error() const { return error_; }
+
+  // The player of a GIF (a still one too), else null.
+  GifPlayer* player() { return player_ ? &*player_ : nullptr; }
+  const GifPlayer* player() const { return player_ ? &*player_ : nullptr; }
+
+  // The 100 x 100 image the box shows now: blue, green, red, rows from the
+  // top. A still picture of 100 x 100 comes out pixel for pixel.
+  std::vector<std::uint8_t> BoxImage(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                                     Resampling mode) const;
+
+ private:
+  std::shared_ptr<const Bytes> bytes_;
+  Kind kind_ = Kind::kNone;
+  DecodeError error_ = DecodeError::kTooShort;
+  Picture picture_;                   // kStill and kMasked
+  std::optional<GifPlayer> player_;   // GIFs, one image or more
+};
+
+}  // namespace tavrin

@@ -1,0 +1,116 @@
+#include "picture/gif_player.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace tavrin {
+namespace {
+
+constexpr int kShortDelayMs = 100;
+
+bool RestoresArea(int disposal) { return disposal == 2 || disposal == 3; }
+
+}  // namespace
+
+int GifDelayMs(int delay_cs) { return delay_cs <= 1 ? kShortDelayMs : delay_cs * 10; }
+
+Decoded<GifPlayer> GifPlayer::Open(std::shared_ptr<const Bytes> bytes) {
+  if (!bytes) return DecodeError::kTooShort;
+  Decoded<GifFile> file = ParseGif(*bytes);
+  if (!file) return file.error();
+  GifPlayer player(std::move(bytes), std::move(*file));
+  if (!player.DrawImage(0)) return DecodeError::kCorrupt;
+  return player;
+}
+
+GifPlayer::GifPlayer(std::shared_ptr<const Bytes> bytes, GifFile file)
+    : bytes_(std::move(bytes)), file_(std::move(file)) {
+  // ParseGif keeps the screen within the size limits, so this cannot overflow.
+  screen_.assign(static_cast<std::size_t>(file_.screen_width) *
+                     static_cast<std::size_t>(file_.screen_height) * 3,
+                 0xFF);
+  for (const GifImage& image : file_.images) loop_ms_ += GifDelayMs(image.delay_cs);
+}
+
+int GifPlayer::CurrentDelayMs() const { return GifDelayMs(file_.images[current_].delay_cs); }
+
+GifPlayer::Area GifPlayer::ScreenArea(const GifImage& image) const {
+  // Coordinates are 16-bit in the file, so the sums below cannot overflow.
+  const int left = std::clamp(image.left, 0, width());
+  const int top = std::clamp(image.top, 0, height());
+  const int right = std::clamp(image.left + image.width, left, width());
+  const int bottom = std::clamp(image.top + image.height, top, height());
+  return {left, top, right - left, bottom - top};
+}
+
+void GifPlayer::SaveArea(Area area) {
+  saved_area_ = area;
+  const auto row_bytes = static_cast<std::size_t>(area.width) * 3;
+  saved_pixels_.resize(row_bytes * static_cast<std::size_t>(area.height));
+  for (int y = 0; y < area.height; ++y) {
+    const std::size_t from =
+        (static_cast<std::size_t>(area.top + y) * static_cast<std::size_t>(width()) +
+         static_cast<std::size_t>(area.left)) * 3;
+    std::memcpy(saved_pixels_.data() + static_cast<std::size_t>(y) * row_bytes,
+                screen_.data() + from, row_bytes);
+  }
+}
+
+void GifPlayer::RestoreSavedArea() {
+  const Area area = saved_area_;
+  const auto row_bytes = static_cast<std::size_t>(area.width) * 3;
+  for (int y = 0; y < area.height; ++y) {
+    const std::size_t to =
+        (static_cast<std::size_t>(area.top + y) * static_cast<std::size_t>(width()) +
+         static_cast<std::size_t>(area.left)) * 3;
+    std::memcpy(screen_.data() + to,
+                saved_pixels_.data() + static_cast<std::size_t>(y) * row_bytes, row_bytes);
+  }
+}
+
+bool GifPlayer::DrawImage(std::size_t index) {
+  // The previous image asked for its area back (disposal 2 and 3 alike).
+  if (restore_pending_) {
+    RestoreSavedArea();
+    restore_pending_ = false;
+  }
+  const GifImage& image = file_.images[index];
+  Decoded<std::vector<std::uint8_t>> indices = DecodeGifIndices(*bytes_, image);
+  if (!indices) return false;
+  if (RestoresArea(image.disposal)) {
+    SaveArea(ScreenArea(image));
+    restore_pending_ = true;
+  }
+  DrawGifImage(*bytes_, image, *indices, screen_, width(), height());
+  return true;
+}
+
+bool GifPlayer::Step() {
+  if (!Animated()) return false;
+  current_ = (current_ + 1) % file_.images.size();
+  // An image whose data does not decode is passed over: the composition
+  // stays as it was and is shown for that image's delay.
+  DrawImage(current_);
+  return true;
+}
+
+void GifPlayer::Start(std::int64_t now_ms) { shown_since_ms_ = now_ms; }
+
+bool GifPlayer::Advance(std::int64_t now_ms) {
+  if (!Animated()) return false;
+  if (now_ms - shown_since_ms_ > loop_ms_ + CurrentDelayMs()) {
+    Step();
+    shown_since_ms_ = now_ms;
+    return true;
+  }
+  bool changed = false;
+  while (now_ms >= NextDueMs()) {
+    shown_since_ms_ = NextDueMs();
+    Step();
+    changed = true;
+  }
+  return changed;
+}
+
+}  // namespace tavrin

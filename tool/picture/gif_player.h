@@ -1,0 +1,90 @@
+#pragma once
+// Plays a GIF the way the picture box shows it: every image is drawn in turn
+// onto one composition of the logical-screen size that starts out white, and
+// the animation loops for ever without clearing (a stored loop count is not
+// heeded).
+//
+// Only one image's palette indices exist at a time: an image is decoded when
+// its turn comes, so a long animation costs the memory of its composition,
+// not of all its frames. The player has no clock of its own; its owner says
+// what time it is (Advance) or steps it by hand (Step).
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "picture/gif.h"
+#include "picture/picture.h"
+
+namespace tavrin {
+
+// How long an image with this stored delay (hundredths of a second) stays.
+// Delays of 0 and 1 hundredth become 100 ms, as web browsers show them: many
+// GIFs store 0 and mean "as fast as you like", and playing them at full speed
+// would only burn the processor.
+int GifDelayMs(int delay_cs);
+
+class GifPlayer {
+ public:
+  // Nothing when the bytes are not a GIF whose first image decodes. The
+  // first image is drawn at once.
+  static Decoded<GifPlayer> Open(std::shared_ptr<const Bytes> bytes);
+
+  int width() const { return file_.screen_width; }
+  int height() const { return file_.screen_height; }
+  std::size_t image_count() const { return file_.images.size(); }
+  // A GIF with a single image is a still picture: it never steps.
+  bool Animated() const { return file_.images.size() > 1; }
+
+  // The composition shown now: width x height pixels, blue, green, red, rows
+  // from the top.
+  const std::vector<std::uint8_t>& Composition() const { return screen_; }
+  // Which image was drawn last (0 = the first).
+  std::size_t CurrentImage() const { return current_; }
+  // How long the current image stays before the next one is drawn.
+  int CurrentDelayMs() const;
+
+  // Draws the next image (the first again after the last). False, and
+  // nothing changes, for a still picture.
+  bool Step();
+
+  // The clock. Start says when the current image began to show; Advance
+  // draws every image whose time has come by now_ms and says whether the
+  // composition changed; NextDueMs is when the next image is due. A clock
+  // that jumps far ahead (a suspended machine) does not make the player race
+  // through the missed images: past one whole loop it starts timing afresh.
+  void Start(std::int64_t now_ms);
+  bool Advance(std::int64_t now_ms);
+  std::int64_t NextDueMs() const { return shown_since_ms_ + CurrentDelayMs(); }
+
+ private:
+  struct Area {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+  };
+
+  GifPlayer(std::shared_ptr<const Bytes> bytes, GifFile file);
+  Area ScreenArea(const GifImage& image) const;
+  void SaveArea(Area area);
+  void RestoreSavedArea();
+  // Decodes and draws one image with the disposal steps around it; false
+  // when its data does not decode (the composition is then left as it was).
+  bool DrawImage(std::size_t index);
+
+  std::shared_ptr<const Bytes> bytes_;
+  GifFile file_;
+  std::vector<std::uint8_t> screen_;
+  std::size_t current_ = 0;
+  // The area under the current image as it was before the image was drawn,
+  // kept when the image's disposal asks for it to be put back.
+  bool restore_pending_ = false;
+  Area saved_area_;
+  std::vector<std::uint8_t> saved_pixels_;
+  std::int64_t shown_since_ms_ = 0;
+  std::int64_t loop_ms_ = 0;
+};
+
+}  // namespace tavrin

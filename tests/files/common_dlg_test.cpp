@@ -1,0 +1,97 @@
+#include "files/common_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tavrin {
+namespace {
+
+TEST(ParseFilterTest, Table) {
+  using Entries = std::vector<FilterEntry>;
+  const struct {
+    std::string text;
+    Entries entries;
+  } cases[] = {
+      {"", {}},
+      {"   \t\r\n", {}},
+      {"图片文件(*.jpg)|*.jpg", {{"图片文件(*.jpg)", "*.jpg"}}},
+      // The open dialogs' text: the third piece becomes a description with
+      // no pattern after it.
+      {"图片文件(*.jpg)|*.jpg|*.gif", {{"图片文件(*.jpg)", "*.jpg"}, {"*.gif", ""}}},
+      {"图片文件(*.jpg)|*.jpg  \n", {{"图片文件(*.jpg)", "*.jpg"}}},
+      {"A|*.a||", {{"A", "*.a"}}},
+      {"A|*.a|", {{"A", "*.a"}}},
+      {"A|*.a|B|*.b", {{"A", "*.a"}, {"B", "*.b"}}},
+      // An empty description ends the list, whatever follows.
+      {"A|*.a||*.b|C|*.c", {{"A", "*.a"}}},
+      {"|*.a|B|*.b", {}},
+      {"||", {}},
+      {"A", {{"A", ""}}},
+      {"A||B|*.b", {{"A", ""}, {"B", "*.b"}}},
+      // Only white space at the end is dropped.
+      {" A |*.a", {{" A ", "*.a"}}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseFilter(c.text), c.entries) << '"' << c.text << '"';
+  }
+}
+
+TEST(FirstFilterEntryTest, OutOfRangeSelectsTheFirst) {
+  EXPECT_EQ(FirstFilterEntry(0, 2), 0);
+  EXPECT_EQ(FirstFilterEntry(1, 2), 1);
+  EXPECT_EQ(FirstFilterEntry(-3, 2), 0);
+  EXPECT_EQ(FirstFilterEntry(2, 2), 0);
+  EXPECT_EQ(FirstFilterEntry(0, 0), 0);
+}
+
+TEST(WithDefaultExtTest, Table) {
+  const struct {
+    const char* path;
+    const char* ext;
+    const char* result;
+  } cases[] = {
+      {"/home/me/avatar", ".jpg", "/home/me/avatar.jpg"},
+      {"/home/me/avatar", "jpg", "/home/me/avatar.jpg"},
+      {"avatar", ".jpg", "avatar.jpg"},
+      {"/home/me/avatar.bmp", ".jpg", "/home/me/avatar.bmp"},
+      {"/home/me/avatar.jpg", ".jpg", "/home/me/avatar.jpg"},
+      // A dot in a folder name is not the file's extension.
+      {"/home/me.d/avatar", ".jpg", "/home/me.d/avatar.jpg"},
+      {"/home/me/头像", ".jpg", "/home/me/头像.jpg"},
+      {"/home/me/avatar", "", "/home/me/avatar"},
+      {"/home/me/avatar", ".", "/home/me/avatar"},
+      {"", ".jpg", ""},
+      {"/home/me/", ".jpg", "/home/me/"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WithDefaultExt(c.path, c.ext), c.result) << c.path << " + " << c.ext;
+  }
+}
+
+TEST(StoredDialogTest, OpenAndSaveDialogsOfBothPanes) {
+  for (int number : {1, 4}) {
+    const CommonDlg d = StoredDialog(number);
+    EXPECT_EQ(d.kind, DialogKind::kOpen) << number;
+    EXPECT_EQ(d.filter, "图片文件(*.jpg)|*.jpg|*.gif");
+    EXPECT_TRUE(d.create_prompt && d.file_must_exist && d.overwrite_prompt && d.path_must_exist);
+  }
+  for (int number : {2, 3}) {
+    const CommonDlg d = StoredDialog(number);
+    EXPECT_EQ(d.kind, DialogKind::kSave) << number;
+    EXPECT_EQ(d.filter, "图片文件(*.jpg)|*.jpg");
+    EXPECT_FALSE(d.create_prompt);
+    EXPECT_TRUE(d.file_must_exist && d.overwrite_prompt && d.path_must_exist);
+  }
+  for (int number : {1, 2, 3, 4}) {
+    const CommonDlg d = StoredDialog(number);
+    EXPECT_TRUE(d.title.empty() && d.file_name.empty() && d.initial_dir.empty());
+    EXPECT_EQ(d.filter_index, 0);
+    EXPECT_EQ(d.default_ext, ".jpg");
+    EXPECT_FALSE(d.no_change_dir);
+  }
+}
+
+}  // namespace
+}  // namespace tavrin

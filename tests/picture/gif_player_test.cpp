@@ -1,0 +1,204 @@
+#include "picture/gif_player.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "animated_gif_writer.h"
+
+namespace tavrin {
+namespace {
+
+using testing::GifFrameSpec;
+using testing::GifSpec;
+using testing::SolidGifFrame;
+
+// Palette indices of the test GIFs, and the letters the compositions are
+// written in: W is the white the screen starts with.
+constexpr std::uint8_t kRed = 0, kGreen = 1, kBlue = 2, kBlack = 3;
+
+GifSpec Screen4x4(std::vector<GifFrameSpec> frames) {
+  return {4, 4, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 0, 0}}, std::move(frames)};
+}
+
+GifPlayer OpenPlayer(const GifSpec& spec) {
+  auto bytes = std::make_shared<const Bytes>(testing::GifFileBytes(spec));
+  Decoded<GifPlayer> player = GifPlayer::Open(bytes);
+  EXPECT_TRUE(player) << DecodeErrorText(player.error());
+  return std::move(*player);
+}
+
+// The composition as rows of letters separated by '/'.
+std::string Letters(const GifPlayer& player) {
+  std::string out;
+  const auto& px = player.Composition();
+  for (int y = 0; y < player.height(); ++y) {
+    if (y > 0) out += '/';
+    for (int x = 0; x < player.width(); ++x) {
+      const std::size_t i = static_cast<std::size_t>(y * player.width() + x) * 3;
+      const int b = px[i], g = px[i + 1], r = px[i + 2];
+      if (r == 255 && g == 255 && b == 255) out += 'W';
+      else if (r == 255 && g == 0 && b == 0) out += 'R';
+      else if (r == 0 && g == 255 && b == 0) out += 'G';
+      else if (r == 0 && g == 0 && b == 255) out += 'B';
+      else if (r == 0 && g == 0 && b == 0) out += 'K';
+      else out += '?';
+    }
+  }
+  return out;
+}
+
+struct DisposalCase {
+  const char* name;
+  std::vector<GifFrameSpec> frames;
+  std::vector<std::string> shown;  // after opening, then after each Step
+};
+
+class GifDisposal : public ::testing::TestWithParam<DisposalCase> {};
+
+TEST_P(GifDisposal, ComposesEachImageInTurn) {
+  GifPlayer player = OpenPlayer(Screen4x4(GetParam().frames));
+  const auto& shown = GetParam().shown;
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(Letters(player), shown[0]) << "first image";
+  for (std::size_t i = 1; i < shown.size(); ++i) {
+    ASSERT_TRUE(player.Step());
+    EXPECT_EQ(Letters(player), shown[i]) << "after step " << i;
+    EXPECT_EQ(player.CurrentImage(), i % GetParam().frames.size());
+  }
+}
+
+GifFrameSpec WithTransparent(GifFrameSpec f, int transparent) {
+  f.transparent = transparent;
+  return f;
+}
+
+// A 2 x 2 image whose top-left and bottom-right pixels are transparent
+// (index 3), the others blue.
+GifFrameSpec CheckerWithHoles(int left, int top, int disposal) {
+  GifFrameSpec f = SolidGifFrame(left, top, 2, 2, kBlue, disposal);
+  f.indices = {kBlack, kBlue, kBlue, kBlack};
+  f.transparent = kBlack;
+  return f;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GifDisposal,
+    ::testing::Values(
+        DisposalCase{"Disposal1KeepsTheImage",
+                     {SolidGifFrame(0, 0, 2, 2, kRed, 1), SolidGifFrame(2, 2, 2, 2, kGreen, 1)},
+                     {"RRWW/RRWW/WWWW/WWWW", "RRWW/RRWW/WWGG/WWGG",
+                      // Looping draws over what the last image left: no clearing.
+                      "RRWW/RRWW/WWGG/WWGG"}},
+        DisposalCase{"Disposal0KeepsTheImageToo",
+                     {SolidGifFrame(0, 0, 2, 2, kRed, 0), SolidGifFrame(1, 1, 2, 2, kGreen, 0)},
+                     {"RRWW/RRWW/WWWW/WWWW", "RRWW/RGGW/WGGW/WWWW", "RRWW/RRGW/WGGW/WWWW"}},
+        DisposalCase{"Disposal2PutsBackWhatWasUnder",
+                     {SolidGifFrame(0, 0, 4, 4, kBlue, 1), SolidGifFrame(0, 0, 2, 2, kRed, 2),
+                      SolidGifFrame(3, 3, 1, 1, kGreen, 1)},
+                     // Both methods restore the previous area, not the background colour.
+                     {"BBBB/BBBB/BBBB/BBBB", "RRBB/RRBB/BBBB/BBBB", "BBBB/BBBB/BBBB/BBBG",
+                      "BBBB/BBBB/BBBB/BBBB"}},
+        DisposalCase{"Disposal3PutsBackWhatWasUnder",
+                     {SolidGifFrame(0, 0, 2, 4, kGreen, 1), SolidGifFrame(1, 1, 2, 2, kRed, 3),
+                      SolidGifFrame(3, 0, 1, 1, kBlue, 1)},
+                     {"GGWW/GGWW/GGWW/GGWW", "GGWW/GRRW/GRRW/GGWW", "GGWB/GGWW/GGWW/GGWW"}},
+        DisposalCase{"LastImageDisposalAppliesWhenLooping",
+                     {SolidGifFrame(0, 0, 1, 1, kGreen, 1), SolidGifFrame(2, 0, 2, 4, kRed, 2)},
+                     {"GWWW/WWWW/WWWW/WWWW", "GWRR/WWRR/WWRR/WWRR", "GWWW/WWWW/WWWW/WWWW"}},
+        DisposalCase{"TransparentIndexLeavesTheCompositionShowing",
+                     {SolidGifFrame(0, 0, 4, 4, kGreen, 1), CheckerWithHoles(1, 1, 1)},
+                     {"GGGG/GGGG/GGGG/GGGG", "GGGG/GGBG/GBGG/GGGG"}},
+        DisposalCase{"TransparentPixelsOfARestoredImageComeBackToo",
+                     {SolidGifFrame(0, 0, 4, 4, kGreen, 1), CheckerWithHoles(0, 0, 2),
+                      WithTransparent(SolidGifFrame(0, 0, 4, 4, kBlack, 1), kBlack)},
+                     {"GGGG/GGGG/GGGG/GGGG", "GBGG/BGGG/GGGG/GGGG", "GGGG/GGGG/GGGG/GGGG"}},
+        DisposalCase{"ImagesPastTheScreenAreClipped",
+                     {SolidGifFrame(3, 3, 3, 3, kRed, 2), SolidGifFrame(0, 0, 1, 1, kBlue, 1)},
+                     {"WWWW/WWWW/WWWW/WWWR", "BWWW/WWWW/WWWW/WWWW", "BWWW/WWWW/WWWW/WWWR"}}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(GifPlayer, OneImageIsAStillPicture) {
+  GifPlayer player = OpenPlayer(Screen4x4({SolidGifFrame(1, 1, 2, 2, kRed)}));
+  EXPECT_FALSE(player.Animated());
+  EXPECT_FALSE(player.Step());
+  player.Start(0);
+  EXPECT_FALSE(player.Advance(1'000'000));
+  EXPECT_EQ(Letters(player), "WWWW/WRRW/WRRW/WWWW");
+}
+
+TEST(GifPlayer, RefusesWhatIsNotAPlayableGif) {
+  GifFrameSpec damaged = SolidGifFrame(0, 0, 4, 4, kRed);
+  damaged.min_code_size = 12;  // no colour table is that large
+  const std::vector<Bytes> cases = {
+      {},
+      {'G', 'I', 'F', '8', '9', 'a'},
+      testing::GifFileBytes(Screen4x4({damaged, SolidGifFrame(0, 0, 4, 4, kBlue)})),
+  };
+  for (const Bytes& bytes : cases) {
+    EXPECT_FALSE(GifPlayer::Open(std::make_shared<const Bytes>(bytes))) << bytes.size() << " bytes";
+  }
+  EXPECT_FALSE(GifPlayer::Open(nullptr));
+}
+
+TEST(GifPlayer, ALaterImageThatDoesNotDecodeIsPassedOver) {
+  GifFrameSpec damaged = SolidGifFrame(0, 0, 4, 4, kRed);
+  damaged.min_code_size = 12;
+  GifPlayer player = OpenPlayer(
+      Screen4x4({SolidGifFrame(0, 0, 1, 1, kGreen), damaged, SolidGifFrame(3, 3, 1, 1, kBlue)}));
+  ASSERT_TRUE(player.Step());
+  EXPECT_EQ(player.CurrentImage(), 1u);
+  EXPECT_EQ(Letters(player), "GWWW/WWWW/WWWW/WWWW");
+  ASSERT_TRUE(player.Step());
+  EXPECT_EQ(Letters(player), "GWWW/WWWW/WWWW/WWWB");
+}
+
+TEST(GifPlayer, ShortDelaysBecomeOneTenthOfASecond) {
+  const struct {
+    int delay_cs;
+    int shown_ms;
+  } rows[] = {{0, 100}, {1, 100}, {2, 20}, {5, 50}, {100, 1000}, {65535, 655350}};
+  for (const auto& row : rows) EXPECT_EQ(GifDelayMs(row.delay_cs), row.shown_ms) << row.delay_cs;
+}
+
+// Three images shown for 50 ms, 100 ms (stored delay 0) and 200 ms.
+GifPlayer TimedPlayer() {
+  return OpenPlayer(Screen4x4({SolidGifFrame(0, 0, 4, 4, kRed, 1, 5),
+                               SolidGifFrame(0, 0, 4, 4, kGreen, 1, 0),
+                               SolidGifFrame(0, 0, 4, 4, kBlue, 1, 20)}));
+}
+
+TEST(GifPlayer, AdvancesWithTheInjectedClock) {
+  GifPlayer player = TimedPlayer();
+  player.Start(1000);
+  const struct {
+    std::int64_t now_ms;
+    bool changed;
+    std::size_t image;
+    std::int64_t next_due_ms;
+  } rows[] = {
+      {1000, false, 0, 1050}, {1049, false, 0, 1050}, {1050, true, 1, 1150},
+      {1149, false, 1, 1150}, {1150, true, 2, 1350},  {1349, false, 2, 1350},
+      {1350, true, 0, 1400},  // looped
+      // A late clock catches up image by image, keeping the schedule.
+      {1560, true, 2, 1700},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(player.Advance(row.now_ms), row.changed) << "at " << row.now_ms;
+    EXPECT_EQ(player.CurrentImage(), row.image) << "at " << row.now_ms;
+    EXPECT_EQ(player.NextDueMs(), row.next_due_ms) << "at " << row.now_ms;
+  }
+}
+
+TEST(GifPlayer, AClockFarAheadRestartsTheTimingInsteadOfRacing) {
+  GifPlayer player = TimedPlayer();
+  player.Start(0);
+  EXPECT_TRUE(player.Advance(3'600'000));
+  EXPECT_EQ(player.CurrentImage(), 1u);  // one step, not thousands
+  EXPECT_EQ(player.NextDueMs(), 3'600'100);
+}
+
+}  // namespace
+}  // namespace tavrin

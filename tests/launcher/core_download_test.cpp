@@ -1,0 +1,180 @@
+#include "core/download.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "temp_folder.h"
+#include "test_http_server.h"
+
+namespace tavrin {
+
+// Lets failures name the status rather than print its number.
+void PrintTo(DownloadStatus status, std::ostream* out) { *out << DownloadStatusName(status); }
+
+namespace {
+
+using testing::Route;
+
+constexpr std::uint64_t kCap = 4096;
+
+DownloadOptions ShortOptions() {
+  DownloadOptions options;
+  options.connect_timeout_s = 2;
+  options.stall_timeout_s = 1;
+  options.max_bytes = kCap;
+  return options;
+}
+
+// One download of "/file" into a folder that already holds "earlier" as the
+// target. Where a row expects no body, the earlier target must survive.
+struct DownloadRow {
+  const char* name;
+  Route route;
+  DownloadStatus status;
+  long http_code;
+  std::optional<std::string> body;
+};
+
+const DownloadRow kDownloadRows[] = {
+    {"served", Route::Serve("[update]\r\nnew=3.0.0.0\r\n"), DownloadStatus::kOk, 200,
+     "[update]\r\nnew=3.0.0.0\r\n"},
+    {"empty_body", Route::Serve(""), DownloadStatus::kOk, 200, ""},
+    {"body_at_the_cap", Route::Serve(std::string(kCap, 'x')), DownloadStatus::kOk, 200, std::string(kCap, 'x')},
+    {"streamed_to_the_cap", Route::Stream(kCap), DownloadStatus::kOk, 200, std::string(kCap, 'x')},
+    {"not_found", Route::Status(404), DownloadStatus::kHttpError, 404, std::nullopt},
+    {"server_error", Route::Status(500), DownloadStatus::kHttpError, 500, std::nullopt},
+    {"redirect_followed", Route::Redirect("/target"), DownloadStatus::kOk, 200, "moved here"},
+    {"redirect_to_missing", Route::Redirect("/nowhere"), DownloadStatus::kHttpError, 404, std::nullopt},
+    {"redirect_to_https", Route::Redirect("https://127.0.0.1:9/x"), DownloadStatus::kBadUrl, 302, std::nullopt},
+    {"redirect_to_file", Route::Redirect("file:///etc/passwd"), DownloadStatus::kBadUrl, 302, std::nullopt},
+    {"redirect_loop", Route::Redirect("/file"), DownloadStatus::kOther, 302, std::nullopt},
+    {"stalled", Route::Stall(), DownloadStatus::kTimedOut, 0, std::nullopt},
+    {"too_large_by_length", Route::Serve(std::string(kCap + 1, 'x')), DownloadStatus::kTooLarge, 200, std::nullopt},
+    {"too_large_while_receiving", Route::Stream(kCap + 1), DownloadStatus::kTooLarge, 200, std::nullopt},
+    {"endless_body", Route::Stream(std::uint64_t{1} << 40), DownloadStatus::kTooLarge, 200, std::nullopt},
+};
+
+class DownloadTable : public ::testing::TestWithParam<DownloadRow> {};
+
+TEST_P(DownloadTable, ReplacesTheTargetOnlyOnSuccess) {
+  const DownloadRow& row = GetParam();
+  testing::TempFolder folder;
+  testing::TestHttpServer server;
+  server.Add("/file", row.route);
+  server.Add("/target", Route::Serve("moved here"));
+  folder.Write("Update.ini", "earlier");
+
+  const DownloadResult result = DownloadToFile(server.Url("/file"), folder / "Update.ini", ShortOptions());
+  EXPECT_EQ(result.status, row.status) << result.message;
+  EXPECT_EQ(result.http_code, row.http_code);
+  EXPECT_EQ(result.message.empty(), result.ok());
+  EXPECT_EQ(folder.Read("Update.ini"), row.body.value_or("earlier"));
+  EXPECT_EQ(folder.Listing(), "Update.ini") << "no temporary file stays behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DownloadTable, ::testing::ValuesIn(kDownloadRows),
+                         [](const auto& row_info) { return std::string(row_info.param.name); });
+
+TEST(Download, RefusedConnection) {
+  testing::TempFolder folder;
+  const std::string url = "http://127.0.0.1:" + std::to_string(testing::ClosedLoopbackPort()) + "/file";
+  const DownloadResult result = DownloadToFile(url, folder / "Update.ini", ShortOptions());
+  EXPECT_EQ(result.status, DownloadStatus::kRefused) << result.message;
+  EXPECT_EQ(folder.Listing(), "");
+}
+
+TEST(Download, RefusesAddressesOtherThanHttp) {
+  testing::TempFolder folder;
+  for (const char* url : {"https://127.0.0.1:9/x", "ftp://127.0.0.1:9/x", "file:///etc/passwd",
+                          "gopher://127.0.0.1:9/", "http://", "", "http://127.0.0.1:9/a b"}) {
+    const DownloadResult result = DownloadToFile(url, folder / "out", ShortOptions());
+    EXPECT_EQ(result.status, DownloadStatus::kBadUrl) << url << ": " << result.message;
+  }
+  EXPECT_EQ(folder.Listing(), "");
+}
+
+TEST(Download, UnwritableTargetFails) {
+  testing::TempFolder folder;
+  testing::TestHttpServer server;
+  server.Add("/file", Route::Serve("body"));
+  const DownloadResult result =
+      DownloadToFile(server.Url("/file"), folder / "missing/Update.ini", ShortOptions());
+  EXPECT_EQ(result.status, DownloadStatus::kWriteFailed) << result.message;
+  EXPECT_EQ(server.Requests("/file"), 0) << "nothing is fetched that cannot be kept";
+}
+
+TEST(Download, TargetThatIsAFolderFails) {
+  testing::TempFolder folder;
+  testing::TestHttpServer server;
+  server.Add("/file", Route::Serve("body"));
+  std::filesystem::create_directory(folder / "Update.ini");
+  std::filesystem::create_directory(folder / "Update.ini/inside");
+  const DownloadResult result = DownloadToFile(server.Url("/file"), folder / "Update.ini", ShortOptions());
+  EXPECT_EQ(result.status, DownloadStatus::kWriteFailed) << result.message;
+  EXPECT_EQ(folder.Listing(), "Update.ini");
+}
+
+TEST(Download, ProgressCountsUpToTheTotal) {
+  testing::TempFolder folder;
+  testing::TestHttpServer server;
+  const std::string body(300 * 1024, 'p');
+  server.Add("/file", Route::Serve(body));
+  DownloadOptions options = ShortOptions();
+  options.max_bytes = body.size();
+
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> calls;
+  const DownloadResult result = DownloadToFile(server.Url("/file"), folder / "out", options,
+                                               [&calls](std::uint64_t done, std::uint64_t total) {
+                                                 calls.emplace_back(done, total);
+                                                 return true;
+                                               });
+  ASSERT_TRUE(result.ok()) << result.message;
+  ASSERT_FALSE(calls.empty());
+  for (std::size_t i = 1; i < calls.size(); ++i) EXPECT_LE(calls[i - 1].first, calls[i].first);
+  EXPECT_EQ(calls.back(), std::make_pair(std::uint64_t{body.size()}, std::uint64_t{body.size()}));
+}
+
+TEST(Download, ProgressCanCancel) {
+  testing::TempFolder folder;
+  testing::TestHttpServer server;
+  server.Add("/file", Route::Stream(std::uint64_t{1} << 40));
+  folder.Write("out", "earlier");
+  DownloadOptions options = ShortOptions();
+  options.max_bytes = std::uint64_t{1} << 40;
+
+  const DownloadResult result =
+      DownloadToFile(server.Url("/file"), folder / "out", options,
+                     [](std::uint64_t done, std::uint64_t) { return done < 256 * 1024; });
+  EXPECT_EQ(result.status, DownloadStatus::kCancelled) << result.message;
+  EXPECT_EQ(folder.Read("out"), "earlier");
+  EXPECT_EQ(folder.Listing(), "out");
+}
+
+TEST(Download, ThreadsDownloadAtOnce) {
+  testing::TempFolder folder;
+  testing::TestHttpServer server;
+  constexpr int kThreads = 4;
+  std::vector<DownloadResult> results(kThreads);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) {
+    const std::string path = "/file" + std::to_string(i);
+    server.Add(path, Route::Serve("body " + std::to_string(i)));
+    threads.emplace_back([&, i, path] {
+      results[static_cast<std::size_t>(i)] =
+          DownloadToFile(server.Url(path), folder / ("out" + std::to_string(i)), ShortOptions());
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  for (int i = 0; i < kThreads; ++i) {
+    EXPECT_TRUE(results[static_cast<std::size_t>(i)].ok()) << results[static_cast<std::size_t>(i)].message;
+    EXPECT_EQ(folder.Read("out" + std::to_string(i)), "body " + std::to_string(i));
+  }
+}
+
+}  // namespace
+}  // namespace tavrin

@@ -1,0 +1,160 @@
+#include "test_http_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace tavrin::testing {
+namespace {
+
+int BindLoopback(int& port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) throw std::runtime_error("socket failed");
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = 0;
+  socklen_t length = sizeof address;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    ::close(fd);
+    throw std::runtime_error("bind failed");
+  }
+  port = ntohs(address.sin_port);
+  return fd;
+}
+
+bool SendAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (sent <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(sent));
+  }
+  return true;
+}
+
+// The request's path, or empty when the request is not readable.
+std::string ReadRequestPath(int fd) {
+  std::string request;
+  char buffer[4096];
+  while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536) {
+    const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+    if (got <= 0) return {};
+    request.append(buffer, static_cast<std::size_t>(got));
+  }
+  const std::size_t start = request.find(' ');
+  const std::size_t end = request.find(' ', start + 1);
+  if (start == std::string::npos || end == std::string::npos) return {};
+  return request.substr(start + 1, end - start - 1);
+}
+
+std::string Head(int status, std::string_view extra) {
+  return "HTTP/1.1 " + std::to_string(status) + " Test\r\nConnection: close\r\n" + std::string(extra) +
+         "\r\n";
+}
+
+}  // namespace
+
+TestHttpServer::TestHttpServer() {
+  listen_fd_ = BindLoopback(port_);
+  if (::listen(listen_fd_, 16) != 0) {
+    ::close(listen_fd_);
+    throw std::runtime_error("listen failed");
+  }
+  acceptor_ = std::thread([this] { AcceptLoop(); });
+}
+
+TestHttpServer::~TestHttpServer() {
+  stopping_ = true;
+  ::shutdown(listen_fd_, SHUT_RDWR);  // wakes accept()
+  acceptor_.join();
+  {
+    std::lock_guard lock(mutex_);
+    for (const int client : clients_) ::shutdown(client, SHUT_RDWR);  // wakes a stalled worker
+  }
+  for (auto& worker : workers_) worker.join();
+  for (const int client : clients_) ::close(client);
+  ::close(listen_fd_);
+}
+
+void TestHttpServer::Add(std::string path, Route route) {
+  std::lock_guard lock(mutex_);
+  routes_[std::move(path)] = std::move(route);
+}
+
+std::string TestHttpServer::Host() const { return "127.0.0.1:" + std::to_string(port_); }
+
+std::string TestHttpServer::Url(std::string_view path) const { return "http://" + Host() + std::string(path); }
+
+int TestHttpServer::Requests(std::string_view path) const {
+  std::lock_guard lock(mutex_);
+  const auto found = requests_.find(path);
+  return found == requests_.end() ? 0 : found->second;
+}
+
+void TestHttpServer::AcceptLoop() {
+  while (!stopping_) {
+    const int client = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (client < 0) {
+      if (stopping_) return;
+      continue;
+    }
+    std::lock_guard lock(mutex_);
+    clients_.push_back(client);
+    workers_.emplace_back([this, client] { Serve(client); });
+  }
+}
+
+void TestHttpServer::Serve(int client) {
+  const std::string path = ReadRequestPath(client);
+  Route route = Route::Status(404);
+  {
+    std::lock_guard lock(mutex_);
+    ++requests_[path];
+    if (const auto found = routes_.find(path); found != routes_.end()) route = found->second;
+  }
+  switch (route.kind) {
+    case Route::Kind::kServe:
+      SendAll(client, Head(200, "Content-Length: " + std::to_string(route.text.size()) + "\r\n") + route.text);
+      break;
+    case Route::Kind::kStatus:
+      SendAll(client, Head(route.status, "Content-Length: 9\r\n") + "not found");
+      break;
+    case Route::Kind::kRedirect:
+      SendAll(client, Head(route.status, "Location: " + route.text + "\r\nContent-Length: 0\r\n"));
+      break;
+    case Route::Kind::kStall: {
+      // Holds the connection open, answering nothing, until the client
+      // closes it (or the server stops).
+      char buffer[256];
+      while (::recv(client, buffer, sizeof buffer, 0) > 0) {
+      }
+      break;
+    }
+    case Route::Kind::kStream: {
+      if (!SendAll(client, Head(200, ""))) break;
+      const std::string chunk(64 * 1024, 'x');
+      std::uint64_t left = route.stream_bytes;
+      while (left > 0) {
+        const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(left, chunk.size()));
+        if (!SendAll(client, std::string_view(chunk).substr(0, size))) break;
+        left -= size;
+      }
+      break;
+    }
+  }
+  ::shutdown(client, SHUT_RDWR);
+}
+
+int ClosedLoopbackPort() {
+  int port = 0;
+  ::close(BindLoopback(port));
+  return port;
+}
+
+}  // namespace tavrin::testing

@@ -1,0 +1,259 @@
+#include "picture/box_image.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>  // jpeglib.h needs FILE and size_t first
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "animated_gif_writer.h"
+#include "picture/jpeg.h"
+#include "picture_writers.h"
+
+namespace tavrin {
+namespace {
+
+using testing::Bgr;
+using testing::Dib;
+
+constexpr std::uint8_t kBackR = 10, kBackG = 120, kBackB = 230;
+
+std::vector<std::uint8_t> Shown(const BoxPicture& box, Resampling mode = Resampling::kAverage) {
+  std::vector<std::uint8_t> image = box.BoxImage(kBackR, kBackG, kBackB, mode);
+  EXPECT_EQ(image.size(), 100u * 100u * 3u);
+  return image;
+}
+
+Bgr PixelAt(const std::vector<std::uint8_t>& image, int x, int y) {
+  const auto i = static_cast<std::size_t>(y * 100 + x) * 3;
+  return {image[i], image[i + 1], image[i + 2]};
+}
+
+constexpr Bgr kBackground{kBackB, kBackG, kBackR};
+
+// A 24-bit BMP whose pixel (x, y) has the colour colour(x, y), 0xRRGGBB.
+template <class Colour>
+Bytes Bmp24(int width, int height, Colour colour) {
+  Dib d;
+  d.width = width;
+  d.height = height;
+  d.bpp = 24;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) d.pixels.push_back(colour(x, y));
+  }
+  return testing::BmpFile(d);
+}
+
+Bgr Unpack(std::uint32_t rgb) {
+  return {static_cast<std::uint8_t>(rgb), static_cast<std::uint8_t>(rgb >> 8),
+          static_cast<std::uint8_t>(rgb >> 16)};
+}
+
+// A colour for each small number, all different.
+std::uint32_t Tone(int n) {
+  return static_cast<std::uint32_t>(n * 2 + 1) << 16 | static_cast<std::uint32_t>(255 - n * 2) << 8 |
+         static_cast<std::uint32_t>((n * 37) % 256);
+}
+
+TEST(BoxPicture, AWidePictureIsSqueezedAndNothingIsCutOff) {
+  // 200 x 100, every pair of columns one tone: averaging two equal pixels
+  // gives that tone, so box column x must show tone x, the last one included.
+  const BoxPicture box(Bmp24(200, 100, [](int x, int) { return Tone(x / 2); }));
+  ASSERT_EQ(box.kind(), BoxPicture::Kind::kStill);
+  const auto image = Shown(box);
+  for (int x = 0; x < 100; ++x) {
+    for (int y : {0, 57, 99}) ASSERT_EQ(PixelAt(image, x, y), Unpack(Tone(x))) << x << "," << y;
+  }
+}
+
+TEST(BoxPicture, NearestResamplingDropsPixels) {
+  // Box column x takes the source column under its centre, 2x + 1.
+  const BoxPicture box(Bmp24(200, 100, [](int x, int) { return Tone(x % 2 == 1 ? x / 2 : 127); }));
+  const auto image = Shown(box, Resampling::kNearest);
+  for (int x = 0; x < 100; ++x) ASSERT_EQ(PixelAt(image, x, 50), Unpack(Tone(x))) << x;
+}
+
+TEST(BoxPicture, ASmallPictureIsEnlargedToFillTheBox) {
+  const BoxPicture box(Bmp24(50, 50, [](int x, int y) { return Tone((x + y) % 100); }));
+  for (Resampling mode : {Resampling::kAverage, Resampling::kNearest}) {
+    const auto image = Shown(box, mode);
+    for (int y = 0; y < 100; ++y) {
+      for (int x = 0; x < 100; ++x) {
+        ASSERT_EQ(PixelAt(image, x, y), Unpack(Tone((x / 2 + y / 2) % 100))) << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(BoxPicture, AHundredByHundredPictureIsShownPixelForPixel) {
+  Dib d;
+  d.width = 100;
+  d.height = 100;
+  d.bpp = 24;
+  d.pixels = testing::PatternPixels(100, 100, 24);
+  const Bytes bmp = testing::BmpFile(d);
+  const BoxPicture box(bmp);
+  for (Resampling mode : {Resampling::kAverage, Resampling::kNearest}) {
+    EXPECT_EQ(Shown(box, mode), testing::ExpectedBgr(d));
+  }
+  EXPECT_EQ(box.bytes(), bmp);
+}
+
+TEST(BoxPicture, WithoutADecodablePictureOnlyTheBackgroundShows) {
+  const Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  const std::vector<std::pair<const char*, Bytes>> cases = {
+      {"empty", {}},
+      {"five bytes", {'B', 'M', 1, 2, 3}},
+      {"PNG", png},
+      {"text", {'h', 'e', 'l', 'l', 'o', ' ', 'b', 'o', 'x'}},
+      {"JPEG cut short", {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F'}},
+      {"GIF without images", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0, 0x3B}},
+  };
+  const std::vector<std::uint8_t> background = BoxPicture().BoxImage(kBackR, kBackG, kBackB,
+                                                                     Resampling::kAverage);
+  for (const auto& [name, bytes] : cases) {
+    const BoxPicture box(bytes);
+    EXPECT_EQ(box.kind(), BoxPicture::Kind::kNone) << name;
+    EXPECT_NE(box.error(), DecodeError::kNone) << name;
+    EXPECT_EQ(box.bytes(), bytes) << name << ": the bytes stay as they were given";
+    ASSERT_EQ(Shown(box), background) << name;
+  }
+  for (std::size_t i = 0; i < background.size(); i += 3) {
+    ASSERT_EQ((Bgr{background[i], background[i + 1], background[i + 2]}), kBackground);
+  }
+}
+
+// A 32 x 32 icon whose left half is clear (mask 1) and right half red.
+Bytes HalfClearIcon(std::uint16_t type) {
+  Dib d;
+  d.width = 32;
+  d.height = 32;
+  d.bpp = 24;
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      d.pixels.push_back(x < 16 ? 0x000000 : 0xFF0000);
+      d.and_mask.push_back(x < 16 ? 1 : 0);
+    }
+  }
+  return testing::IconFile(type, {{32, 32, 0, testing::IconDib(d)}});
+}
+
+TEST(BoxPicture, IconsAndCursorsAreDrawnThroughTheirMask) {
+  for (const std::uint16_t type : {std::uint16_t{1}, std::uint16_t{2}}) {
+    const BoxPicture box(HalfClearIcon(type));
+    ASSERT_EQ(box.kind(), BoxPicture::Kind::kMasked) << type;
+    for (Resampling mode : {Resampling::kAverage, Resampling::kNearest}) {
+      // 16 of 32 columns are exactly 50 of 100: no box pixel straddles the edge.
+      const auto image = Shown(box, mode);
+      for (int y : {0, 50, 99}) {
+        for (int x = 0; x < 100; ++x) {
+          ASSERT_EQ(PixelAt(image, x, y), (x < 50 ? kBackground : Bgr{0, 0, 255}))
+              << "type " << type << " at " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+// A photo-like RGB JPEG (smooth shading with some fine texture), quality
+// 95, colour halved in both directions as most cameras store it.
+Bytes EncodeJpeg(int width, int height) {
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width * height) * 3);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      std::uint8_t* p = &rgb[static_cast<std::size_t>(y * width + x) * 3];
+      p[0] = static_cast<std::uint8_t>(128 + 100 * std::sin(x / 37.0) * std::cos(y / 23.0));
+      p[1] = static_cast<std::uint8_t>(x * 255 / width);
+      p[2] = static_cast<std::uint8_t>(y * 150 / height + 30 * std::sin((x + y) / 5.0) + 60);
+    }
+  }
+  jpeg_compress_struct cinfo{};
+  jpeg_error_mgr err{};
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_compress(&cinfo);
+  unsigned char* out = nullptr;
+  unsigned long out_size = 0;
+  jpeg_mem_dest(&cinfo, &out, &out_size);
+  cinfo.image_width = static_cast<JDIMENSION>(width);
+  cinfo.image_height = static_cast<JDIMENSION>(height);
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 95, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = &rgb[static_cast<std::size_t>(cinfo.next_scanline) * static_cast<std::size_t>(width) * 3];
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  Bytes bytes(out, out + out_size);
+  jpeg_destroy_compress(&cinfo);
+  std::free(out);
+  return bytes;
+}
+
+TEST(BoxPicture, AJpegDecodedSmallStillAveragesTheWholePicture) {
+  const Bytes jpeg = EncodeJpeg(800, 600);
+  const Decoded<Picture> full = DecodeJpeg(jpeg);
+  ASSERT_TRUE(full);
+  const std::vector<std::uint8_t> reference =
+      Stretch(full->bgr, full->width, full->height, 3, 100, 100, Resampling::kAverage);
+
+  const BoxPicture box(jpeg);
+  ASSERT_EQ(box.kind(), BoxPicture::Kind::kStill);
+  const auto image = Shown(box);
+  // 800 x 600 decodes at 2/8, 200 x 150. The reduced inverse DCT keeps the
+  // low frequencies of every block, so its pixels are the block means up
+  // to rounding and a little colour filtering; the box must not be able to
+  // tell the difference.
+  int worst = 0;
+  double total = 0;
+  for (std::size_t i = 0; i < image.size(); ++i) {
+    const int diff = std::abs(int{image[i]} - int{reference[i]});
+    worst = std::max(worst, diff);
+    total += diff;
+  }
+  EXPECT_LE(worst, 4);
+  EXPECT_LT(total / static_cast<double>(image.size()), 1.0);
+}
+
+TEST(BoxPicture, AGifOfOneImageIsAStillOnWhite) {
+  // The image covers the middle of a 4 x 4 screen; its transparent pixel
+  // and the uncovered border show the white the composition starts with,
+  // not the box's background.
+  testing::GifFrameSpec frame = testing::SolidGifFrame(1, 1, 2, 2, 0);
+  frame.indices = {0, 1, 1, 0};
+  frame.transparent = 1;
+  const BoxPicture box(testing::GifFileBytes({4, 4, {{255, 0, 0}, {0, 255, 0}}, {frame}}));
+  ASSERT_EQ(box.kind(), BoxPicture::Kind::kStill);
+  const auto image = Shown(box, Resampling::kNearest);
+  const Bgr white{255, 255, 255}, red{0, 0, 255};
+  EXPECT_EQ(PixelAt(image, 10, 10), white);
+  EXPECT_EQ(PixelAt(image, 30, 30), red);
+  EXPECT_EQ(PixelAt(image, 60, 30), white);
+  EXPECT_EQ(PixelAt(image, 30, 60), white);
+  EXPECT_EQ(PixelAt(image, 60, 60), red);
+}
+
+TEST(BoxPicture, AnAnimatedGifShowsItsCurrentComposition) {
+  BoxPicture box(testing::GifFileBytes({2, 1, {{255, 0, 0}, {0, 0, 255}},
+                                        {testing::SolidGifFrame(0, 0, 2, 1, 0),
+                                         testing::SolidGifFrame(1, 0, 1, 1, 1)}}));
+  ASSERT_EQ(box.kind(), BoxPicture::Kind::kAnimation);
+  ASSERT_NE(box.player(), nullptr);
+  const Bgr red{0, 0, 255}, blue{255, 0, 0};
+  EXPECT_EQ(PixelAt(Shown(box), 99, 0), red);
+  ASSERT_TRUE(box.player()->Step());
+  const auto image = Shown(box);
+  EXPECT_EQ(PixelAt(image, 0, 99), red);
+  EXPECT_EQ(PixelAt(image, 49, 50), red);
+  EXPECT_EQ(PixelAt(image, 50, 50), blue);
+  EXPECT_EQ(PixelAt(image, 99, 0), blue);
+}
+
+}  // namespace
+}  // namespace tavrin

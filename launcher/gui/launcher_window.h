@@ -1,0 +1,65 @@
+#pragma once
+// Form1, the launcher window: two web panes, each cropped by a frame to one
+// region of a page, and the start button.
+//
+//   Frame1      0,   8   488 x   65   viewport of the banner pane
+//   WebBrowser1 -8,   0   497 x   73   inside Frame1: shows 8..482 x 0..65
+//   Frame3      8,  80   521 x   97   viewport of the page pane
+//   WebBrowser2 -224, -40 972 x 5301  inside Frame3: shows 224..690 x 40..137
+//   Command3    288, 192   81 x   25   start button
+//
+// Both frames reach past the window's right edge, which cuts them off; each
+// pane lays out its page in its own full size, and only the crop shows.
+
+#include <QUrl>
+#include <QWidget>
+
+#include "core/launcher_paths.h"
+#include "gui/launcher_host.h"
+
+class QFrame;
+class QPushButton;
+class QWebEngineView;
+
+namespace tavrin {
+
+class LauncherWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr QSize kClientSize{474, 277};
+
+  LauncherWindow(LauncherHost& host, LauncherPaths paths, QWidget* parent = nullptr);
+
+  // Sends a pane to an address; the page loads in the background.
+  void NavigateBanner(const QUrl& url);
+  void NavigatePage(const QUrl& url);
+
+  // Shows the window in the middle of the screen.
+  void ShowCentred();
+
+  QWebEngineView* bannerPane() const { return banner_; }
+  QWebEngineView* pagePane() const { return page_; }
+
+  // The pane whose load finished last (nullptr before any did). Its
+  // context menu is suppressed; the other pane keeps its normal menu.
+  QWebEngineView* M_Dom() const { return m_dom_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void OnPaneLoadFinished(QWebEngineView* pane);
+  void OnStartClicked();
+
+  LauncherHost& host_;
+  LauncherPaths paths_;
+  QFrame* banner_frame_ = nullptr;
+  QWebEngineView* banner_ = nullptr;
+  QFrame* page_frame_ = nullptr;
+  QWebEngineView* page_ = nullptr;
+  QPushButton* start_ = nullptr;
+  QWebEngineView* m_dom_ = nullptr;
+};
+
+}  // namespace tavrin

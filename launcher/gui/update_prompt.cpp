@@ -1,0 +1,163 @@
+#include "gui/update_prompt.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <algorithm>
+
+#include "core/name_record.h"
+#include "gui/launcher_icon.h"
+#include "gui/texts.h"
+#include "gui/window_placement.h"
+
+namespace tavrin {
+
+namespace {
+
+QFont MessageFont() {
+  // 宋体 10.5 pt bold; where 宋体 is missing, a CJK face of the same role.
+  QFont font;
+  font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("NSimSun"),
+                    QStringLiteral("Noto Serif CJK SC"), QStringLiteral("AR PL UMing CN"),
+                    QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")});
+  font.setPointSizeF(10.5);
+  font.setBold(true);
+  return font;
+}
+
+}  // namespace
+
+UpdatePrompt::UpdatePrompt(LauncherHost& host, LauncherPaths paths, ServerConfig servers,
+                           DownloadOptions options, QWidget* parent)
+    // A tool window: a fixed frame with a title and a close box only, and no
+    // taskbar button.
+    : QWidget(parent, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
+      host_(host),
+      paths_(std::move(paths)),
+      servers_(std::move(servers)),
+      options_(options) {
+  setObjectName(QStringLiteral("Form2"));
+  setFixedSize(kClientSize);
+  setWindowIcon(LauncherIcon());
+
+  message_ = new QLabel(texts::NewVersionMessage(), this);
+  message_->setObjectName(QStringLiteral("Label1"));
+  message_->setGeometry(16, 24, 225, 17);
+  message_->setFont(MessageFont());
+  // Its own sheet, so that no skin recolours the warning.
+  message_->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0);"));
+
+  progress_ = new QProgressBar(this);
+  progress_->setObjectName(QStringLiteral("DownloadProgress"));
+  progress_->setGeometry(16, 48, 203, 16);
+  progress_->setTextVisible(false);
+  progress_->hide();
+
+  ok_ = new QPushButton(texts::OkCaption(), this);
+  ok_->setObjectName(QStringLiteral("Command1"));
+  ok_->setGeometry(64, 72, 97, 41);
+  ok_->setAutoDefault(true);
+  connect(ok_, &QPushButton::clicked, this, &UpdatePrompt::OnOkClicked);
+
+  // Holds the base name; it lies below the client area and is never shown.
+  base_name_ = new QLineEdit(texts::BaseNamePlaceholder(), this);
+  base_name_->setObjectName(QStringLiteral("Text3"));
+  base_name_->setGeometry(176, 160, 57, 41);
+  base_name_->hide();
+
+  setTabOrder(ok_, base_name_);
+  ok_->setFocus();
+}
+
+UpdatePrompt::~UpdatePrompt() { StopWorker(); }
+
+bool UpdatePrompt::Load() {
+  const std::optional<std::string> base = ReadBaseName(paths_.folder);
+  if (!base) {
+    host_.ShowError(texts::CannotOpen(QStringFromPath(paths_.File(kNameFileName))));
+    return false;
+  }
+  base_name_->setText(QString::fromStdString(*base));
+  return true;
+}
+
+void UpdatePrompt::ShowCentred() {
+  CentreOnScreen(*this);
+  show();
+  ok_->setFocus();
+}
+
+std::filesystem::path UpdatePrompt::NewestVersionTarget() const {
+  return NewestVersionPath(paths_, base_name_->text().toStdString());
+}
+
+void UpdatePrompt::OnOkClicked() {
+  if (downloading() || closed_) return;
+  ok_->setEnabled(false);
+  progress_->setRange(0, 0);  // busy until the size is known
+  progress_->show();
+
+  cancel_ = false;
+  worker_ = std::thread([this, base = base_name_->text().toStdString()] {
+    // Progress reaches the window through at most one queued call at a
+    // time; the window reads the latest figures when it runs.
+    const DownloadResult result = DownloadNewestVersion(
+        paths_, servers_, base, options_, [this](std::uint64_t done, std::uint64_t total) {
+          if (cancel_) return false;
+          done_ = done;
+          total_ = total;
+          if (!progress_posted_.exchange(true)) {
+            QMetaObject::invokeMethod(
+                this, [this] { OnProgress(); }, Qt::QueuedConnection);
+          }
+          return true;
+        });
+    QMetaObject::invokeMethod(
+        this, [this, ok = result.ok()] { OnDownloadEnded(ok); }, Qt::QueuedConnection);
+  });
+}
+
+void UpdatePrompt::OnProgress() {
+  progress_posted_ = false;
+  const std::uint64_t done = done_;
+  const std::uint64_t total = total_;
+  if (total == 0) return;  // size still unknown: stay busy
+  // The bar counts in thousandths so that large files fit an int.
+  progress_->setRange(0, 1000);
+  progress_->setValue(static_cast<int>(std::min<std::uint64_t>(done, total) * 1000 / total));
+}
+
+void UpdatePrompt::OnDownloadEnded(bool ok) {
+  StopWorker();
+  if (closed_) return;
+  emit downloadEnded(ok);
+  const QString sibling = QStringFromPath(paths_.File(ExecutableName(kSiblingProgramName)));
+  if (!host_.StartProgram(sibling)) {
+    host_.ShowError(texts::CannotStart(sibling));
+    host_.Quit(1);
+    return;
+  }
+  close();
+}
+
+void UpdatePrompt::StopWorker() {
+  if (!worker_.joinable()) return;
+  cancel_ = true;
+  worker_.join();
+}
+
+void UpdatePrompt::closeEvent(QCloseEvent* event) {
+  event->accept();
+  if (closed_) return;
+  closed_ = true;
+  // A running download stops at its next progress report; the thread is
+  // collected when the prompt goes.
+  cancel_ = true;
+  host_.Quit(0);
+}
+
+}  // namespace tavrin

@@ -1,0 +1,80 @@
+#pragma once
+// Form2, the update prompt: tells the user that a new version exists. OK
+// downloads the newest launcher under the base name from name.ini, then
+// starts Brannet and ends the launcher; closing the prompt ends the launcher
+// and starts nothing.
+//
+// The download runs on a worker thread so that the prompt keeps painting,
+// shows its progress and can still be closed, which cancels the download.
+
+#include <QWidget>
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+#include "core/download.h"
+#include "core/launcher_paths.h"
+#include "core/update_check.h"
+#include "gui/launcher_host.h"
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace tavrin {
+
+class UpdatePrompt : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr QSize kClientSize{235, 122};
+
+  UpdatePrompt(LauncherHost& host, LauncherPaths paths, ServerConfig servers,
+               DownloadOptions options, QWidget* parent = nullptr);
+  // Cancels a running download and waits for its thread.
+  ~UpdatePrompt() override;
+
+  // The load handler: the base name (Text3) from name.ini. When name.ini
+  // cannot be opened it reports so through the host and returns false.
+  bool Load();
+
+  // Shows the prompt in the middle of the screen, OK holding the focus.
+  void ShowCentred();
+
+  // Where OK saves the newest version: the base name + "最新版".
+  std::filesystem::path NewestVersionTarget() const;
+
+  bool downloading() const { return worker_.joinable(); }
+
+ signals:
+  // The download has ended (whatever its result) and Brannet is about to
+  // be started.
+  void downloadEnded(bool ok);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void OnOkClicked();
+  void OnProgress();
+  void OnDownloadEnded(bool ok);
+  void StopWorker();
+
+  LauncherHost& host_;
+  LauncherPaths paths_;
+  ServerConfig servers_;
+  DownloadOptions options_;
+  QLabel* message_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+  QPushButton* ok_ = nullptr;
+  QLineEdit* base_name_ = nullptr;
+  std::thread worker_;
+  std::atomic<bool> cancel_{false};
+  std::atomic<std::uint64_t> done_{0};
+  std::atomic<std::uint64_t> total_{0};
+  std::atomic<bool> progress_posted_{false};
+  bool closed_ = false;
+};
+
+}  // namespace tavrin

@@ -103,7 +103,7 @@ inline void CopyString(std::uint8_t* to, const std::uint8_t* from, std::size_t l
 // Variable-length-code LZW as GIF uses it: codes are read least significant
 // bit first, the code width grows by one when the next free table entry
 // reaches a power of two (up to 12 bits), and a full table stays as it is
-// until the next clear code.
+// until the next clear code. A stream need not begin with a clear code.
 //
 // Every table entry is a string that already stands in the output, so an
 // entry is kept as the place and length of that string and a code is decoded
@@ -173,10 +173,13 @@ std::size_t DecodeLzw(const std::vector<std::uint8_t>& stream, int min_code_size
     if (have_previous && next < kTableSize) {
       table[next] = {static_cast<std::uint32_t>(previous_place), previous_length + 1};
       ++next;
-      if (next == (1u << code_bits) && code_bits < kMaxCodeBits) {
-        ++code_bits;
-        code_mask = (1u << code_bits) - 1;
-      }
+    }
+    // Checked after every code, not only after a new entry: with a minimum
+    // code size of 1 the first free entry (4) already needs 3 bits, and the
+    // code after the first one must be read that wide.
+    if (next == (1u << code_bits) && code_bits < kMaxCodeBits) {
+      ++code_bits;
+      code_mask = (1u << code_bits) - 1;
     }
     have_previous = true;
     previous_place = pos;

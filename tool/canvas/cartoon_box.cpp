@@ -7,6 +7,7 @@
 
 #include "picture/decode_picture.h"
 #include "picture/limits.h"
+#include "picture/snapshot_bmp.h"
 
 namespace tavrin {
 
@@ -82,19 +83,6 @@ std::uint64_t HashBytes(ByteView bytes) {
   return h ^ (h >> 32);
 }
 
-// Icons and cursors are drawn onto white: where the mask is set the screen
-// colour (white) is inverted by the colour bits, which are black for a
-// plain transparent pixel.
-void DrawMaskOverWhite(Picture& picture) {
-  if (!picture.HasMask()) return;
-  for (std::size_t i = 0; i < picture.mask.size(); ++i) {
-    if (picture.mask[i] == 0) continue;
-    for (std::size_t c = 0; c < 3; ++c) {
-      picture.bgr[i * 3 + c] = static_cast<std::uint8_t>(255 - picture.bgr[i * 3 + c]);
-    }
-  }
-}
-
 }  // namespace
 
 CartoonBox::CartoonBox(int width, int height, Rgb button_face)
@@ -167,8 +155,8 @@ void CartoonBox::RebuildBackground() {
                       decoded->bgr.size() == static_cast<std::size_t>(decoded->width) *
                                                  static_cast<std::size_t>(decoded->height) * 3;
   if (usable && w > 0 && h > 0) {
-    Picture& picture = *decoded;
-    DrawMaskOverWhite(picture);
+    // Icons and cursors are drawn onto white.
+    const Picture picture = FlattenMask(*decoded, 255, 255, 255);
     const int pw = picture.width;
     const int ph = picture.height;
     if (pic_draw_mode_ == 1) {

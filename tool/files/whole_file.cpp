@@ -97,6 +97,10 @@ void SyncFolder(const fs::path& folder) {
 
 }  // namespace
 
+fs::path PathFromUtf8(std::string_view utf8) {
+  return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
 Bytes ReadWholeFile(const fs::path& path) {
   if (path.empty()) return {};
   // O_NONBLOCK keeps a FIFO from stalling the open; it is refused below.

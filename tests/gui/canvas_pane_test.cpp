@@ -1,0 +1,235 @@
+// 按钮1 and 按钮2 of the real window, with the dialogs answered by a script.
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QPushButton>
+#include <QTest>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "assets/assets.h"
+#include "files/snapshot.h"
+#include "gui/main_window.h"
+#include "gui/scripted_dialog_host.h"
+
+namespace tavrin {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = ScriptedDialogHost::Event::Kind;
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "tavrin-gui-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+void PutFile(const std::string& path, ByteView bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class CanvasPaneTest : public ::testing::Test {
+ protected:
+  void Click(const char* name) {
+    QTest::mouseClick(window_.findChild<QPushButton*>(QString::fromUtf8(name)), Qt::LeftButton);
+  }
+  CartoonBox& Model() { return window_.Canvas().Canvas(); }
+  std::vector<std::uint8_t> Image() { return window_.Canvas().CanvasImage(); }
+
+  TempFolder folder_;
+  ScriptedDialogHost host_;
+  MainWindow window_{host_};
+};
+
+TEST_F(CanvasPaneTest, EveryChangeClickShowsTheNoticeFirst) {
+  const std::string picture = folder_ / "a.bmp";
+  PutFile(picture, SampleBox());
+  host_.Answer(std::nullopt);
+  host_.Answer(picture);
+  host_.Answer(std::nullopt);
+  for (int click = 0; click < 3; ++click) Click("按钮1");
+  EXPECT_EQ(host_.Kinds(), (std::vector<Kind>{Kind::kNotice, Kind::kFileDialog, Kind::kNotice,
+                                              Kind::kFileDialog, Kind::kNotice,
+                                              Kind::kFileDialog}));
+  EXPECT_EQ(host_.Events()[0].text,
+            QString::fromUtf8("请用100×100的图片打开！\r\n没有的请在工具的右边进行更改！"));
+}
+
+TEST_F(CanvasPaneTest, CancellingTheOpenDialogChangesNothing) {
+  const Bytes pic_before = Model().Pic();
+  const auto image_before = Image();
+  host_.Answer(std::nullopt);
+  Click("按钮1");
+  EXPECT_TRUE(window_.Dialog(1).file_name.empty());
+  EXPECT_EQ(Model().Pic(), pic_before);
+  EXPECT_EQ(Image(), image_before);
+  EXPECT_EQ(Model().ObjectCount(), 1u);
+}
+
+TEST_F(CanvasPaneTest, AConfirmedDialogProposesItsPathNextTimeAndOnlyItself) {
+  const std::string picture = folder_ / "a.bmp";
+  PutFile(picture, SampleBox());
+  host_.Answer(picture);
+  Click("按钮1");
+  EXPECT_TRUE(host_.Events()[1].dialog.file_name.empty());
+  EXPECT_EQ(window_.Dialog(1).file_name, picture);
+
+  host_.Clear();
+  Click("按钮1");  // cancelled: no answer left
+  Click("按钮2");
+  ASSERT_EQ(host_.Kinds(), (std::vector<Kind>{Kind::kNotice, Kind::kFileDialog, Kind::kFileDialog}));
+  EXPECT_EQ(host_.Events()[1].dialog.file_name, picture);
+  EXPECT_EQ(host_.Events()[1].dialog.kind, DialogKind::kOpen);
+  EXPECT_TRUE(host_.Events()[2].dialog.file_name.empty());
+  EXPECT_EQ(host_.Events()[2].dialog.kind, DialogKind::kSave);
+  EXPECT_EQ(window_.Dialog(1).file_name, picture);
+  for (int other : {2, 3, 4}) EXPECT_TRUE(window_.Dialog(other).file_name.empty()) << other;
+}
+
+TEST_F(CanvasPaneTest, ALoadedPictureBecomesPicAndShowsWithTheNextBadge) {
+  const std::string picture = folder_ / "box.bmp";
+  PutFile(picture, SampleBox());
+  const auto image_before = Image();
+  host_.Answer(picture);
+  Click("按钮1");
+  const Bytes expected(SampleBox().begin(), SampleBox().end());
+  EXPECT_EQ(Model().Pic(), expected);
+  // The start object still covers the new background.
+  EXPECT_EQ(Image(), image_before);
+
+  Click("按钮3");
+  CartoonBox model(100, 100, {1, 2, 3});
+  model.SetPic(SampleBox());
+  SeedCanvas(model);
+  ApplyBadge(model, PhoneOverlay());
+  EXPECT_EQ(Image(), model.ComposeCanvas(model.Bounds()));
+}
+
+TEST_F(CanvasPaneTest, APngIsStoredAsPicButGivesTheBackgroundNoPicture) {
+  const std::string png = folder_ / "mark.png";
+  PutFile(png, SvipOverlay());
+  host_.Answer(png);
+  Click("按钮1");
+  EXPECT_EQ(Model().Pic(), Bytes(SvipOverlay().begin(), SvipOverlay().end()));
+  EXPECT_EQ(host_.Kinds(), (std::vector<Kind>{Kind::kNotice, Kind::kFileDialog}));
+
+  // Without the start object the background raster shows: plain button face.
+  CartoonBox bare(100, 100, {10, 20, 30});
+  bare.SetPic(Model().Pic());
+  bare.SetPicDrawMode(1);
+  const auto pixels = bare.ComposeCanvas(bare.Bounds());
+  for (std::size_t i = 0; i < pixels.size(); i += 3) {
+    ASSERT_EQ(pixels[i], 30);
+    ASSERT_EQ(pixels[i + 1], 20);
+    ASSERT_EQ(pixels[i + 2], 10);
+  }
+}
+
+TEST_F(CanvasPaneTest, UnreadableFilesGiveAnEmptyPicQuietly) {
+  const std::string empty = folder_ / "empty.jpg";
+  PutFile(empty, {});
+  const std::string tiny = folder_ / "tiny.jpg";
+  PutFile(tiny, Bytes{'B', 'M', 0, 0, 0});
+  for (const std::string& path : {empty, folder_ / "gone.jpg", tiny}) {
+    host_.Answer(path);
+    Click("按钮1");
+  }
+  EXPECT_EQ(Model().Pic(), (Bytes{'B', 'M', 0, 0, 0}));
+  for (const auto& event : host_.Events()) EXPECT_NE(event.kind, Kind::kError);
+}
+
+TEST_F(CanvasPaneTest, SaveWritesTheCanvasAsShown) {
+  Click("按钮4");
+  const std::string target = folder_ / "avatar";
+  host_.Answer(target);
+  Click("按钮2");
+  EXPECT_EQ(window_.Dialog(2).file_name, target + ".jpg");
+  const Bytes file = FileBytes(target + ".jpg");
+  ASSERT_EQ(file.size(), 30054u);
+  EXPECT_EQ(file[0], 'B');
+  EXPECT_EQ(file[1], 'M');
+  const auto shown = Image();
+  for (int y = 0; y < 100; ++y) {
+    const auto row = static_cast<std::size_t>(y) * 300;
+    const auto stored = 54 + static_cast<std::size_t>(99 - y) * 300;
+    ASSERT_TRUE(std::equal(shown.begin() + static_cast<std::ptrdiff_t>(row),
+                           shown.begin() + static_cast<std::ptrdiff_t>(row + 300),
+                           file.begin() + static_cast<std::ptrdiff_t>(stored)))
+        << "row " << y;
+  }
+  EXPECT_EQ(file, SnapshotControl(100, 100, shown, 100, 100, Resampling::kAverage));
+  EXPECT_EQ(host_.Kinds(), std::vector<Kind>{Kind::kFileDialog});
+}
+
+TEST_F(CanvasPaneTest, SaveReplacesALongerFileCompletely) {
+  const std::string target = folder_ / "old.jpg";
+  PutFile(target, Bytes(100000, 7));
+  host_.Answer(target);
+  Click("按钮2");
+  EXPECT_EQ(FileBytes(target).size(), 30054u);
+}
+
+TEST_F(CanvasPaneTest, CancellingTheSaveDialogWritesNothing) {
+  host_.Answer(std::nullopt);
+  Click("按钮2");
+  EXPECT_TRUE(fs::is_empty(folder_.path()));
+  EXPECT_TRUE(window_.Dialog(2).file_name.empty());
+}
+
+TEST_F(CanvasPaneTest, AFolderThatCannotTakeTheFileIsReported) {
+  const std::string target = folder_ / "missing/avatar.jpg";
+  host_.Answer(target);
+  Click("按钮2");
+  ASSERT_EQ(host_.Kinds(), (std::vector<Kind>{Kind::kFileDialog, Kind::kError}));
+  EXPECT_TRUE(host_.Events()[1].text.contains(QString::fromStdString(target)));
+  EXPECT_TRUE(fs::is_empty(folder_.path()));
+}
+
+// A write that fails part-way (the process may not grow a file past 16
+// bytes; this holds for root too) keeps the old file and says so.
+TEST_F(CanvasPaneTest, AFailedWriteKeepsTheExistingFileAndIsReported) {
+  const std::string target = folder_ / "kept.jpg";
+  PutFile(target, Bytes{'o', 'l', 'd'});
+  host_.Answer(target);
+
+  struct rlimit saved {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto* const old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 16;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  Click("按钮2");
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, old_handler);
+
+  EXPECT_EQ(FileBytes(target), (Bytes{'o', 'l', 'd'}));
+  ASSERT_EQ(host_.Kinds(), (std::vector<Kind>{Kind::kFileDialog, Kind::kError}));
+  EXPECT_TRUE(host_.Events()[1].text.contains(QString::fromStdString(target)));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_.path()), fs::directory_iterator()), 1);
+}
+
+}  // namespace
+}  // namespace tavrin

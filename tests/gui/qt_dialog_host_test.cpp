@@ -1,0 +1,210 @@
+// The real chooser and message boxes, answered the way a person would: by
+// typing into the name field and pressing the buttons.
+
+#include "gui/qt_dialog_host.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+namespace tavrin {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "tavrin-chooser-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  fs::path path_;
+};
+
+// Runs `step` as soon as the event loop of the next modal window (the
+// chooser, or a box it opens) is running.
+void WhenModal(std::function<void(QWidget*)> step) {
+  QTimer::singleShot(0, qApp, [step = std::move(step)] { step(QApplication::activeModalWidget()); });
+}
+
+void Type(QWidget* chooser, const QString& name) {
+  auto* edit = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  ASSERT_NE(edit, nullptr);
+  edit->setText(name);
+}
+
+void Press(QWidget* chooser, QDialogButtonBox::StandardButton which) {
+  auto* buttons = chooser->findChild<QDialogButtonBox*>();
+  ASSERT_NE(buttons, nullptr);
+  QPushButton* button = buttons->button(which);
+  if (button == nullptr) {
+    // The chooser names its accept button "Open" or "Save".
+    button = buttons->button(QDialogButtonBox::Open) != nullptr
+                 ? buttons->button(QDialogButtonBox::Open)
+                 : buttons->button(QDialogButtonBox::Save);
+  }
+  ASSERT_NE(button, nullptr);
+  button->click();
+}
+
+void Answer(QWidget* box, QMessageBox::StandardButton which) {
+  auto* message = qobject_cast<QMessageBox*>(box);
+  ASSERT_NE(message, nullptr);
+  message->button(which)->click();
+}
+
+TEST(NameFiltersTest, EntriesShowTheirDescriptionAndAnEmptyPatternListsEverything) {
+  EXPECT_EQ(NameFilters("图片文件(*.jpg)|*.jpg|*.gif"),
+            (QStringList{QString::fromUtf8("图片文件(*.jpg) (*.jpg)"), "*.gif (*)"}));
+  EXPECT_EQ(NameFilters("Pictures|*.jpg;*.gif"), QStringList{"Pictures (*.jpg *.gif)"});
+  EXPECT_TRUE(NameFilters("").isEmpty());
+}
+
+TEST(FileChooserTest, BuiltFromTheStoredSettings) {
+  CommonDlg open = StoredDialog(1);
+  open.file_name = "/tmp/previous.jpg";
+  FileChooser chooser(open);
+  EXPECT_TRUE(chooser.testOption(QFileDialog::DontUseNativeDialog));
+  EXPECT_EQ(chooser.acceptMode(), QFileDialog::AcceptOpen);
+  EXPECT_EQ(chooser.fileMode(), QFileDialog::ExistingFile);
+  EXPECT_EQ(chooser.defaultSuffix(), "jpg");
+  EXPECT_EQ(chooser.selectedNameFilter(), QString::fromUtf8("图片文件(*.jpg) (*.jpg)"));
+  EXPECT_EQ(chooser.findChild<QLineEdit*>("fileNameEdit")->text(), "previous.jpg");
+  EXPECT_EQ(chooser.directory().absolutePath(), "/tmp");
+  // The list shows the descriptions as they are written.
+  auto* types = chooser.findChild<QComboBox*>("fileTypeCombo");
+  ASSERT_NE(types, nullptr);
+  ASSERT_EQ(types->count(), 2);
+  EXPECT_EQ(types->itemText(0), QString::fromUtf8("图片文件(*.jpg)"));
+  EXPECT_EQ(types->itemText(1), "*.gif");
+
+  FileChooser save(StoredDialog(2));
+  EXPECT_EQ(save.acceptMode(), QFileDialog::AcceptSave);
+  EXPECT_FALSE(save.testOption(QFileDialog::DontConfirmOverwrite));
+}
+
+class QtDialogHostTest : public ::testing::Test {
+ protected:
+  TempFolder folder_;
+  QtDialogHost host_;
+};
+
+TEST_F(QtDialogHostTest, ATypedNameWithoutExtensionGetsJpg) {
+  CommonDlg save = StoredDialog(2);
+  save.initial_dir = folder_ / "";
+  WhenModal([](QWidget* chooser) {
+    Type(chooser, "avatar");
+    Press(chooser, QDialogButtonBox::Save);
+  });
+  ASSERT_TRUE(host_.RunFileDialog(save));
+  EXPECT_EQ(save.file_name, folder_ / "avatar.jpg");
+}
+
+TEST_F(QtDialogHostTest, CancelKeepsTheFileName) {
+  CommonDlg save = StoredDialog(2);
+  save.file_name = folder_ / "before.jpg";
+  WhenModal([](QWidget* chooser) {
+    Type(chooser, "other");
+    Press(chooser, QDialogButtonBox::Cancel);
+  });
+  EXPECT_FALSE(host_.RunFileDialog(save));
+  EXPECT_EQ(save.file_name, folder_ / "before.jpg");
+}
+
+TEST_F(QtDialogHostTest, ReplacingAFileAsksFirst) {
+  std::ofstream(folder_ / "old.jpg") << "old";
+  CommonDlg save = StoredDialog(2);
+  save.initial_dir = folder_ / "";
+  bool asked_twice = false;
+  WhenModal([&](QWidget* chooser) {
+    Type(chooser, "old");
+    // "No" keeps the chooser open; the second time "Yes" confirms.
+    WhenModal([&](QWidget* box) {
+      Answer(box, QMessageBox::No);
+      WhenModal([&](QWidget* again) {
+        ASSERT_EQ(again, chooser);
+        WhenModal([&](QWidget* box2) {
+          asked_twice = true;
+          Answer(box2, QMessageBox::Yes);
+        });
+        Press(chooser, QDialogButtonBox::Save);
+      });
+    });
+    Press(chooser, QDialogButtonBox::Save);
+  });
+  ASSERT_TRUE(host_.RunFileDialog(save));
+  EXPECT_TRUE(asked_twice);
+  EXPECT_EQ(save.file_name, folder_ / "old.jpg");
+}
+
+TEST_F(QtDialogHostTest, AnOpenDialogRefusesAMissingFile) {
+  CommonDlg open = StoredDialog(1);
+  open.initial_dir = folder_ / "";
+  bool refused = false;
+  WhenModal([&](QWidget* chooser) {
+    Type(chooser, "missing.jpg");
+    WhenModal([&](QWidget* box) {
+      refused = qobject_cast<QMessageBox*>(box) != nullptr;
+      if (refused) qobject_cast<QMessageBox*>(box)->accept();
+      Press(chooser, QDialogButtonBox::Cancel);
+    });
+    Press(chooser, QDialogButtonBox::Open);
+  });
+  EXPECT_FALSE(host_.RunFileDialog(open));
+  EXPECT_TRUE(refused);
+  EXPECT_TRUE(open.file_name.empty());
+}
+
+TEST_F(QtDialogHostTest, ASaveIntoAMissingFolderIsRefused) {
+  CommonDlg save = StoredDialog(2);
+  save.initial_dir = folder_ / "";
+  bool refused = false;
+  WhenModal([&](QWidget* chooser) {
+    Type(chooser, QString::fromStdString(folder_ / "missing/avatar.jpg"));
+    WhenModal([&](QWidget* box) {
+      refused = qobject_cast<QMessageBox*>(box) != nullptr;
+      if (refused) qobject_cast<QMessageBox*>(box)->accept();
+      Press(chooser, QDialogButtonBox::Cancel);
+    });
+    Press(chooser, QDialogButtonBox::Save);
+  });
+  EXPECT_FALSE(host_.RunFileDialog(save));
+  EXPECT_TRUE(refused);
+}
+
+TEST_F(QtDialogHostTest, TheNoticeHasItsCaptionOneButtonAndNoIcon) {
+  WhenModal([](QWidget* box) {
+    auto* message = qobject_cast<QMessageBox*>(box);
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->windowTitle(), QString::fromUtf8("信息："));
+    EXPECT_EQ(message->icon(), QMessageBox::NoIcon);
+    EXPECT_EQ(message->buttons().size(), 1);
+    EXPECT_EQ(message->text(),
+              QString::fromUtf8("请用100×100的图片打开！\n没有的请在工具的右边进行更改！"));
+    message->button(QMessageBox::Ok)->click();
+  });
+  host_.ShowNotice(kNoticeText);
+}
+
+}  // namespace
+}  // namespace tavrin

@@ -1,0 +1,214 @@
+#include "gui/main_window.h"
+
+#include <QEvent>
+#include <QFont>
+#include <QIcon>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <algorithm>
+
+#include "assets/assets.h"
+#include "gui/canvas_pane.h"
+#include "gui/window_icon.h"
+
+namespace tavrin {
+namespace {
+
+const QString kHint = QStringLiteral("请用100×100的图片打开！没有的请在工具的右边进行更改在保存打开！");
+
+// 透明标签1: red text on the window's own background. Its stored width
+// reaches past the client area; the window cuts it there.
+class HintLabel : public QLabel {
+ public:
+  explicit HintLabel(QWidget* parent) : QLabel(kHint, parent) {
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setFocusPolicy(Qt::NoFocus);
+    QPalette colours = palette();
+    colours.setColor(QPalette::WindowText, QColor(255, 0, 0));
+    setPalette(colours);
+  }
+
+ protected:
+  // A press on the hint line does nothing, and does not reach the window.
+  void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+};
+
+// The face the four picture buttons store: 宋体 at 12 pixels, normal weight.
+// Systems without it fall back to another CJK face.
+QFont CaptionFont() {
+  QFont font;
+  font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"),
+                    QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")});
+  font.setPixelSize(12);
+  font.setWeight(QFont::Normal);
+  font.setItalic(false);
+  font.setUnderline(false);
+  font.setStrikeOut(false);
+  return font;
+}
+
+struct ButtonLayout {
+  const char* name;
+  QRect place;
+  const char* text;
+  bool caption_font;
+};
+
+constexpr ButtonLayout kButtons[] = {
+    {"按钮1", {20, 113, 60, 23}, "更改图片", true},
+    {"按钮2", {20, 136, 60, 23}, "保存图片", true},
+    {"按钮4", {128, 8, 88, 24}, "情侣红钻头像", false},
+    {"按钮3", {128, 32, 88, 24}, "iPhone头像", false},
+    {"按钮5", {128, 56, 88, 24}, "QQ会员头像", false},
+    {"按钮6", {128, 80, 88, 24}, "SVIP头像", false},
+    {"按钮8", {312, 112, 60, 23}, "更改图片", true},
+    {"按钮7", {312, 135, 60, 23}, "保存图片", true},
+};
+
+// Tab walks the controls in this order, and wraps.
+constexpr const char* kFocusOrder[] = {"动画框1", "按钮1", "按钮2", "按钮3", "按钮4",
+                                       "按钮5",   "按钮6", "按钮8", "按钮7"};
+
+}  // namespace
+
+QPoint CentredPosition(const QRect& screen, const QSize& outer) {
+  return {screen.x() + (screen.width() - outer.width()) / 2,
+          screen.y() + (screen.height() - outer.height()) / 2};
+}
+
+QSize ClientSizeForFrame(const QMargins& frame) {
+  return {std::max(MainWindow::kOuterSize.width() - frame.left() - frame.right(),
+                   MainWindow::kControlsSize.width()),
+          std::max(MainWindow::kOuterSize.height() - frame.top() - frame.bottom(),
+                   MainWindow::kControlsSize.height())};
+}
+
+MainWindow::MainWindow(DialogHost& host, QWidget* parent)
+    : QWidget(parent,
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      host_(host),
+      dialogs_{StoredDialog(1), StoredDialog(2), StoredDialog(3), StoredDialog(4)} {
+  setWindowTitle(QStringLiteral("Tavrin"));
+  // Until a frame shows up, the client area is the whole outer size.
+  setFixedSize(kOuterSize);
+  const QImage icon = IconImage(WindowIcon());
+  if (!icon.isNull()) setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+
+  QPalette colours = palette();
+  colours.setColor(QPalette::Window, colours.color(QPalette::Button));
+  setPalette(colours);
+  setAutoFillBackground(true);
+
+  canvas_ = new CanvasWidget(this);
+  canvas_->setObjectName(QStringLiteral("动画框1"));
+  canvas_->move(7, 9);
+  canvas_->Canvas().SetPic(SamplePortrait());
+  canvas_->Canvas().SetPicDrawMode(1);
+
+  box_ = new QWidget(this);
+  box_->setObjectName(QStringLiteral("图片框1"));
+  box_->setGeometry(288, 8, 100, 100);
+  box_->setFocusPolicy(Qt::NoFocus);
+
+  const QFont caption_font = CaptionFont();
+  for (const ButtonLayout& layout : kButtons) {
+    auto* button = new QPushButton(QString::fromUtf8(layout.text), this);
+    button->setObjectName(QString::fromUtf8(layout.name));
+    button->setGeometry(layout.place);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    button->setFocusPolicy(Qt::StrongFocus);
+    if (layout.caption_font) button->setFont(caption_font);
+  }
+
+  auto* hint = new HintLabel(this);
+  hint->setObjectName(QStringLiteral("透明标签1"));
+  hint->setGeometry(8, 168, 424, 16);
+
+  QWidget* previous = nullptr;
+  for (const char* name : kFocusOrder) {
+    QWidget* next = findChild<QWidget*>(QString::fromUtf8(name));
+    if (previous != nullptr) setTabOrder(previous, next);
+    previous = next;
+  }
+
+  auto button = [this](const char* name) {
+    return findChild<QPushButton*>(QString::fromUtf8(name));
+  };
+  connect(button("按钮1"), &QPushButton::clicked, this,
+          [this] { ChangeCanvasPicture(*canvas_, Dialog(1), host_); });
+  connect(button("按钮2"), &QPushButton::clicked, this,
+          [this] { SaveCanvasPicture(*canvas_, Dialog(2), host_); });
+  connect(button("按钮3"), &QPushButton::clicked, this,
+          [this] { ApplyBadge(canvas_->Canvas(), PhoneOverlay()); });
+  connect(button("按钮4"), &QPushButton::clicked, this,
+          [this] { ApplyBadge(canvas_->Canvas(), RedDiamondOverlay()); });
+  connect(button("按钮5"), &QPushButton::clicked, this,
+          [this] { ApplyBadge(canvas_->Canvas(), MemberOverlay()); });
+  connect(button("按钮6"), &QPushButton::clicked, this,
+          [this] { ApplyBadge(canvas_->Canvas(), SvipOverlay()); });
+
+  // Esc and Alt+F4 close at once, like the close box. A window manager
+  // usually takes Alt+F4 itself; without one, this does.
+  for (const QKeySequence& keys :
+       {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_F4)}) {
+    connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
+  }
+
+  // The window-created handler.
+  SeedCanvas(canvas_->Canvas());
+}
+
+CommonDlg& MainWindow::Dialog(int number) {
+  return dialogs_[static_cast<std::size_t>(std::clamp(number, 1, 4) - 1)];
+}
+
+void MainWindow::ShowCentred() {
+  const QScreen* target = screen();
+  if (target != nullptr) move(CentredPosition(target->geometry(), frameGeometry().size()));
+  show();
+}
+
+bool MainWindow::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::Resize:
+      FitToFrame();
+      break;
+    default:
+      break;
+  }
+  return handled;
+}
+
+// The window system tells the frame's size only once the window is shown.
+// Then the client area shrinks so that the outer size is 404 x 215 (as far
+// as the controls allow) and the window is centred again on that size.
+void MainWindow::FitToFrame() {
+  if (fitted_to_frame_ || !isVisible()) return;
+  const QRect outer = frameGeometry();
+  const QRect client = geometry();
+  const QMargins frame(client.left() - outer.left(), client.top() - outer.top(),
+                       outer.right() - client.right(), outer.bottom() - client.bottom());
+  if (frame.isNull()) return;
+  fitted_to_frame_ = true;
+  const QSize client_size = ClientSizeForFrame(frame);
+  setFixedSize(client_size);
+  if (const QScreen* target = screen()) {
+    const QSize outer_size(client_size.width() + frame.left() + frame.right(),
+                           client_size.height() + frame.top() + frame.bottom());
+    move(CentredPosition(target->geometry(), outer_size));
+  }
+}
+
+}  // namespace tavrin

@@ -1,13 +1,91 @@
-// Placeholder until this command is written.
-#include <cstdio>
+// dremlin-cli badge NAMES IN OUT: what the left pane does for a user who
+// opens IN, presses the badge buttons NAMES in order and saves the canvas.
 
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "assets/assets.h"
+#include "canvas/cartoon_box.h"
 #include "cli/commands.h"
+#include "files/whole_file.h"
+#include "picture/snapshot_bmp.h"
 
 namespace tavrin::cli {
+namespace {
 
-int RunBadge(Args) {
-  std::fputs("dremlin-cli: 'badge' is not available in this build yet\n", stderr);
-  return 2;
+constexpr int kSide = 100;
+constexpr Rgb kButtonFaceColour{240, 240, 240};
+
+std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+void Complain(const std::string& what) { std::fprintf(stderr, "dremlin-cli: badge: %s\n", what.c_str()); }
+
+// The badge names in order; nothing when one of them is unknown.
+bool ParseNames(std::string_view list, std::vector<ByteView>& overlays) {
+  for (std::size_t start = 0;;) {
+    const std::size_t comma = list.find(',', start);
+    const std::string_view name =
+        list.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    const auto overlay = OverlayByName(name);
+    if (!overlay) {
+      std::string known;
+      for (std::string_view n : kOverlayNames) known += (known.empty() ? "" : ", ") + std::string(n);
+      Complain("unknown badge " + Quoted(name) + "; the badges are " + known);
+      return false;
+    }
+    overlays.push_back(*overlay);
+    if (comma == std::string_view::npos) return true;
+    start = comma + 1;
+  }
+}
+
+// The bytes of IN. An empty file is a readable file (the canvas then has no
+// background picture); a missing or unreadable one is an error here, where
+// the window would quietly read nothing.
+bool ReadInput(const std::filesystem::path& path, Bytes& bytes) {
+  bytes = ReadWholeFile(path);
+  if (!bytes.empty()) return true;
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) == 0 && !ec) {
+    return true;
+  }
+  Complain("cannot read " + Quoted(path.string()));
+  return false;
+}
+
+}  // namespace
+
+int RunBadge(Args args) {
+  if (args.size() != 3) {
+    std::fputs("usage: dremlin-cli badge NAMES IN OUT   (NAMES: comma-separated, of phone, "
+               "red-diamond, member, svip)\n",
+               stderr);
+    return 2;
+  }
+  std::vector<ByteView> overlays;
+  if (!ParseNames(args[0], overlays)) return 2;
+  Bytes picture;
+  if (!ReadInput(PathFromUtf8(args[1]), picture)) return 2;
+
+  // The canvas as the window starts it, then 按钮1 and the badge buttons.
+  CartoonBox canvas(kSide, kSide, kButtonFaceColour);
+  canvas.SetResampling(Resampling::kAverage);
+  canvas.SetPic(SamplePortrait());
+  SeedCanvas(canvas);
+  canvas.SetPic(picture);
+  for (ByteView overlay : overlays) ApplyBadge(canvas, overlay);
+
+  const Bytes snapshot = EncodeSnapshotBmp(kSide, kSide, canvas.ComposeCanvas(canvas.Bounds()));
+  std::string error;
+  if (snapshot.empty() || !WriteWholeFile(PathFromUtf8(args[2]), snapshot, &error)) {
+    Complain("cannot write " + Quoted(args[2]) + (error.empty() ? "" : ": " + error));
+    return 2;
+  }
+  return 0;
 }
 
 }  // namespace tavrin::cli

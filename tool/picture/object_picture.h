@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "picture/gif.h"
 #include "picture/picture.h"
 
 namespace tavrin {
@@ -20,11 +21,17 @@ struct ObjectPicture {
   Frame first;                  // frame 1: the frame the tool shows
   std::size_t frame_count = 1;  // a GIF's later images decode on demand
   std::shared_ptr<const Bytes> source;  // GIF bytes kept for the later frames
+  std::shared_ptr<const GifFile> gif;   // and their structure, read once
 };
 
+// Empty bytes, and bytes that decode to nothing, give the reason.
 Decoded<ObjectPicture> DecodeObjectPicture(ByteView bytes);
 
-// Frame `index` (0 = frame 1) of an object picture; nothing past the end.
+// Frame `index` (0 = frame 1) of an object picture; nothing past the end or
+// when that image of the GIF cannot be decoded.
+//
+// A GIF offers no more frames than fit limits::kMaxGifDecodedBytes all at
+// once, so a player that keeps every frame stays within that bound.
 std::optional<Frame> ObjectFrame(const ObjectPicture& picture, std::size_t index);
 
 }  // namespace tavrin

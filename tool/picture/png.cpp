@@ -1,0 +1,159 @@
+#include "picture/png.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+
+#include "picture/limits.h"
+
+namespace tavrin {
+namespace {
+
+constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+// Ancillary chunks beyond this are dropped rather than held (iCCP, text...).
+constexpr png_alloc_size_t kMaxChunkBytes = png_alloc_size_t{4} << 20;
+
+// The bytes libpng reads, and whether it asked for more than there were.
+// Everything libpng's callbacks touch is plain data: an error unwinds with
+// longjmp, which must not skip a destructor.
+struct MemorySource {
+  const std::uint8_t* data;
+  std::size_t size;
+  std::size_t pos;
+  bool ran_out;
+};
+
+void ReadFromMemory(png_structp png, png_bytep out, std::size_t count) {
+  auto* source = static_cast<MemorySource*>(png_get_io_ptr(png));
+  if (count > source->size - source->pos) {
+    source->ran_out = true;
+    png_error(png, "the data ends early");
+  }
+  std::memcpy(out, source->data + source->pos, count);
+  source->pos += count;
+}
+
+// libpng would print its errors and warnings; the tool says nothing.
+[[noreturn]] void QuietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void QuietWarning(png_structp, png_const_charp) {}
+
+struct PngLayout {
+  png_uint_32 width;
+  png_uint_32 height;
+  std::size_t row_bytes;
+};
+
+// The C side of the decoder. Each function arms libpng's jump buffer
+// itself and holds only trivially destructible locals, so an error that
+// jumps back lands in the same frame and skips no destructor.
+
+// Reads the header and asks libpng for 8-bit blue, green, red and a fourth
+// byte of transparency, whatever the stored kind.
+bool ReadHeader(png_structp png, png_infop info, MemorySource* source, PngLayout* layout) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_read_fn(png, source, ReadFromMemory);
+  png_set_user_limits(png, limits::kMaxSide, limits::kMaxSide);
+  png_set_chunk_malloc_max(png, kMaxChunkBytes);
+  static const png_byte kIgnored[] = {'t', 'R', 'N', 'S', '\0'};
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kIgnored, 1);
+  png_read_info(png, info);
+
+  const png_byte colour_type = png_get_color_type(png, info);
+  const png_byte bit_depth = png_get_bit_depth(png, info);
+  // 16-bit samples keep their high byte; 1, 2 and 4-bit palette and grey
+  // pictures are widened to 8 bits; grey becomes three equal channels.
+  if (bit_depth == 16) png_set_strip_16(png);
+  if (colour_type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+  if (colour_type == PNG_COLOR_TYPE_GRAY && bit_depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+  if (colour_type == PNG_COLOR_TYPE_GRAY || colour_type == PNG_COLOR_TYPE_GRAY_ALPHA) {
+    png_set_gray_to_rgb(png);
+  }
+  // An alpha channel (colour or grey) is honoured as 255 - alpha; every
+  // other kind gets an opaque fourth byte. A background-colour chunk is not
+  // composed in: transparent pixels stay transparent for the canvas.
+  if (colour_type & PNG_COLOR_MASK_ALPHA) {
+    png_set_invert_alpha(png);
+  } else {
+    png_set_filler(png, 0, PNG_FILLER_AFTER);
+  }
+  png_set_bgr(png);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+
+  layout->width = png_get_image_width(png, info);
+  layout->height = png_get_image_height(png, info);
+  layout->row_bytes = png_get_rowbytes(png, info);
+  return true;
+}
+
+bool ReadRows(png_structp png, png_bytepp rows) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_image(png, rows);
+  return true;
+}
+
+// The size in the IHDR chunk, which a valid PNG has right after the
+// signature: checked before libpng allocates anything for the image.
+bool HeaderWithinLimits(ByteView bytes) {
+  if (bytes.size() < 24 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) return true;
+  auto be32 = [&](std::size_t at) {
+    return std::uint64_t{bytes[at]} << 24 | std::uint64_t{bytes[at + 1]} << 16 |
+           std::uint64_t{bytes[at + 2]} << 8 | std::uint64_t{bytes[at + 3]};
+  };
+  return limits::SizeWithinLimits(be32(16), be32(20));
+}
+
+// Owns libpng's read structures on the C++ side.
+class PngReader {
+ public:
+  PngReader()
+      : png_(png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning)),
+        info_(png_ ? png_create_info_struct(png_) : nullptr) {}
+  ~PngReader() { png_destroy_read_struct(&png_, &info_, nullptr); }
+  PngReader(const PngReader&) = delete;
+  PngReader& operator=(const PngReader&) = delete;
+
+  bool ok() const { return png_ != nullptr && info_ != nullptr; }
+  png_structp png() const { return png_; }
+  png_infop info() const { return info_; }
+
+ private:
+  png_structp png_;
+  png_infop info_;
+};
+
+}  // namespace
+
+Decoded<ObjectPicture> DecodePngObject(ByteView bytes) {
+  if (bytes.size() < sizeof kSignature) return DecodeError::kTooShort;
+  if (std::memcmp(bytes.data(), kSignature, sizeof kSignature) != 0) {
+    return DecodeError::kUnknownFormat;
+  }
+  if (!HeaderWithinLimits(bytes)) return DecodeError::kTooLarge;
+
+  PngReader reader;
+  if (!reader.ok()) return DecodeError::kCorrupt;
+  MemorySource source{bytes.data(), bytes.size(), 0, false};
+  PngLayout layout{};
+  if (!ReadHeader(reader.png(), reader.info(), &source, &layout)) {
+    return source.ran_out ? DecodeError::kTruncated : DecodeError::kCorrupt;
+  }
+  if (!limits::SizeWithinLimits(layout.width, layout.height)) return DecodeError::kTooLarge;
+  const std::size_t stride = std::size_t{layout.width} * 4;
+  if (layout.row_bytes != stride) return DecodeError::kUnsupported;
+
+  ObjectPicture picture;
+  picture.width = static_cast<int>(layout.width);
+  picture.height = static_cast<int>(layout.height);
+  picture.first.bgrt.resize(stride * layout.height);
+  std::vector<png_bytep> rows(layout.height);
+  for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = picture.first.bgrt.data() + y * stride;
+  if (!ReadRows(reader.png(), rows.data())) {
+    return source.ran_out ? DecodeError::kTruncated : DecodeError::kCorrupt;
+  }
+  return picture;
+}
+
+}  // namespace tavrin

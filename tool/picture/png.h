@@ -1,0 +1,14 @@
+#pragma once
+// PNG decoding for the canvas's picture objects, through libpng, from bytes
+// in memory. One frame of blue, green, red and transparency (255 - alpha).
+//
+// Colour-key transparency (tRNS) is never used, for palettes nor for grey
+// and colour pictures: pictures without an alpha channel come out opaque.
+
+#include "picture/object_picture.h"
+
+namespace tavrin {
+
+Decoded<ObjectPicture> DecodePngObject(ByteView bytes);
+
+}  // namespace tavrin

@@ -1,5 +1,6 @@
 #include "picture/jpeg.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>  // jpeglib.h uses FILE and size_t without including them
@@ -13,9 +14,9 @@
 // libjpeg reports a fatal error by calling error_exit, which must not
 // return, so it longjmps back. The only frames it may cross are libjpeg's
 // own and the small steps below (StepReadHeader, StepChooseOutput,
-// StepReadPixels), each of which calls setjmp itself and holds nothing but
+// StepStart, StepReadRows), each of which calls setjmp itself and holds nothing but
 // trivially destructible locals. Every C++ object (the picture's buffer,
-// the CMYK row) lives in the caller of a step, which a longjmp never
+// the CMYK row) lives in the caller of the steps, which a longjmp never
 // leaves, so no destructor is skipped.
 
 namespace tavrin {
@@ -31,7 +32,7 @@ constexpr long kMaxMemoryBytes = 640L << 20;
 constexpr int kMaxScans = 500;
 
 // Rows handed to libjpeg per call, enough for any upsampling it does.
-constexpr int kRowBatch = 16;
+constexpr JDIMENSION kRowBatch = 16;
 
 struct ErrorManager {
   jpeg_error_mgr pub;  // first, so libjpeg's pointer is also ours
@@ -134,32 +135,29 @@ void CmykRowToBgr(const std::uint8_t* cmyk, std::size_t width, bool inverted, st
   }
 }
 
-// Decodes every row into `bgr` (output_width * output_height * 3 bytes);
-// four-component pictures pass through `cmyk_row` (output_width * 4 bytes).
-bool StepReadPixels(Session* s, std::uint8_t* bgr, std::uint8_t* cmyk_row) {
+bool StepStart(Session* s) {
+  if (setjmp(s->err.jump)) return false;
+  jpeg_start_decompress(&s->cinfo);  // a progressive picture is read whole here
+  return true;
+}
+
+// Decodes up to `count` rows (at least 1) from the next one on into `bgr`,
+// output_width * 3 bytes a row; four-component pictures pass row by row
+// through `cmyk_row` (output_width * 4 bytes).
+bool StepReadRows(Session* s, std::uint8_t* bgr, JDIMENSION count, std::uint8_t* cmyk_row) {
   if (setjmp(s->err.jump)) return false;
   jpeg_decompress_struct& cinfo = s->cinfo;
-  jpeg_start_decompress(&cinfo);
-  const std::size_t stride = std::size_t{cinfo.output_width} * 3;
   if (cmyk_row) {
-    const bool inverted = cinfo.saw_Adobe_marker;
-    while (cinfo.output_scanline < cinfo.output_height) {
-      std::uint8_t* out = bgr + std::size_t{cinfo.output_scanline} * stride;
-      JSAMPROW row = cmyk_row;
-      jpeg_read_scanlines(&cinfo, &row, 1);
-      CmykRowToBgr(cmyk_row, cinfo.output_width, inverted, out);
+    JSAMPROW row = cmyk_row;
+    if (jpeg_read_scanlines(&cinfo, &row, 1) == 1) {
+      CmykRowToBgr(cmyk_row, cinfo.output_width, cinfo.saw_Adobe_marker, bgr);
     }
-  } else {
-    JSAMPROW rows[kRowBatch];
-    while (cinfo.output_scanline < cinfo.output_height) {
-      const JDIMENSION first = cinfo.output_scanline;
-      JDIMENSION n = cinfo.output_height - first;
-      if (n > kRowBatch) n = kRowBatch;
-      for (JDIMENSION i = 0; i < n; ++i) rows[i] = bgr + std::size_t{first + i} * stride;
-      jpeg_read_scanlines(&cinfo, rows, n);
-    }
+    return true;
   }
-  // The picture is complete; whatever follows the last scan is not read.
+  JSAMPROW rows[kRowBatch];
+  if (count > kRowBatch) count = kRowBatch;
+  for (JDIMENSION i = 0; i < count; ++i) rows[i] = bgr + std::size_t{i} * cinfo.output_width * 3;
+  jpeg_read_scanlines(&cinfo, rows, count);
   return true;
 }
 
@@ -199,11 +197,23 @@ Decoded<Picture> Decode(ByteView bytes, int min_width, int min_height) {
   picture.format = PictureFormat::kJpeg;
   picture.width = static_cast<int>(s.cinfo.output_width);
   picture.height = static_cast<int>(s.cinfo.output_height);
-  picture.bgr.resize(std::size_t{s.cinfo.output_width} * s.cinfo.output_height * 3);
+  const std::size_t stride = std::size_t{s.cinfo.output_width} * 3;
+  // The rows are zeroed batch by batch just before libjpeg fills them: the
+  // memory is warm when written, and a large declared picture whose data
+  // ends at once costs no more than its first rows.
+  picture.bgr.reserve(stride * s.cinfo.output_height);
   std::vector<std::uint8_t> cmyk_row(four_components ? std::size_t{s.cinfo.output_width} * 4 : 0);
-  if (!StepReadPixels(&s, picture.bgr.data(), four_components ? cmyk_row.data() : nullptr)) {
-    return s.err.error;
+  if (!StepStart(&s)) return s.err.error;
+  while (s.cinfo.output_scanline < s.cinfo.output_height) {
+    const JDIMENSION first = s.cinfo.output_scanline;
+    const JDIMENSION count = std::min<JDIMENSION>(kRowBatch, s.cinfo.output_height - first);
+    picture.bgr.resize(std::max(picture.bgr.size(), (std::size_t{first} + count) * stride));
+    if (!StepReadRows(&s, picture.bgr.data() + first * stride, count,
+                      four_components ? cmyk_row.data() : nullptr)) {
+      return s.err.error;
+    }
   }
+  // The picture is complete; whatever follows the last scan is not read.
   return picture;
 }
 

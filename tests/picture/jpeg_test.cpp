@@ -1,0 +1,367 @@
+#include "picture/jpeg.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "picture_writers.h"
+#include "test_files.h"
+
+namespace tavrin {
+namespace {
+
+// What the test encoder writes.
+struct JpegSpec {
+  int width = 16;
+  int height = 16;
+  J_COLOR_SPACE input = JCS_RGB;  // JCS_GRAYSCALE, JCS_RGB, JCS_CMYK, or JCS_UNKNOWN: 2 components
+  J_COLOR_SPACE stored = JCS_UNKNOWN;  // JCS_UNKNOWN: libjpeg's default for the input
+  bool progressive = false;
+  bool arithmetic = false;
+  bool adobe_marker = true;  // for four components
+  unsigned restart_interval = 0;
+  int quality = 90;
+  int many_scans = 0;  // > 0: a progression of single coefficients, this many bit steps
+};
+
+int Components(J_COLOR_SPACE space) {
+  switch (space) {
+    case JCS_GRAYSCALE: return 1;
+    case JCS_UNKNOWN: return 2;  // what no decoder of ours reads
+    case JCS_CMYK: return 4;
+    default: return 3;
+  }
+}
+
+// Samples with smooth areas, edges and every row and column different.
+Bytes TestSamples(const JpegSpec& s) {
+  Bytes samples;
+  const int n = Components(s.input);
+  for (int y = 0; y < s.height; ++y) {
+    for (int x = 0; x < s.width; ++x) {
+      for (int c = 0; c < n; ++c) {
+        const int v = (x * 255 / std::max(1, s.width - 1) * (c + 1) + y * 255 / std::max(1, s.height - 1) * (3 - c % 3)) / 4;
+        samples.push_back(static_cast<std::uint8_t>((x / 4 + y / 4) % 2 ? v : 255 - v));
+      }
+    }
+  }
+  return samples;
+}
+
+std::vector<jpeg_scan_info> ManyScans(int components, int bit_steps) {
+  std::vector<jpeg_scan_info> scans;
+  jpeg_scan_info dc{};
+  dc.comps_in_scan = components;
+  for (int c = 0; c < components; ++c) dc.component_index[c] = c;
+  scans.push_back(dc);
+  for (int c = 0; c < components; ++c) {
+    for (int k = 1; k < 64; ++k) {
+      for (int step = bit_steps - 1; step >= 0; --step) {
+        jpeg_scan_info ac{};
+        ac.comps_in_scan = 1;
+        ac.component_index[0] = c;
+        ac.Ss = k;
+        ac.Se = k;
+        ac.Ah = step == bit_steps - 1 ? 0 : step + 1;
+        ac.Al = step;
+        scans.push_back(ac);
+      }
+    }
+  }
+  return scans;
+}
+
+Bytes EncodeJpeg(const JpegSpec& s, const Bytes& samples) {
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr err;
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_compress(&cinfo);
+  unsigned char* out = nullptr;
+  unsigned long out_size = 0;
+  jpeg_mem_dest(&cinfo, &out, &out_size);
+  cinfo.image_width = static_cast<JDIMENSION>(s.width);
+  cinfo.image_height = static_cast<JDIMENSION>(s.height);
+  cinfo.input_components = Components(s.input);
+  cinfo.in_color_space = s.input;
+  jpeg_set_defaults(&cinfo);
+  if (s.stored != JCS_UNKNOWN) jpeg_set_colorspace(&cinfo, s.stored);
+  if (Components(s.input) == 4) cinfo.write_Adobe_marker = s.adobe_marker ? TRUE : FALSE;
+  jpeg_set_quality(&cinfo, s.quality, TRUE);
+  if (s.progressive) jpeg_simple_progression(&cinfo);
+  const std::vector<jpeg_scan_info> scans = ManyScans(cinfo.num_components, s.many_scans);
+  if (s.many_scans > 0) {
+    cinfo.scan_info = scans.data();
+    cinfo.num_scans = static_cast<int>(scans.size());
+  }
+  cinfo.arith_code = s.arithmetic ? TRUE : FALSE;
+  cinfo.restart_interval = s.restart_interval;
+  jpeg_start_compress(&cinfo, TRUE);
+  const std::size_t stride = static_cast<std::size_t>(s.width * Components(s.input));
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(samples.data() + cinfo.next_scanline * stride);
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  Bytes file(out, out + out_size);
+  std::free(out);
+  return file;
+}
+
+Bytes EncodeJpeg(const JpegSpec& s) { return EncodeJpeg(s, TestSamples(s)); }
+
+// The reference: libjpeg called directly, blue-green-red out, with the
+// library's default settings and an optional scale M/8.
+struct Reference {
+  int width = 0;
+  int height = 0;
+  Bytes bgr;
+};
+
+Reference ReferenceDecode(const Bytes& file, unsigned scale_num = 8) {
+  jpeg_decompress_struct cinfo;
+  jpeg_error_mgr err;
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, file.data(), static_cast<unsigned long>(file.size()));
+  jpeg_read_header(&cinfo, TRUE);
+  cinfo.out_color_space = JCS_EXT_BGR;
+  cinfo.scale_num = scale_num;
+  cinfo.scale_denom = 8;
+  jpeg_start_decompress(&cinfo);
+  Reference ref;
+  ref.width = static_cast<int>(cinfo.output_width);
+  ref.height = static_cast<int>(cinfo.output_height);
+  ref.bgr.resize(std::size_t{cinfo.output_width} * cinfo.output_height * 3);
+  while (cinfo.output_scanline < cinfo.output_height) {
+    JSAMPROW row = ref.bgr.data() + std::size_t{cinfo.output_scanline} * cinfo.output_width * 3;
+    jpeg_read_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  return ref;
+}
+
+struct AcceptedCase {
+  std::string name;
+  JpegSpec spec;
+};
+
+void PrintTo(const AcceptedCase& c, std::ostream* os) { *os << c.name; }
+
+class JpegAccepted : public ::testing::TestWithParam<AcceptedCase> {};
+
+TEST_P(JpegAccepted, MatchesLibjpegCalledDirectly) {
+  const Bytes file = EncodeJpeg(GetParam().spec);
+  const auto picture = DecodeJpeg(file);
+  ASSERT_TRUE(picture) << DecodeErrorText(picture.error());
+  const Reference ref = ReferenceDecode(file);
+  EXPECT_EQ(picture->format, PictureFormat::kJpeg);
+  EXPECT_EQ(picture->width, ref.width);
+  EXPECT_EQ(picture->height, ref.height);
+  EXPECT_FALSE(picture->HasMask());
+  EXPECT_EQ(picture->bgr, ref.bgr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , JpegAccepted,
+    ::testing::ValuesIn(std::vector<AcceptedCase>{
+        {"Baseline", {}},
+        {"OddSize", {.width = 17, .height = 13}},
+        {"Progressive", {.width = 40, .height = 24, .progressive = true}},
+        {"Grey", {.input = JCS_GRAYSCALE}},
+        {"GreyProgressive", {.width = 33, .height = 9, .input = JCS_GRAYSCALE, .progressive = true}},
+        {"StoredAsRgb", {.stored = JCS_RGB}},
+        {"RestartMarkers", {.width = 64, .height = 32, .restart_interval = 1}},
+        {"Arithmetic", {.arithmetic = true}},
+        {"OnePixel", {.width = 1, .height = 1}},
+        {"HundredSquare", {.width = 100, .height = 100}},
+    }),
+    testing::RowName());
+
+// Four-component pictures: libjpeg gives the stored samples; ink becomes
+// light as (255 - C)(255 - K) / 255, and Adobe's writers store every
+// sample inverted.
+struct CmykCase {
+  std::string name;
+  JpegSpec spec;
+  bool inverted;
+};
+
+void PrintTo(const CmykCase& c, std::ostream* os) { *os << c.name; }
+
+class JpegCmyk : public ::testing::TestWithParam<CmykCase> {};
+
+TEST_P(JpegCmyk, BecomesBlueGreenRed) {
+  const JpegSpec& s = GetParam().spec;
+  // Flat blocks of 16 x 16, checked away from their edges, where neither
+  // the lossy coding nor the chroma subsampling of YCCK mixes colours.
+  Bytes samples;
+  const std::uint8_t colours[4][4] = {{0, 0, 0, 0}, {255, 0, 128, 40}, {30, 200, 90, 0}, {10, 20, 30, 255}};
+  for (int y = 0; y < s.height; ++y) {
+    for (int x = 0; x < s.width; ++x) {
+      const auto& c = colours[(x / 16 + y / 16 * 2) % 4];
+      samples.insert(samples.end(), c, c + 4);
+    }
+  }
+  const auto picture = DecodeJpeg(EncodeJpeg(s, samples));
+  ASSERT_TRUE(picture) << DecodeErrorText(picture.error());
+  for (int y = 0; y < s.height; ++y) {
+    for (int x = 0; x < s.width; ++x) {
+      if (x % 16 < 4 || x % 16 > 11 || y % 16 < 4 || y % 16 > 11) continue;
+      const auto i = static_cast<std::size_t>(y * s.width + x);
+      int light[4];
+      for (std::size_t c = 0; c < 4; ++c) {
+        const int stored = samples[i * 4 + c];
+        light[c] = GetParam().inverted ? stored : 255 - stored;
+      }
+      const int want[3] = {light[2] * light[3] / 255, light[1] * light[3] / 255, light[0] * light[3] / 255};
+      for (std::size_t c = 0; c < 3; ++c) {
+        EXPECT_NEAR(picture->bgr[i * 3 + c], want[c], 4) << "x " << x << " y " << y << " channel " << c;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , JpegCmyk,
+    ::testing::ValuesIn(std::vector<CmykCase>{
+        {"AdobeInverted", {.width = 32, .height = 32, .input = JCS_CMYK, .quality = 100}, true},
+        {"AdobeYcck", {.width = 32, .height = 32, .input = JCS_CMYK, .stored = JCS_YCCK, .quality = 100}, true},
+        {"PlainCmyk", {.width = 32, .height = 32, .input = JCS_CMYK, .adobe_marker = false, .quality = 100}, false},
+        {"AdobeProgressive", {.width = 48, .height = 32, .input = JCS_CMYK, .progressive = true, .quality = 100}, true},
+    }),
+    testing::RowName());
+
+// The scale chosen for the resize pane: the smallest M/8 whose output still
+// covers the box.
+struct ScaleCase {
+  std::string name;
+  int width, height, min_width, min_height;
+  unsigned scale_num;  // what libjpeg must be asked for
+};
+
+void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.name; }
+
+class JpegScaled : public ::testing::TestWithParam<ScaleCase> {};
+
+TEST_P(JpegScaled, PicksTheSmallestCoveringScale) {
+  const ScaleCase& c = GetParam();
+  const Bytes file = EncodeJpeg({.width = c.width, .height = c.height});
+  const auto picture = DecodeJpegScaled(file, c.min_width, c.min_height);
+  ASSERT_TRUE(picture) << DecodeErrorText(picture.error());
+  const Reference ref = ReferenceDecode(file, c.scale_num);
+  EXPECT_EQ(picture->width, ref.width);
+  EXPECT_EQ(picture->height, ref.height);
+  EXPECT_EQ(picture->bgr, ref.bgr);
+}
+
+INSTANTIATE_TEST_SUITE_P(, JpegScaled,
+                         ::testing::ValuesIn(std::vector<ScaleCase>{
+                             {"EighthCovers", 800, 800, 100, 100, 1},
+                             {"HeightNeedsAQuarter", 800, 600, 100, 100, 2},  // 1/8: 100 x 75
+                             {"ThreeEighths", 400, 300, 100, 100, 3},         // 2/8: 100 x 75
+                             {"RoundedUpSidesCount", 801, 801, 101, 101, 1},  // 1/8: 101 x 101
+                             {"SmallerThanTheBoxIsFullSize", 64, 48, 100, 100, 8},
+                             {"ExactlyTheBox", 100, 100, 100, 100, 8},
+                             {"NoMinimum", 160, 80, 0, 0, 1},
+                         }),
+                         testing::RowName());
+
+// Offsets of the height and width in a start-of-frame segment.
+std::size_t FrameSidesAt(const Bytes& file) {
+  for (std::size_t i = 2; i + 9 < file.size(); ++i) {
+    if (file[i] == 0xFF && (file[i + 1] == 0xC0 || file[i + 1] == 0xC2 || file[i + 1] == 0xC9)) {
+      return i + 5;
+    }
+  }
+  return 0;
+}
+
+Bytes WithSides(Bytes file, unsigned width, unsigned height) {
+  const std::size_t at = FrameSidesAt(file);
+  file[at] = static_cast<std::uint8_t>(height >> 8);
+  file[at + 1] = static_cast<std::uint8_t>(height);
+  file[at + 2] = static_cast<std::uint8_t>(width >> 8);
+  file[at + 3] = static_cast<std::uint8_t>(width);
+  return file;
+}
+
+struct RefusedCase {
+  std::string name;
+  Bytes file;
+  DecodeError error;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
+class JpegRefused : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(JpegRefused, GivesNothingAndSaysNothing) {
+  ::testing::internal::CaptureStderr();
+  const auto picture = DecodeJpeg(GetParam().file);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_FALSE(picture);
+  EXPECT_EQ(picture.error(), GetParam().error) << DecodeErrorText(picture.error());
+}
+
+std::vector<RefusedCase> RefusedCases() {
+  const Bytes ok = EncodeJpeg({});
+  const Bytes progressive = EncodeJpeg({.width = 32, .height = 32, .progressive = true});
+  Bytes no_end = ok;
+  no_end.resize(no_end.size() - 2);  // the end-of-image marker
+  Bytes scan_cut = ok;
+  scan_cut.resize(scan_cut.size() - 20);
+  scan_cut.insert(scan_cut.end(), {0xFF, 0xD9});  // the scan meets the end marker early
+  Bytes garbage = {0xFF, 0xD8, 1, 2, 3, 4, 5, 6, 7, 8};
+  return {
+      {"WiderThanTheLimit", WithSides(ok, 16385, 16), DecodeError::kTooLarge},
+      {"MostPixelsOverTheLimit", WithSides(ok, 16384, 4097), DecodeError::kTooLarge},
+      {"HugestSides", WithSides(ok, 65535, 65535), DecodeError::kTooLarge},
+      {"WidthZero", WithSides(ok, 0, 16), DecodeError::kCorrupt},
+      // Within the limits, with the data of 16 x 16.
+      {"LargeSidesTinyBody", WithSides(ok, 16384, 4096), DecodeError::kTruncated},
+      {"ProgressiveLargeSidesTinyBody", WithSides(progressive, 8000, 8000), DecodeError::kTruncated},
+      {"NoEndMarker", no_end, DecodeError::kTruncated},
+      {"ScanEndsEarly", scan_cut, DecodeError::kTruncated},
+      {"GarbageAfterStart", garbage, DecodeError::kTruncated},
+      {"TwoComponents", EncodeJpeg({.width = 8, .height = 8, .input = JCS_UNKNOWN}),
+       DecodeError::kUnsupported},
+      // 1 + 3 x 63 x 3 scans: a valid progression, but past what we read.
+      {"HundredsOfScans", EncodeJpeg({.width = 8, .height = 8, .quality = 100, .many_scans = 3}),
+       DecodeError::kCorrupt},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(, JpegRefused, ::testing::ValuesIn(RefusedCases()), testing::RowName());
+
+TEST(Jpeg, EveryCutGivesNothing) {
+  for (const Bytes& file : {EncodeJpeg({.width = 16, .height = 8}),
+                            EncodeJpeg({.width = 16, .height = 8, .progressive = true})}) {
+    ASSERT_TRUE(DecodeJpeg(file));
+    for (std::size_t n = 0; n < file.size(); ++n) {
+      EXPECT_FALSE(DecodeJpeg(ByteView(file).first(n))) << "cut to " << n << " bytes";
+    }
+  }
+}
+
+// Warnings about damage that leaves the picture whole are not refusals,
+// and libjpeg prints none of them.
+TEST(Jpeg, ToleratesStrayBytesBetweenSegmentsQuietly) {
+  Bytes file = EncodeJpeg({});
+  file.insert(file.begin() + 2, {0x12, 0x34});
+  file.insert(file.end(), {0x00, 0x11, 0x22});  // after the end marker
+  ::testing::internal::CaptureStderr();
+  const auto picture = DecodeJpeg(file);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  ASSERT_TRUE(picture) << DecodeErrorText(picture.error());
+  EXPECT_EQ(picture->bgr, ReferenceDecode(EncodeJpeg({})).bgr);
+}
+
+}  // namespace
+}  // namespace tavrin

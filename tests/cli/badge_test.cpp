@@ -1,0 +1,150 @@
+// dremlin-cli badge, run as a program: what it writes is what the window's
+// canvas shows after the same clicks.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>  // mkdtemp
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "assets/assets.h"
+#include "canvas/cartoon_box.h"
+#include "picture/snapshot_bmp.h"
+
+namespace tavrin {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CliRun {
+  int status = -1;
+  std::string output;  // stdout and stderr together
+};
+
+CliRun RunCli(const std::string& args) {
+  const std::string command = std::string(TAVRIN_BIN_DIR) + "/dremlin-cli " + args + " 2>&1";
+  CliRun run;
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  std::array<char, 256> chunk;
+  while (std::fgets(chunk.data(), static_cast<int>(chunk.size()), pipe) != nullptr) run.output += chunk.data();
+  const int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+Bytes Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void Write(const fs::path& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string Quote(const fs::path& path) { return "'" + path.string() + "'"; }
+
+// What the window's canvas shows after its start, an open of `pic` and the
+// badge buttons, as a snapshot file.
+Bytes WindowSnapshot(const Bytes& pic, const std::vector<ByteView>& overlays) {
+  CartoonBox canvas(100, 100, {240, 240, 240});
+  canvas.SetPic(SamplePortrait());
+  SeedCanvas(canvas);
+  canvas.SetPic(pic);
+  for (ByteView overlay : overlays) ApplyBadge(canvas, overlay);
+  return EncodeSnapshotBmp(100, 100, canvas.ComposeCanvas(canvas.Bounds()));
+}
+
+Bytes WhiteBmp(int w, int h) {
+  return EncodeSnapshotBmp(w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w * h * 3), 255));
+}
+
+class BadgeCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "badge-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+TEST_F(BadgeCommandTest, WritesWhatTheWindowShowsAfterTheSameClicks) {
+  struct Row {
+    const char* what;
+    Bytes in;
+    std::string names;
+    std::vector<ByteView> overlays;
+  };
+  const Row rows[] = {
+      {"one badge", WhiteBmp(100, 100), "svip", {SvipOverlay()}},
+      {"all four", WhiteBmp(100, 100), "phone,red-diamond,member,svip",
+       {PhoneOverlay(), RedDiamondOverlay(), MemberOverlay(), SvipOverlay()}},
+      {"a smaller picture", WhiteBmp(40, 30), "member", {MemberOverlay()}},
+      {"not a picture", Bytes{'h', 'e', 'l', 'l', 'o'}, "phone", {PhoneOverlay()}},
+      {"an empty file", Bytes{}, "red-diamond,phone", {RedDiamondOverlay(), PhoneOverlay()}},
+  };
+  for (const Row& row : rows) {
+    const fs::path in = dir_ / "in.pic";
+    const fs::path out = dir_ / "out.jpg";
+    Write(in, row.in);
+    const CliRun run = RunCli("badge " + row.names + " " + Quote(in) + " " + Quote(out));
+    EXPECT_EQ(run.status, 0) << row.what << ": " << run.output;
+    const Bytes written = Read(out);
+    EXPECT_EQ(written.size(), 30054u) << row.what;
+    EXPECT_TRUE(written == WindowSnapshot(row.in, row.overlays)) << row.what;
+    fs::remove(out);
+  }
+  // The four badges in a row leave the last one's image.
+  EXPECT_TRUE(WindowSnapshot(WhiteBmp(100, 100), {PhoneOverlay(), SvipOverlay()}) ==
+              WindowSnapshot(WhiteBmp(100, 100), {SvipOverlay()}));
+}
+
+TEST_F(BadgeCommandTest, ReplacesAnExistingFile) {
+  const fs::path in = dir_ / "in.bmp";
+  const fs::path out = dir_ / "out.jpg";
+  Write(in, WhiteBmp(100, 100));
+  Write(out, Bytes(10, 'x'));
+  EXPECT_EQ(RunCli("badge phone " + Quote(in) + " " + Quote(out)).status, 0);
+  EXPECT_EQ(Read(out).size(), 30054u);
+}
+
+TEST_F(BadgeCommandTest, RefusesWithoutWritingAnything) {
+  const fs::path in = dir_ / "in.bmp";
+  const fs::path out = dir_ / "out.jpg";
+  Write(in, WhiteBmp(100, 100));
+  struct Row {
+    const char* what;
+    std::string args;
+    const char* says;
+  };
+  const Row rows[] = {
+      {"unknown badge", "badge phone,gold " + Quote(in) + " " + Quote(out),
+       "'gold'; the badges are phone, red-diamond, member, svip"},
+      {"empty name", "badge phone,,svip " + Quote(in) + " " + Quote(out), "unknown badge ''"},
+      {"no names", "badge '' " + Quote(in) + " " + Quote(out), "unknown badge ''"},
+      {"missing input", "badge svip " + Quote(dir_ / "missing.bmp") + " " + Quote(out), "cannot read"},
+      {"a folder as input", "badge svip " + Quote(dir_) + " " + Quote(out), "cannot read"},
+      {"too few arguments", "badge svip " + Quote(in), "usage"},
+      {"too many arguments", "badge svip " + Quote(in) + " " + Quote(out) + " extra", "usage"},
+      {"output folder missing", "badge svip " + Quote(in) + " " + Quote(dir_ / "no" / "out.jpg"),
+       "cannot write"},
+  };
+  for (const Row& row : rows) {
+    const CliRun run = RunCli(row.args);
+    EXPECT_EQ(run.status, 2) << row.what;
+    EXPECT_NE(run.output.find(row.says), std::string::npos) << row.what << ": " << run.output;
+    EXPECT_FALSE(fs::exists(out)) << row.what;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);  // only in.bmp
+}
+
+}  // namespace
+}  // namespace tavrin

@@ -46,9 +46,10 @@ struct DownloadResult {
   bool ok() const { return status == DownloadStatus::kOk; }
 };
 
-// Called now and then during the transfer with the bytes received so far and
-// the expected total (0 while unknown). Returning false cancels the download.
-// It runs on the downloading thread.
+// Called during the transfer, about once a second even while nothing
+// arrives, with the bytes received so far and the expected total (0 while
+// unknown). Returning false cancels the download. It runs on the
+// downloading thread.
 using DownloadProgress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
 
 DownloadResult DownloadToFile(const std::string& url, const std::filesystem::path& target,

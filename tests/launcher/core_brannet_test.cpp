@@ -21,7 +21,8 @@ TEST(Brannet, NotesWhereTheNewestVersionLies) {
                              program);
   ASSERT_TRUE(WriteNameRecord(folder.path(), "Ta=vrin"));
 
-  const std::string command = "'" + program.string() + "'";
+  std::string command = "'";
+  command.append(program.string()).append("'");
   ASSERT_EQ(std::system(command.c_str()), 0);
   const LauncherPaths paths{folder.path(), "Ta=vrin"};
   EXPECT_EQ(folder.Read("brannet.log"),

@@ -1,0 +1,257 @@
+// Form1: the layout of its crops, the panes' scroll bars and context menus,
+// and the start button.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QFrame>
+#include <QImage>
+#include <QPushButton>
+#include <QWebEngineView>
+
+#include "core/launcher_paths.h"
+#include "gui/launcher_window.h"
+#include "gui/texts.h"
+#include "gui_test_support.h"
+#include "temp_folder.h"
+#include "test_http_server.h"
+
+namespace tavrin {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::Evaluate;
+using testing::LoadAndWait;
+using testing::RecordingHost;
+using testing::TempFolder;
+using testing::TestHttpServer;
+using testing::WaitFor;
+
+// A page that paints the region that the window should show green and
+// everything around it red: any wrong crop shows red or misses green.
+std::string MarkedPage(int view_width, int view_height, QRect shown) {
+  return "<!DOCTYPE html><html><head><style>html,body{margin:0;padding:0}"
+         "body{width:" + std::to_string(view_width) + "px;height:" + std::to_string(view_height) +
+         "px;background:rgb(255,0,0);position:relative}"
+         "#shown{position:absolute;background:rgb(0,255,0);left:" + std::to_string(shown.x()) +
+         "px;top:" + std::to_string(shown.y()) + "px;width:" + std::to_string(shown.width()) +
+         "px;height:" + std::to_string(shown.height()) + "px}</style></head>"
+         "<body><div id=shown></div></body></html>";
+}
+
+// A page far larger than either pane, so that a pane with scroll bars
+// would show them.
+const std::string kHugePage =
+    "<!DOCTYPE html><html><body style='margin:0'>"
+    "<div style='width:3000px;height:9000px;background:linear-gradient(#fff,#00f)'></div>"
+    "</body></html>";
+
+class LauncherWindowTest : public ::testing::Test {
+ protected:
+  LauncherPaths Paths(std::string own_name = "Tavrin") const {
+    return LauncherPaths{folder_.path(), std::move(own_name)};
+  }
+
+  TempFolder folder_;
+  RecordingHost host_;
+};
+
+TEST_F(LauncherWindowTest, ControlsSitWhereTheFormPutsThem) {
+  LauncherWindow window(host_, Paths());
+  EXPECT_EQ(window.objectName(), "Form1");
+  EXPECT_EQ(window.size(), QSize(474, 277));
+  EXPECT_EQ(window.minimumSize(), window.maximumSize()) << "the frame is fixed";
+  EXPECT_FALSE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(window.windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_FALSE(window.windowIcon().isNull());
+
+  struct Row {
+    const char* name;
+    const char* parent;
+    QRect geometry;
+  };
+  const Row rows[] = {
+      {"Frame1", "Form1", QRect(0, 8, 488, 65)},
+      {"WebBrowser1", "Frame1", QRect(-8, 0, 497, 73)},
+      {"Frame3", "Form1", QRect(8, 80, 521, 97)},
+      {"WebBrowser2", "Frame3", QRect(-224, -40, 972, 5301)},
+      {"Command3", "Form1", QRect(288, 192, 81, 25)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto* control = window.findChild<QWidget*>(row.name);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->parentWidget()->objectName(), row.parent);
+    EXPECT_EQ(control->geometry(), row.geometry);
+  }
+  EXPECT_EQ(window.findChild<QFrame*>("Frame1")->frameShape(), QFrame::NoFrame);
+  EXPECT_EQ(window.findChild<QFrame*>("Frame3")->frameShape(), QFrame::NoFrame);
+  EXPECT_EQ(window.findChild<QPushButton*>("Command3")->text(), texts::StartCaption());
+}
+
+// What each pane shows of its own view once the frame and the window's edge
+// have cut it: the banner 8..482 x 0..65, the page 224..690 x 40..137.
+TEST_F(LauncherWindowTest, FramesAndWindowEdgeCropThePanes) {
+  LauncherWindow window(host_, Paths());
+  window.ShowCentred();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  EXPECT_EQ(window.bannerPane()->visibleRegion(), QRegion(8, 0, 474, 65));
+  EXPECT_EQ(window.pagePane()->visibleRegion(), QRegion(224, 40, 466, 97));
+}
+
+// The page pane is 5301 px tall; the web view must lay the page out in the
+// pane's full size and paint the cropped part of it.
+TEST_F(LauncherWindowTest, PanesLayOutInTheirFullSizeAndShowTheirCrop) {
+  TestHttpServer server;
+  server.Add("/kelto/", testing::Route::Serve(MarkedPage(497, 73, QRect(8, 0, 474, 65))));
+  server.Add("/", testing::Route::Serve(MarkedPage(972, 5301, QRect(224, 40, 466, 97))));
+
+  LauncherWindow window(host_, Paths());
+  window.ShowCentred();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_TRUE(LoadAndWait(*window.bannerPane(), QUrl(QString::fromStdString(server.Url("/kelto/")))));
+  ASSERT_TRUE(LoadAndWait(*window.pagePane(), QUrl(QString::fromStdString(server.Url("/")))));
+
+  EXPECT_EQ(Evaluate(*window.bannerPane(), "window.innerWidth + 'x' + window.innerHeight").toString(),
+            "497x73");
+  EXPECT_EQ(Evaluate(*window.pagePane(), "window.innerWidth + 'x' + window.innerHeight").toString(),
+            "972x5301");
+
+  // Corners and middles of both crops, in window coordinates.
+  const QPoint green_points[] = {{0, 8},   {473, 8},   {0, 72},   {473, 72},  {237, 40},
+                                 {8, 80},  {473, 80},  {8, 176},  {473, 176}, {240, 128}};
+  const QRgb green = qRgb(0, 255, 0);
+  auto all_green = [&] {
+    const QImage image = window.grab().toImage();
+    for (QPoint point : green_points) {
+      if (image.pixel(point) != green) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(WaitFor(all_green));
+  // Outside the frames the window's own background shows, never the page.
+  const QImage image = window.grab().toImage();
+  for (QPoint point : {QPoint(4, 4), QPoint(4, 76), QPoint(4, 120), QPoint(240, 180)}) {
+    EXPECT_NE(image.pixel(point), qRgb(255, 0, 0)) << point.x() << "," << point.y();
+  }
+}
+
+TEST_F(LauncherWindowTest, NeitherPaneShowsScrollBars) {
+  TestHttpServer server;
+  server.Add("/huge", testing::Route::Serve(kHugePage));
+  const QUrl url(QString::fromStdString(server.Url("/huge")));
+
+  LauncherWindow window(host_, Paths());
+  window.ShowCentred();
+  for (QWebEngineView* pane : {window.bannerPane(), window.pagePane()}) {
+    SCOPED_TRACE(pane->objectName().toStdString());
+    ASSERT_TRUE(LoadAndWait(*pane, url));
+    // The window's handler ran its script before this one: scripts of one
+    // page run in the order they were sent.
+    EXPECT_EQ(Evaluate(*pane, "document.body.scroll").toString(), "no");
+    EXPECT_EQ(Evaluate(*pane, "getComputedStyle(document.body).overflow").toString(), "hidden");
+    EXPECT_EQ(Evaluate(*pane, "getComputedStyle(document.documentElement).overflow").toString(),
+              "hidden");
+    EXPECT_EQ(Evaluate(*pane, "window.innerWidth - document.documentElement.clientWidth").toInt(), 0);
+    EXPECT_EQ(Evaluate(*pane, "window.innerHeight - document.documentElement.clientHeight").toInt(), 0);
+  }
+}
+
+TEST_F(LauncherWindowTest, ContextMenuIsSuppressedOnlyInThePaneThatLoadedLast) {
+  TestHttpServer server;
+  server.Add("/a", testing::Route::Serve("<!DOCTYPE html><p>a</p>"));
+  server.Add("/b", testing::Route::Serve("<!DOCTYPE html><p>b</p>"));
+  const QUrl a(QString::fromStdString(server.Url("/a")));
+  const QUrl b(QString::fromStdString(server.Url("/b")));
+  // A load that fails ends all the same, and moves M_Dom too.
+  const QUrl refused(QString::fromStdString("http://127.0.0.1:" +
+                                            std::to_string(testing::ClosedLoopbackPort()) + "/"));
+
+  LauncherWindow window(host_, Paths());
+  QWebEngineView* banner = window.bannerPane();
+  QWebEngineView* page = window.pagePane();
+  EXPECT_EQ(window.M_Dom(), nullptr);
+  EXPECT_EQ(banner->contextMenuPolicy(), Qt::DefaultContextMenu);
+  EXPECT_EQ(page->contextMenuPolicy(), Qt::DefaultContextMenu);
+
+  struct Step {
+    QWebEngineView* pane;
+    QUrl url;
+    QWebEngineView* suppressed;
+  };
+  const Step steps[] = {{banner, a, banner}, {page, b, page}, {banner, b, banner},
+                        {page, refused, page}, {page, a, page}, {banner, refused, banner}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.pane->objectName().toStdString() + " <- " + step.url.toString().toStdString());
+    ASSERT_TRUE(LoadAndWait(*step.pane, step.url));
+    EXPECT_EQ(window.M_Dom(), step.suppressed);
+    QWebEngineView* other = step.suppressed == banner ? page : banner;
+    EXPECT_EQ(step.suppressed->contextMenuPolicy(), Qt::NoContextMenu);
+    EXPECT_EQ(other->contextMenuPolicy(), Qt::DefaultContextMenu);
+  }
+}
+
+TEST_F(LauncherWindowTest, StartButtonGreetsThenStartsTheToolThenEnds) {
+  struct Row {
+    const char* own_name;
+    bool tool_starts;
+    std::vector<std::string> events;
+    bool window_stays;
+  };
+  const std::string tool = Utf8FromPath(folder_.path() / ExecutableName("Dremlin"));
+  const std::vector<Row> rows = {
+      {"Tavrin", true, {"welcome: 欢迎使用Tavrin", "start: " + tool, "quit: 0"}, false},
+      {"Kestrel", true, {"welcome: 欢迎使用Kestrel", "start: " + tool, "quit: 0"}, false},
+      {"Tavrin",
+       false,
+       {"welcome: 欢迎使用Tavrin", "start: " + tool,
+        "error: " + texts::CannotStart(QString::fromStdString(tool)).toStdString(), "quit: 1"},
+       true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.own_name) + (row.tool_starts ? "" : ", tool missing"));
+    RecordingHost host;
+    host.program_starts = row.tool_starts;
+    LauncherWindow window(host, Paths(row.own_name));
+    window.ShowCentred();
+    window.findChild<QPushButton*>("Command3")->click();
+    EXPECT_EQ(host.events, row.events);
+    EXPECT_EQ(window.isVisible(), row.window_stays);
+  }
+}
+
+TEST_F(LauncherWindowTest, StartButtonHoldsTheFocusAndEnterPressesIt) {
+  LauncherWindow window(host_, Paths());
+  window.ShowCentred();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  auto* start = window.findChild<QPushButton*>("Command3");
+  EXPECT_EQ(window.focusWidget(), start);
+
+  QTest::keyClick(start, Qt::Key_Return);
+  EXPECT_THAT(host_.events, ElementsAre("welcome: 欢迎使用Tavrin", ::testing::StartsWith("start: "),
+                                        "quit: 0"));
+}
+
+TEST_F(LauncherWindowTest, TabSkipsTheBannerPane) {
+  LauncherWindow window(host_, Paths());
+  window.ShowCentred();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QTest::keyClick(&window, Qt::Key_Tab);
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  EXPECT_TRUE(focus == window.pagePane() || window.pagePane()->isAncestorOf(focus))
+      << focus->metaObject()->className();
+}
+
+TEST_F(LauncherWindowTest, CloseBoxEndsTheLauncherAndStartsNothing) {
+  LauncherWindow window(host_, Paths());
+  window.ShowCentred();
+  window.close();
+  EXPECT_THAT(host_.events, ElementsAre("quit: 0"));
+}
+
+}  // namespace
+}  // namespace tavrin

@@ -145,7 +145,7 @@ TEST(Download, ProgressCanCancel) {
   server.Add("/file", Route::Stream(std::uint64_t{1} << 40));
   folder.Write("out", "earlier");
   DownloadOptions options = ShortOptions();
-  options.max_bytes = std::uint64_t{1} << 40;
+  options.max_bytes = std::uint64_t{64} << 20;  // a bound should the callback never run
 
   const DownloadResult result =
       DownloadToFile(server.Url("/file"), folder / "out", options,

@@ -1,0 +1,157 @@
+#include "picture/decode_picture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "jpeg_writer.h"
+#include "picture_writers.h"
+#include "test_files.h"
+
+namespace tavrin {
+namespace {
+
+Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+Bytes SmallBmp() {
+  testing::Dib d;
+  d.width = 3;
+  d.height = 2;
+  d.pixels = testing::PatternPixels(3, 2, 24);
+  return testing::BmpFile(d);
+}
+
+Bytes SmallIcon(std::uint16_t type) {
+  testing::Dib d;
+  d.width = 4;
+  d.height = 4;
+  d.bpp = 4;
+  d.palette = testing::PatternPalette(16);
+  d.pixels = testing::PatternPixels(4, 4, 4);
+  d.and_mask.assign(16, 0);
+  return testing::IconFile(type, {{4, 4, 16, testing::IconDib(d)}});
+}
+
+Bytes SmallPcx() {
+  testing::Pcx p;
+  p.width = 3;
+  p.height = 2;
+  p.pixels = {1, 2, 3, 4, 5, 6};
+  p.palette_rgb = testing::PatternPalette(256);
+  return testing::PcxFile(p);
+}
+
+// A GIF whose logical screen holds two full-screen images of 3 x 2 pixels
+// from a four-colour table. The image data restarts the code table (clear
+// code) before every second pixel, so all codes stay 3 bits wide.
+Bytes TwoImageGif(const char* version) {
+  Bytes b = Text(version);
+  b.insert(b.end(), {3, 0, 2, 0, 0xF1, 0, 0});  // screen 3 x 2, global table of 4
+  b.insert(b.end(), {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255});
+  for (const std::vector<std::uint8_t>& pixels : {std::vector<std::uint8_t>{0, 1, 2, 3, 2, 1},
+                                                  std::vector<std::uint8_t>{3, 3, 3, 3, 3, 3}}) {
+    b.insert(b.end(), {0x2C, 0, 0, 0, 0, 3, 0, 2, 0, 0});  // image at 0,0, 3 x 2, no local table
+    std::vector<unsigned> codes;
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+      if (i % 2 == 0) codes.push_back(4);  // clear
+      codes.push_back(pixels[i]);
+    }
+    codes.push_back(5);  // end of information
+    Bytes data;
+    unsigned acc = 0;
+    int bits = 0;
+    for (unsigned code : codes) {
+      acc |= code << bits;
+      bits += 3;
+      while (bits >= 8) {
+        data.push_back(static_cast<std::uint8_t>(acc));
+        acc >>= 8;
+        bits -= 8;
+      }
+    }
+    if (bits > 0) data.push_back(static_cast<std::uint8_t>(acc));
+    b.push_back(2);  // minimum code size
+    b.push_back(static_cast<std::uint8_t>(data.size()));
+    b.insert(b.end(), data.begin(), data.end());
+    b.push_back(0);
+  }
+  b.push_back(0x3B);
+  return b;
+}
+
+struct DispatchCase {
+  std::string name;
+  Bytes bytes;
+  bool decoded;
+  PictureFormat format = PictureFormat::kBmp;
+  DecodeError error = DecodeError::kNone;
+};
+
+void PrintTo(const DispatchCase& c, std::ostream* os) { *os << c.name; }
+
+class DecodePictureDispatch : public ::testing::TestWithParam<DispatchCase> {};
+
+TEST_P(DecodePictureDispatch, FirstBytesDecide) {
+  const DispatchCase& c = GetParam();
+  const auto picture = DecodePicture(c.bytes);
+  ASSERT_EQ(static_cast<bool>(picture), c.decoded) << DecodeErrorText(picture.error());
+  if (c.decoded) {
+    EXPECT_EQ(picture->format, c.format);
+    EXPECT_GT(picture->width, 0);
+    EXPECT_EQ(picture->bgr.size(), std::size_t(picture->width) * std::size_t(picture->height) * 3);
+    const bool icon = c.format == PictureFormat::kIcon || c.format == PictureFormat::kCursor;
+    EXPECT_EQ(picture->HasMask(), icon);
+  } else {
+    EXPECT_EQ(picture.error(), c.error);
+  }
+}
+
+std::vector<DispatchCase> DispatchCases() {
+  const Bytes bmp = SmallBmp();
+  Bytes pcx_128 = SmallPcx();
+  pcx_128.resize(128);
+  Bytes pcx_version_6 = SmallPcx();
+  pcx_version_6[1] = 6;
+  Bytes icon_no_images = SmallIcon(1);
+  icon_no_images[4] = 0;
+  const Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                     0, 0, 0, 1, 0, 0, 0, 1, 8, 2, 0, 0, 0, 0x90, 0x77, 0x53, 0xDE};
+  std::vector<DispatchCase> cases = {
+      {"Empty", {}, false, {}, DecodeError::kTooShort},
+      {"FiveBytesOfABmp", Bytes(bmp.begin(), bmp.begin() + 5), false, {}, DecodeError::kTooShort},
+      {"FiveBytesOfAGif", Text("GIF89"), false, {}, DecodeError::kTooShort},
+      {"SixBytesOfABmp", Bytes(bmp.begin(), bmp.begin() + 6), false, {}, DecodeError::kTruncated},
+      {"Png", png, false, {}, DecodeError::kUnknownFormat},
+      {"Text", Text("hello, picture"), false, {}, DecodeError::kUnknownFormat},
+      {"IconWithoutImages", icon_no_images, false, {}, DecodeError::kUnknownFormat},
+      {"DirectoryOfType3", Bytes{0, 0, 3, 0, 1, 0, 0, 0}, false, {}, DecodeError::kUnknownFormat},
+      {"Gif88", Text("GIF88a...................."), false, {}, DecodeError::kUnknownFormat},
+      {"PcxOf128Bytes", pcx_128, false, {}, DecodeError::kTooShort},
+      {"PcxVersion6", pcx_version_6, false, {}, DecodeError::kUnsupported},
+      {"Bmp", bmp, true, PictureFormat::kBmp},
+      {"Jpeg", testing::EncodeJpeg({.width = 8, .height = 8}), true, PictureFormat::kJpeg},
+      {"Icon", SmallIcon(1), true, PictureFormat::kIcon},
+      {"Cursor", SmallIcon(2), true, PictureFormat::kCursor},
+      {"Pcx", SmallPcx(), true, PictureFormat::kPcx},
+      {"Gif87a", TwoImageGif("GIF87a"), true, PictureFormat::kGif},
+      {"Gif89a", TwoImageGif("GIF89a"), true, PictureFormat::kGif},
+  };
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(, DecodePictureDispatch, ::testing::ValuesIn(DispatchCases()),
+                         testing::RowName());
+
+TEST(DecodePicture, GifGivesItsFirstImage) {
+  const auto picture = DecodePicture(TwoImageGif("GIF89a"));
+  ASSERT_TRUE(picture) << DecodeErrorText(picture.error());
+  ASSERT_EQ(picture->width, 3);
+  ASSERT_EQ(picture->height, 2);
+  // Indices 0 1 2 / 3 2 1 of black, red, green, blue; stored blue-green-red.
+  const Bytes want = {0, 0, 0, 0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
+  EXPECT_EQ(picture->bgr, want);
+}
+
+}  // namespace
+}  // namespace tavrin

@@ -42,7 +42,14 @@ function(add_tavrin_test name)
     # would report them, so leak checking is left to the core tests.
     list(APPEND env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}")
+  if(env)
+    # gtest_discover_tests keeps only the first item of a list-valued
+    # property, so the variables reach discovery and every test through
+    # `cmake -E env` instead.
+    set_target_properties(${name} PROPERTIES
+      CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${env}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # A libFuzzer target; the fuzz preset builds with clang.

@@ -13,6 +13,7 @@
 
 #include "assets/assets.h"
 #include "gui/canvas_pane.h"
+#include "gui/resize_pane.h"
 #include "gui/window_icon.h"
 
 namespace tavrin {
@@ -113,10 +114,10 @@ MainWindow::MainWindow(DialogHost& host, QWidget* parent)
   canvas_->Canvas().SetPic(SamplePortrait());
   canvas_->Canvas().SetPicDrawMode(1);
 
-  box_ = new QWidget(this);
+  box_ = new PicBox(this);
   box_->setObjectName(QStringLiteral("图片框1"));
-  box_->setGeometry(288, 8, 100, 100);
-  box_->setFocusPolicy(Qt::NoFocus);
+  box_->move(288, 8);
+  box_->SetPicture(SampleBox());
 
   const QFont caption_font = CaptionFont();
   for (const ButtonLayout& layout : kButtons) {
@@ -155,6 +156,10 @@ MainWindow::MainWindow(DialogHost& host, QWidget* parent)
           [this] { ApplyBadge(canvas_->Canvas(), MemberOverlay()); });
   connect(button("按钮6"), &QPushButton::clicked, this,
           [this] { ApplyBadge(canvas_->Canvas(), SvipOverlay()); });
+  connect(button("按钮8"), &QPushButton::clicked, this,
+          [this] { ChangeBoxPicture(*box_, Dialog(4), host_); });
+  connect(button("按钮7"), &QPushButton::clicked, this,
+          [this] { SaveBoxPicture(*box_, Dialog(3), host_); });
 
   // Esc and Alt+F4 close at once, like the close box. A window manager
   // usually takes Alt+F4 itself; without one, this does.

@@ -14,6 +14,7 @@
 #include "files/common_dlg.h"
 #include "gui/canvas_widget.h"
 #include "gui/dialog_host.h"
+#include "gui/pic_box.h"
 
 namespace tavrin {
 
@@ -40,7 +41,7 @@ class MainWindow : public QWidget {
   DialogHost& Dialogs() { return host_; }
   CommonDlg& Dialog(int number);  // 通用对话框1 ... 通用对话框4
   CanvasWidget& Canvas() { return *canvas_; }
-  QWidget& Box() { return *box_; }
+  PicBox& Box() { return *box_; }
 
  protected:
   bool event(QEvent* event) override;
@@ -51,7 +52,7 @@ class MainWindow : public QWidget {
   DialogHost& host_;
   std::array<CommonDlg, 4> dialogs_;
   CanvasWidget* canvas_ = nullptr;
-  QWidget* box_ = nullptr;
+  PicBox* box_ = nullptr;
   bool fitted_to_frame_ = false;
 };
 

@@ -1,0 +1,266 @@
+// 图片框1 and the resize pane's buttons, with the dialogs answered by a script.
+
+#include "gui/pic_box.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "../picture/animated_gif_writer.h"
+#include "assets/assets.h"
+#include "files/common_dlg.h"
+#include "gui/resize_pane.h"
+#include "gui/scripted_dialog_host.h"
+#include "picture/decode_picture.h"
+#include "picture/snapshot_bmp.h"
+
+namespace tavrin {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = ScriptedDialogHost::Event::Kind;
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "tavrin-box-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path_, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+void PutFile(const std::string& path, ByteView bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A 24-bit BMP of one colour.
+Bytes SolidBmp(int width, int height, std::uint8_t b, std::uint8_t g, std::uint8_t r) {
+  std::vector<std::uint8_t> bgr;
+  for (int i = 0; i < width * height; ++i) bgr.insert(bgr.end(), {b, g, r});
+  return EncodeSnapshotBmp(width, height, bgr);
+}
+
+// Two 2 x 2 images that fill the screen red, then blue, 20 ms each.
+Bytes RedBlueGif() {
+  return testing::GifFileBytes({2, 2, {{255, 0, 0}, {0, 0, 255}},
+                                {testing::SolidGifFrame(0, 0, 2, 2, 0, 1, 2),
+                                 testing::SolidGifFrame(0, 0, 2, 2, 1, 1, 2)}});
+}
+
+std::vector<std::uint8_t> Solid(std::uint8_t b, std::uint8_t g, std::uint8_t r) {
+  std::vector<std::uint8_t> bgr;
+  for (int i = 0; i < 100 * 100; ++i) bgr.insert(bgr.end(), {b, g, r});
+  return bgr;
+}
+
+std::vector<std::uint8_t> Background(const PicBox& box) {
+  const QColor face = box.palette().color(QPalette::Button);
+  return Solid(static_cast<std::uint8_t>(face.blue()), static_cast<std::uint8_t>(face.green()),
+               static_cast<std::uint8_t>(face.red()));
+}
+
+class ResizePaneTest : public ::testing::Test {
+ protected:
+  ResizePaneTest() { box_.SetPicture(SampleBox()); }
+
+  TempFolder folder_;
+  ScriptedDialogHost host_;
+  CommonDlg open_ = StoredDialog(4);
+  CommonDlg save_ = StoredDialog(3);
+  PicBox box_;
+};
+
+TEST_F(ResizePaneTest, IsAHundredSquareWithoutFocus) {
+  EXPECT_EQ(box_.size(), QSize(100, 100));
+  EXPECT_EQ(box_.focusPolicy(), Qt::NoFocus);
+  EXPECT_EQ(box_.BoxImage().size(), 100u * 100u * 3u);
+}
+
+TEST_F(ResizePaneTest, KeepsItsOwnCopyOfTheBytes) {
+  const std::string path = folder_ / "shown.bmp";
+  const Bytes green = SolidBmp(50, 20, 0, 200, 0);
+  PutFile(path, green);
+  host_.Answer(path);
+  ChangeBoxPicture(box_, open_, host_);
+  ASSERT_EQ(box_.Picture(), green);
+  const std::vector<std::uint8_t> shown = box_.BoxImage();
+  EXPECT_EQ(shown, Solid(0, 200, 0));
+
+  // Saving over the very file the box shows changes neither.
+  host_.Answer(path);
+  SaveBoxPicture(box_, save_, host_);
+  EXPECT_EQ(FileBytes(path).size(), 30054u);
+  PutFile(path, SolidBmp(10, 10, 255, 0, 0));
+  EXPECT_EQ(box_.Picture(), green);
+  EXPECT_EQ(box_.BoxImage(), shown);
+
+  // The caller's buffer is not kept either.
+  Bytes mine = SolidBmp(4, 4, 1, 2, 3);
+  box_.SetPicture(mine);
+  std::fill(mine.begin(), mine.end(), 0);
+  EXPECT_EQ(box_.BoxImage(), Solid(1, 2, 3));
+}
+
+TEST_F(ResizePaneTest, ACancelledOpenChangesNothing) {
+  const Bytes sample(SampleBox().begin(), SampleBox().end());
+  const std::vector<std::uint8_t> shown = box_.BoxImage();
+  host_.Answer(std::nullopt);
+  ChangeBoxPicture(box_, open_, host_);
+  EXPECT_EQ(host_.Kinds(), std::vector<Kind>{Kind::kFileDialog});
+  EXPECT_EQ(box_.Picture(), sample);
+  EXPECT_EQ(box_.BoxImage(), shown);
+  EXPECT_TRUE(open_.file_name.empty());
+}
+
+TEST_F(ResizePaneTest, WhatDoesNotDecodeShowsOnlyTheBackground) {
+  const std::string png = folder_ / "picture.png";
+  const Bytes png_bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13};
+  PutFile(png, png_bytes);
+  const struct {
+    std::string path;
+    Bytes stored;
+  } rows[] = {
+      {png, png_bytes},                     // kept as read, shown as nothing
+      {folder_ / "missing.jpg", {}},        // unreadable: no bytes at all
+      {folder_ / "empty.jpg", {}},
+  };
+  PutFile(folder_ / "empty.jpg", {});
+  for (const auto& row : rows) {
+    box_.SetPicture(SampleBox());
+    host_.Answer(row.path);
+    ChangeBoxPicture(box_, open_, host_);
+    EXPECT_EQ(box_.Picture(), row.stored) << row.path;
+    EXPECT_EQ(box_.BoxImage(), Background(box_)) << row.path;
+  }
+  // A later save writes a picture of the background colour.
+  host_.Answer(folder_ / "plain.jpg");
+  SaveBoxPicture(box_, save_, host_);
+  EXPECT_EQ(FileBytes(folder_ / "plain.jpg"), EncodeSnapshotBmp(100, 100, Background(box_)));
+}
+
+TEST_F(ResizePaneTest, TheSampleSavedUnchangedKeepsItsPixels) {
+  host_.Answer(folder_ / "sample.jpg");
+  SaveBoxPicture(box_, save_, host_);
+  const Bytes saved = FileBytes(folder_ / "sample.jpg");
+  ASSERT_EQ(saved.size(), 30054u);
+  const Decoded<tavrin::Picture> sample = DecodePicture(SampleBox());
+  ASSERT_TRUE(sample);
+  ASSERT_EQ(sample->width, 100);
+  ASSERT_EQ(sample->height, 100);
+  EXPECT_EQ(saved, EncodeSnapshotBmp(100, 100, sample->bgr));
+}
+
+TEST_F(ResizePaneTest, SavesWhatTheBoxShowsAsASnapshotFile) {
+  box_.SetPicture(SolidBmp(200, 100, 10, 20, 30));
+  const struct {
+    const char* typed;
+    const char* written;
+  } rows[] = {{"a.jpg", "a.jpg"}, {"b", "b.jpg"}, {"c.bmp", "c.bmp"}};
+  for (const auto& row : rows) {
+    host_.Answer(folder_ / row.typed);
+    SaveBoxPicture(box_, save_, host_);
+    const Bytes saved = FileBytes(folder_ / row.written);
+    ASSERT_EQ(saved.size(), 30054u) << row.typed;
+    EXPECT_EQ(saved[0], 'B');
+    EXPECT_EQ(saved[1], 'M');
+    EXPECT_EQ(saved, EncodeSnapshotBmp(100, 100, box_.BoxImage())) << row.typed;
+  }
+  EXPECT_EQ(box_.BoxImage(), Solid(10, 20, 30));
+}
+
+TEST_F(ResizePaneTest, ACancelledSaveCreatesNoFile) {
+  const auto before = std::distance(fs::directory_iterator(folder_.path()), fs::directory_iterator());
+  save_.file_name = folder_ / "proposed.jpg";
+  host_.Answer(std::nullopt);
+  SaveBoxPicture(box_, save_, host_);
+  EXPECT_EQ(host_.Kinds(), std::vector<Kind>{Kind::kFileDialog});
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_.path()), fs::directory_iterator()), before);
+}
+
+TEST_F(ResizePaneTest, AFailedSaveIsReportedAndLeavesTheBox) {
+  // A folder that does not exist fails for every user, root included.
+  const std::string target = (folder_.path() / "no such folder" / "x.jpg").string();
+  const std::vector<std::uint8_t> shown = box_.BoxImage();
+  host_.Answer(target);
+  SaveBoxPicture(box_, save_, host_);
+  ASSERT_EQ(host_.Kinds(), (std::vector<Kind>{Kind::kFileDialog, Kind::kError}));
+  EXPECT_TRUE(host_.Events()[1].text.contains(QString::fromStdString(target)));
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_EQ(box_.BoxImage(), shown);
+}
+
+TEST_F(ResizePaneTest, AnAnimationStepsAndTheSnapshotRecordsTheImageShown) {
+  box_.SetTimerEnabled(false);
+  box_.SetPicture(RedBlueGif());
+  ASSERT_TRUE(box_.Animated());
+  EXPECT_FALSE(box_.Playing());
+  EXPECT_EQ(box_.BoxImage(), Solid(0, 0, 255));
+  ASSERT_TRUE(box_.StepAnimation());
+  EXPECT_EQ(box_.BoxImage(), Solid(255, 0, 0));
+
+  host_.Answer(folder_ / "frame.jpg");
+  SaveBoxPicture(box_, save_, host_);
+  EXPECT_EQ(FileBytes(folder_ / "frame.jpg"), EncodeSnapshotBmp(100, 100, Solid(255, 0, 0)));
+
+  ASSERT_TRUE(box_.StepAnimation());
+  EXPECT_EQ(box_.BoxImage(), Solid(0, 0, 255)) << "loops back to the first image";
+}
+
+TEST_F(ResizePaneTest, TheTimerPlaysTheAnimation) {
+  box_.SetPicture(RedBlueGif());
+  ASSERT_TRUE(box_.Playing());
+  const std::vector<std::uint8_t> red = Solid(0, 0, 255), blue = Solid(255, 0, 0);
+  // Each image shows for 20 ms; both must come round on the window's thread.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return box_.BoxImage() == blue; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return box_.BoxImage() == red; }, 5000));
+}
+
+TEST_F(ResizePaneTest, ANewPictureStopsTheAnimationFirst) {
+  box_.SetPicture(RedBlueGif());
+  ASSERT_TRUE(box_.Playing());
+  box_.SetPicture(SolidBmp(3, 3, 7, 8, 9));
+  EXPECT_FALSE(box_.Playing());
+  EXPECT_FALSE(box_.Animated());
+  EXPECT_FALSE(box_.StepAnimation());
+  EXPECT_EQ(box_.BoxImage(), Solid(7, 8, 9));
+
+  // A one-image GIF is a still picture: nothing plays.
+  box_.SetPicture(testing::GifFileBytes({1, 1, {{0, 0, 0}}, {testing::SolidGifFrame(0, 0, 1, 1, 0)}}));
+  EXPECT_FALSE(box_.Playing());
+  EXPECT_EQ(box_.BoxImage(), Solid(0, 0, 0));
+}
+
+TEST(PicBox, ClosingWhilePlayingStopsTheAnimation) {
+  auto window = std::make_unique<QWidget>();
+  auto* box = new PicBox(window.get());
+  box->SetPicture(RedBlueGif());
+  ASSERT_TRUE(box->Playing());
+  window.reset();  // takes the box with it while its timer is due
+  QCoreApplication::processEvents();
+}
+
+}  // namespace
+}  // namespace tavrin

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 
@@ -94,15 +95,47 @@ bool ReadRows(png_structp png, png_bytepp rows) {
   return true;
 }
 
-// The size in the IHDR chunk, which a valid PNG has right after the
-// signature: checked before libpng allocates anything for the image.
-bool HeaderWithinLimits(ByteView bytes) {
-  if (bytes.size() < 24 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) return true;
-  auto be32 = [&](std::size_t at) {
-    return std::uint64_t{bytes[at]} << 24 | std::uint64_t{bytes[at + 1]} << 16 |
-           std::uint64_t{bytes[at + 2]} << 8 | std::uint64_t{bytes[at + 3]};
-  };
-  return limits::SizeWithinLimits(be32(16), be32(20));
+std::uint32_t BigEndian32(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 |
+         std::uint32_t{p[3]};
+}
+
+// Deflate turns one byte into at most 1032 bytes (a 258-byte match in two
+// one-bit codes), so image data shorter than this cannot hold the picture.
+constexpr std::uint64_t kMaxInflateRatio = 1032;
+
+// A look at the chunks before libpng allocates anything for the image: the
+// size in IHDR must be within the limits, and the image data present must
+// be able to hold that many pixels. A huge size on a tiny body is refused
+// here instead of after allocating a frame for it. Anything odd is left to
+// libpng, which refuses it properly.
+DecodeError PrecheckChunks(ByteView bytes) {
+  if (bytes.size() < 8 + 8 + 13 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) {
+    return DecodeError::kNone;
+  }
+  const std::uint64_t width = BigEndian32(bytes.data() + 16);
+  const std::uint64_t height = BigEndian32(bytes.data() + 20);
+  if (width == 0 || height == 0) return DecodeError::kCorrupt;
+  if (!limits::SizeWithinLimits(width, height)) return DecodeError::kTooLarge;
+  const std::uint8_t bit_depth = bytes[24];
+  const std::uint8_t colour_type = bytes[25];
+  static constexpr std::uint8_t kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
+  const std::uint64_t channels = colour_type < 7 ? kChannels[colour_type] : 0;
+
+  std::uint64_t image_data = 0;
+  for (std::size_t pos = 8; bytes.size() - pos >= 8;) {
+    const std::uint64_t length = BigEndian32(bytes.data() + pos);
+    const std::uint8_t* type = bytes.data() + pos + 4;
+    pos += 8;
+    const std::uint64_t present = std::min<std::uint64_t>(length, bytes.size() - pos);
+    if (std::memcmp(type, "IDAT", 4) == 0) image_data += present;
+    if (std::memcmp(type, "IEND", 4) == 0 || present < length) break;
+    pos += static_cast<std::size_t>(length);
+    pos += std::min<std::size_t>(4, bytes.size() - pos);  // CRC
+  }
+  const std::uint64_t pixel_bytes = width * height * channels * bit_depth / 8;
+  if (pixel_bytes > (image_data + 16) * kMaxInflateRatio) return DecodeError::kTruncated;
+  return DecodeError::kNone;
 }
 
 // Owns libpng's read structures on the C++ side.
@@ -131,7 +164,7 @@ Decoded<ObjectPicture> DecodePngObject(ByteView bytes) {
   if (std::memcmp(bytes.data(), kSignature, sizeof kSignature) != 0) {
     return DecodeError::kUnknownFormat;
   }
-  if (!HeaderWithinLimits(bytes)) return DecodeError::kTooLarge;
+  if (DecodeError error = PrecheckChunks(bytes); error != DecodeError::kNone) return error;
 
   PngReader reader;
   if (!reader.ok()) return DecodeError::kCorrupt;

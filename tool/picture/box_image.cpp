@@ -25,8 +25,9 @@ bool IsJpeg(ByteView bytes) { return bytes.size() >= 2 && bytes[0] == 0xFF && by
 
 BoxPicture::BoxPicture() : bytes_(std::make_shared<const Bytes>()) {}
 
-BoxPicture::BoxPicture(ByteView bytes)
-    : bytes_(std::make_shared<const Bytes>(bytes.begin(), bytes.end())) {
+BoxPicture::BoxPicture(ByteView bytes) : BoxPicture(Bytes(bytes.begin(), bytes.end())) {}
+
+BoxPicture::BoxPicture(Bytes&& bytes) : bytes_(std::make_shared<const Bytes>(std::move(bytes))) {
   const Bytes& own = *bytes_;
   if (IsGif(own)) {
     Decoded<GifPlayer> player = GifPlayer::Open(bytes_);

@@ -33,6 +33,8 @@ class BoxPicture {
   // a 100 x 100 averaging stretch needs (libjpeg's DCT scaling, whose output
   // pixels are block means, so the box still averages the whole picture).
   explicit BoxPicture(ByteView bytes);
+  // The same, taking over bytes the caller no longer needs.
+  explicit BoxPicture(Bytes&& bytes);
 
   // The bytes as they were given, also when they did not decode.
   const Bytes& bytes() const { return *bytes_; }

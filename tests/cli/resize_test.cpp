@@ -1,0 +1,177 @@
+// dremlin-cli resize, run as a program: what it writes is what the resize
+// pane's save button writes right after the same picture is opened.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>  // mkdtemp
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "animated_gif_writer.h"
+#include "picture/box_image.h"
+#include "picture/snapshot_bmp.h"
+#include "picture_writers.h"
+
+namespace tavrin {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CliRun {
+  int status = -1;
+  std::string output;  // stdout and stderr together
+};
+
+CliRun RunCli(const std::string& args) {
+  const std::string command = std::string(TAVRIN_BIN_DIR) + "/dremlin-cli " + args + " 2>&1";
+  CliRun run;
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  std::array<char, 256> chunk;
+  while (std::fgets(chunk.data(), static_cast<int>(chunk.size()), pipe) != nullptr) {
+    run.output += chunk.data();
+  }
+  const int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+Bytes Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void Write(const fs::path& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string Quote(const fs::path& path) { return "'" + path.string() + "'"; }
+
+// The save button's file for a box showing `bytes` on a stock desktop.
+Bytes BoxSnapshot(const Bytes& bytes) {
+  return EncodeSnapshotBmp(100, 100, BoxPicture(bytes).BoxImage(240, 240, 240, Resampling::kAverage));
+}
+
+Bytes PlainBackground() {
+  return EncodeSnapshotBmp(100, 100, std::vector<std::uint8_t>(100 * 100 * 3, 240));
+}
+
+Bytes PatternBmp(int width, int height) {
+  testing::Dib d;
+  d.width = width;
+  d.height = height;
+  d.bpp = 24;
+  d.pixels = testing::PatternPixels(width, height, 24);
+  return testing::BmpFile(d);
+}
+
+class ResizeCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "resize-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+TEST_F(ResizeCommandTest, WritesWhatTheBoxShows) {
+  // A GIF: red, then a green square over it; the box opens on the first.
+  const Bytes gif = testing::GifFileBytes(
+      {4, 4, {{255, 0, 0}, {0, 255, 0}},
+       {testing::SolidGifFrame(0, 0, 4, 4, 0), testing::SolidGifFrame(1, 1, 2, 2, 1)}});
+  const struct {
+    const char* name;
+    Bytes bytes;
+  } rows[] = {
+      {"wide.bmp", PatternBmp(200, 100)},
+      {"small.bmp", PatternBmp(30, 70)},
+      {"exact.bmp", PatternBmp(100, 100)},
+      {"animation.gif", gif},
+  };
+  for (const auto& row : rows) {
+    const fs::path in = dir_ / row.name;
+    const fs::path out = dir_ / (std::string(row.name) + ".jpg");
+    Write(in, row.bytes);
+    const CliRun run = RunCli("resize " + Quote(in) + " " + Quote(out));
+    EXPECT_EQ(run.status, 0) << row.name << ": " << run.output;
+    EXPECT_EQ(run.output, "") << row.name;
+    const Bytes written = Read(out);
+    EXPECT_EQ(written.size(), 30054u) << row.name;
+    EXPECT_EQ(written, BoxSnapshot(row.bytes)) << row.name;
+  }
+  // The first composed image, not the second: no green anywhere.
+  EXPECT_EQ(Read(dir_ / "animation.gif.jpg"),
+            EncodeSnapshotBmp(100, 100, [] {
+              std::vector<std::uint8_t> red;
+              for (int i = 0; i < 100 * 100; ++i) red.insert(red.end(), {0, 0, 255});
+              return red;
+            }()));
+}
+
+TEST_F(ResizeCommandTest, WhatTheBoxCannotShowBecomesItsBackground) {
+  const struct {
+    const char* name;
+    Bytes bytes;
+  } rows[] = {
+      {"picture.png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13}},
+      {"broken.jpg", {0xFF, 0xD8, 0xFF, 0xDB, 0, 0}},
+      {"empty.bmp", {}},
+  };
+  for (const auto& row : rows) {
+    const fs::path in = dir_ / row.name;
+    const fs::path out = dir_ / "out.bmp";
+    Write(in, row.bytes);
+    const CliRun run = RunCli("resize " + Quote(in) + " " + Quote(out));
+    EXPECT_EQ(run.status, 0) << row.name << ": " << run.output;
+    EXPECT_NE(run.output.find(row.name), std::string::npos) << "a one-line note: " << run.output;
+    EXPECT_EQ(Read(out), PlainBackground()) << row.name;
+  }
+}
+
+TEST_F(ResizeCommandTest, FailsWithoutWritingWhenItCannotReadOrWrite) {
+  const fs::path picture = dir_ / "in.bmp";
+  Write(picture, PatternBmp(8, 8));
+  const fs::path kept = dir_ / "kept.bmp";
+  Write(kept, {'o', 'l', 'd'});
+  const struct {
+    std::string args;
+    fs::path must_not_exist;
+  } rows[] = {
+      {"resize " + Quote(dir_ / "missing.jpg") + " " + Quote(dir_ / "a.bmp"), dir_ / "a.bmp"},
+      {"resize " + Quote(dir_) + " " + Quote(dir_ / "b.bmp"), dir_ / "b.bmp"},  // a folder
+      {"resize " + Quote(picture) + " " + Quote(dir_ / "no folder" / "c.bmp"), dir_ / "no folder"},
+      {"resize " + Quote(picture), {}},
+      {"resize", {}},
+  };
+  for (const auto& row : rows) {
+    const CliRun run = RunCli(row.args);
+    EXPECT_EQ(run.status, 2) << row.args << ": " << run.output;
+    EXPECT_FALSE(run.output.empty()) << row.args;
+    if (!row.must_not_exist.empty()) {
+      EXPECT_FALSE(fs::exists(row.must_not_exist)) << row.args;
+    }
+  }
+  // A failed read leaves an existing OUT alone.
+  EXPECT_EQ(RunCli("resize " + Quote(dir_ / "missing.jpg") + " " + Quote(kept)).status, 2);
+  EXPECT_EQ(Read(kept), (Bytes{'o', 'l', 'd'}));
+}
+
+TEST_F(ResizeCommandTest, ReplacesAnExistingFileCompletely) {
+  const fs::path in = dir_ / "in.bmp";
+  const fs::path out = dir_ / "out.jpg";
+  Write(in, PatternBmp(40, 40));
+  Write(out, Bytes(100000, 'x'));
+  ASSERT_EQ(RunCli("resize " + Quote(in) + " " + Quote(out)).status, 0);
+  EXPECT_EQ(Read(out), BoxSnapshot(PatternBmp(40, 40)));
+}
+
+}  // namespace
+}  // namespace tavrin

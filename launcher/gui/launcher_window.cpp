@@ -1,5 +1,6 @@
 #include "gui/launcher_window.h"
 
+#include <QChildEvent>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QPushButton>
@@ -68,8 +69,11 @@ LauncherWindow::LauncherWindow(LauncherHost& host, LauncherPaths paths, QWidget*
   connect(start_, &QPushButton::clicked, this, &LauncherWindow::OnStartClicked);
 
   // Tab moves between the start button and the page pane; the banner pane
-  // takes the focus only when clicked.
+  // takes the focus only when clicked. The web view paints through a child
+  // widget that it may replace at any time, so each new child is tamed too.
   banner_->setFocusPolicy(Qt::ClickFocus);
+  for (QWidget* child : banner_->findChildren<QWidget*>()) child->setFocusPolicy(Qt::ClickFocus);
+  banner_->installEventFilter(this);
   setTabOrder(start_, page_);
   start_->setFocus();
 
@@ -106,6 +110,14 @@ void LauncherWindow::OnStartClicked() {
     return;
   }
   close();
+}
+
+bool LauncherWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == banner_ && event->type() == QEvent::ChildPolished) {
+    auto* child = static_cast<QChildEvent*>(event)->child();
+    if (child->isWidgetType()) static_cast<QWidget*>(child)->setFocusPolicy(Qt::ClickFocus);
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void LauncherWindow::closeEvent(QCloseEvent* event) {

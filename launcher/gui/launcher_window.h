@@ -47,6 +47,7 @@ class LauncherWindow : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void OnPaneLoadFinished(QWebEngineView* pane);

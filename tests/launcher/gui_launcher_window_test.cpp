@@ -96,8 +96,15 @@ TEST_F(LauncherWindowTest, FramesAndWindowEdgeCropThePanes) {
   LauncherWindow window(host_, Paths());
   window.ShowCentred();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  EXPECT_EQ(window.bannerPane()->visibleRegion(), QRegion(8, 0, 474, 65));
-  EXPECT_EQ(window.pagePane()->visibleRegion(), QRegion(224, 40, 466, 97));
+  // A web view paints through a child widget that fills it.
+  auto shown = [](QWebEngineView* pane) {
+    auto* surface = pane->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    EXPECT_NE(surface, nullptr);
+    EXPECT_EQ(surface ? surface->geometry() : QRect(), pane->rect());
+    return surface ? surface->visibleRegion() : QRegion();
+  };
+  EXPECT_EQ(shown(window.bannerPane()), QRegion(8, 0, 474, 65));
+  EXPECT_EQ(shown(window.pagePane()), QRegion(224, 40, 466, 97));
 }
 
 // The page pane is 5301 px tall; the web view must lay the page out in the

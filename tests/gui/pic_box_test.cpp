@@ -253,7 +253,19 @@ TEST_F(ResizePaneTest, ANewPictureStopsTheAnimationFirst) {
   EXPECT_EQ(box_.BoxImage(), Solid(0, 0, 0));
 }
 
-TEST(PicBox, ClosingWhilePlayingStopsTheAnimation) {
+TEST(PicBox, ClosingTheWindowStopsTheAnimation) {
+  QWidget window;
+  auto* box = new PicBox(&window);
+  window.show();
+  box->SetPicture(RedBlueGif());
+  ASSERT_TRUE(box->Playing());
+  window.close();
+  EXPECT_FALSE(box->Playing());
+  window.show();
+  EXPECT_TRUE(box->Playing()) << "shown again, it goes on";
+}
+
+TEST(PicBox, DestroyedWhilePlaying) {
   auto window = std::make_unique<QWidget>();
   auto* box = new PicBox(window.get());
   box->SetPicture(RedBlueGif());

@@ -87,6 +87,18 @@ void PicBox::paintEvent(QPaintEvent*) {
   painter.drawImage(QPoint(0, 0), image);
 }
 
+void PicBox::hideEvent(QHideEvent* event) {
+  timer_.stop();
+  QWidget::hideEvent(event);
+}
+
+void PicBox::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (timer_.isActive()) return;
+  if (GifPlayer* player = picture_.player()) player->Start(clock_.elapsed());
+  ScheduleNextImage();
+}
+
 void PicBox::changeEvent(QEvent* event) {
   if (event->type() == QEvent::PaletteChange) Redraw();
   QWidget::changeEvent(event);

@@ -51,6 +51,10 @@ class PicBox : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
+  // Closing or minimising the window stops the animation; showing it again
+  // goes on from the image it stopped at.
+  void hideEvent(QHideEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void Redraw();

@@ -20,6 +20,12 @@ if(TAVRIN_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Fuzz builds give every library coverage instrumentation, not only the
+# fuzz targets, so libFuzzer sees which branches of a decoder an input takes.
+if(TAVRIN_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # A plain library of the project: warnings on, sources from the caller.
 function(add_tavrin_library name)
   add_library(${name} ${ARGN})

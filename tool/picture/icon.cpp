@@ -13,7 +13,6 @@ namespace {
 
 constexpr std::uint16_t kTypeIcon = 1;
 constexpr std::uint16_t kTypeCursor = 2;
-constexpr std::size_t kEntrySize = 16;
 constexpr std::array<std::uint8_t, 4> kPngStart = {0x89, 'P', 'N', 'G'};
 
 struct DirectoryEntry {

@@ -32,6 +32,10 @@ class RecordingHost final : public LauncherHost {
   }
 
   void Note(const QString& event) { events.push_back(event.toStdString()); }
+  void Reset() {
+    events.clear();
+    quit_status.reset();
+  }
 
   bool program_starts = true;
   std::optional<int> quit_status;

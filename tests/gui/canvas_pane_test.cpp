@@ -15,6 +15,7 @@
 #include "files/snapshot.h"
 #include "gui/main_window.h"
 #include "gui/scripted_dialog_host.h"
+#include "qt_printers.h"
 
 namespace tavrin {
 namespace {

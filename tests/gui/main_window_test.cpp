@@ -11,6 +11,7 @@
 
 #include "assets/assets.h"
 #include "gui/scripted_dialog_host.h"
+#include "qt_printers.h"
 
 namespace tavrin {
 namespace {

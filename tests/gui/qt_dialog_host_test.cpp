@@ -18,6 +18,8 @@
 #include <fstream>
 #include <functional>
 
+#include "qt_printers.h"
+
 namespace tavrin {
 namespace {
 
@@ -88,7 +90,8 @@ TEST(FileChooserTest, BuiltFromTheStoredSettings) {
   EXPECT_EQ(chooser.acceptMode(), QFileDialog::AcceptOpen);
   EXPECT_EQ(chooser.fileMode(), QFileDialog::ExistingFile);
   EXPECT_EQ(chooser.defaultSuffix(), "jpg");
-  EXPECT_EQ(chooser.selectedNameFilter(), QString::fromUtf8("图片文件(*.jpg) (*.jpg)"));
+  // With the details hidden, Qt names the selected entry by its description.
+  EXPECT_EQ(chooser.selectedNameFilter(), QString::fromUtf8("图片文件(*.jpg)"));
   EXPECT_EQ(chooser.findChild<QLineEdit*>("fileNameEdit")->text(), "previous.jpg");
   EXPECT_EQ(chooser.directory().absolutePath(), "/tmp");
   // The list shows the descriptions as they are written.
@@ -136,14 +139,14 @@ TEST_F(QtDialogHostTest, ReplacingAFileAsksFirst) {
   CommonDlg save = StoredDialog(2);
   save.initial_dir = folder_ / "";
   bool asked_twice = false;
-  WhenModal([&](QWidget* chooser) {
+  WhenModal([&asked_twice](QWidget* chooser) {
     Type(chooser, "old");
     // "No" keeps the chooser open; the second time "Yes" confirms.
-    WhenModal([&](QWidget* box) {
+    WhenModal([&asked_twice, chooser](QWidget* box) {
       Answer(box, QMessageBox::No);
-      WhenModal([&](QWidget* again) {
-        ASSERT_EQ(again, chooser);
-        WhenModal([&](QWidget* box2) {
+      WhenModal([&asked_twice, chooser](QWidget* again) {
+        EXPECT_EQ(again, chooser);
+        WhenModal([&asked_twice](QWidget* box2) {
           asked_twice = true;
           Answer(box2, QMessageBox::Yes);
         });
@@ -160,18 +163,18 @@ TEST_F(QtDialogHostTest, ReplacingAFileAsksFirst) {
 TEST_F(QtDialogHostTest, AnOpenDialogRefusesAMissingFile) {
   CommonDlg open = StoredDialog(1);
   open.initial_dir = folder_ / "";
-  bool refused = false;
-  WhenModal([&](QWidget* chooser) {
+  bool open_enabled = true;
+  WhenModal([&open_enabled](QWidget* chooser) {
     Type(chooser, "missing.jpg");
-    WhenModal([&](QWidget* box) {
-      refused = qobject_cast<QMessageBox*>(box) != nullptr;
-      if (refused) qobject_cast<QMessageBox*>(box)->accept();
-      Press(chooser, QDialogButtonBox::Cancel);
-    });
-    Press(chooser, QDialogButtonBox::Open);
+    // The chooser does not offer to open what is not there.
+    QPushButton* open_button = chooser->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open);
+    ASSERT_NE(open_button, nullptr);
+    open_enabled = open_button->isEnabled();
+    open_button->click();
+    if (QApplication::activeModalWidget() == chooser) Press(chooser, QDialogButtonBox::Cancel);
   });
   EXPECT_FALSE(host_.RunFileDialog(open));
-  EXPECT_TRUE(refused);
+  EXPECT_FALSE(open_enabled);
   EXPECT_TRUE(open.file_name.empty());
 }
 
@@ -179,9 +182,10 @@ TEST_F(QtDialogHostTest, ASaveIntoAMissingFolderIsRefused) {
   CommonDlg save = StoredDialog(2);
   save.initial_dir = folder_ / "";
   bool refused = false;
-  WhenModal([&](QWidget* chooser) {
-    Type(chooser, QString::fromStdString(folder_ / "missing/avatar.jpg"));
-    WhenModal([&](QWidget* box) {
+  const QString missing = QString::fromStdString(folder_ / "missing/avatar.jpg");
+  WhenModal([&refused, missing](QWidget* chooser) {
+    Type(chooser, missing);
+    WhenModal([&refused, chooser](QWidget* box) {
       refused = qobject_cast<QMessageBox*>(box) != nullptr;
       if (refused) qobject_cast<QMessageBox*>(box)->accept();
       Press(chooser, QDialogButtonBox::Cancel);

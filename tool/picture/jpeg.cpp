@@ -44,6 +44,10 @@ struct Session {
   jpeg_decompress_struct cinfo;
   ErrorManager err;
   jpeg_progress_mgr progress;
+  // What StepReadRows fills next.
+  std::uint8_t* batch_out;
+  JDIMENSION batch_count;
+  std::uint8_t* cmyk_row;  // null unless four components
 };
 
 ErrorManager& Errors(j_common_ptr cinfo) { return *reinterpret_cast<ErrorManager*>(cinfo->err); }
@@ -141,23 +145,26 @@ bool StepStart(Session* s) {
   return true;
 }
 
-// Decodes up to `count` rows (at least 1) from the next one on into `bgr`,
-// output_width * 3 bytes a row; four-component pictures pass row by row
-// through `cmyk_row` (output_width * 4 bytes).
-bool StepReadRows(Session* s, std::uint8_t* bgr, JDIMENSION count, std::uint8_t* cmyk_row) {
+// Decodes up to s->batch_count rows (1 ... kRowBatch) from the next one on
+// into s->batch_out, output_width * 3 bytes a row; four-component pictures
+// pass row by row through s->cmyk_row (output_width * 4 bytes). The request
+// travels in the session, not in locals, so nothing of this frame needs to
+// survive a longjmp.
+bool StepReadRows(Session* s) {
   if (setjmp(s->err.jump)) return false;
   jpeg_decompress_struct& cinfo = s->cinfo;
-  if (cmyk_row) {
-    JSAMPROW row = cmyk_row;
+  if (s->cmyk_row) {
+    JSAMPROW row = s->cmyk_row;
     if (jpeg_read_scanlines(&cinfo, &row, 1) == 1) {
-      CmykRowToBgr(cmyk_row, cinfo.output_width, cinfo.saw_Adobe_marker, bgr);
+      CmykRowToBgr(s->cmyk_row, cinfo.output_width, cinfo.saw_Adobe_marker, s->batch_out);
     }
     return true;
   }
   JSAMPROW rows[kRowBatch];
-  if (count > kRowBatch) count = kRowBatch;
-  for (JDIMENSION i = 0; i < count; ++i) rows[i] = bgr + std::size_t{i} * cinfo.output_width * 3;
-  jpeg_read_scanlines(&cinfo, rows, count);
+  for (JDIMENSION i = 0; i < s->batch_count; ++i) {
+    rows[i] = s->batch_out + std::size_t{i} * cinfo.output_width * 3;
+  }
+  jpeg_read_scanlines(&cinfo, rows, s->batch_count);
   return true;
 }
 
@@ -203,15 +210,14 @@ Decoded<Picture> Decode(ByteView bytes, int min_width, int min_height) {
   // ends at once costs no more than its first rows.
   picture.bgr.reserve(stride * s.cinfo.output_height);
   std::vector<std::uint8_t> cmyk_row(four_components ? std::size_t{s.cinfo.output_width} * 4 : 0);
+  s.cmyk_row = four_components ? cmyk_row.data() : nullptr;
   if (!StepStart(&s)) return s.err.error;
   while (s.cinfo.output_scanline < s.cinfo.output_height) {
     const JDIMENSION first = s.cinfo.output_scanline;
-    const JDIMENSION count = std::min<JDIMENSION>(kRowBatch, s.cinfo.output_height - first);
-    picture.bgr.resize(std::max(picture.bgr.size(), (std::size_t{first} + count) * stride));
-    if (!StepReadRows(&s, picture.bgr.data() + first * stride, count,
-                      four_components ? cmyk_row.data() : nullptr)) {
-      return s.err.error;
-    }
+    s.batch_count = std::min<JDIMENSION>(kRowBatch, s.cinfo.output_height - first);
+    picture.bgr.resize(std::max(picture.bgr.size(), (std::size_t{first} + s.batch_count) * stride));
+    s.batch_out = picture.bgr.data() + first * stride;
+    if (!StepReadRows(&s)) return s.err.error;
   }
   // The picture is complete; whatever follows the last scan is not read.
   return picture;

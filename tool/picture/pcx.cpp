@@ -116,6 +116,10 @@ Decoded<Picture> DecodePcx(ByteView bytes) {
     data = data.first(data.size() - kPaletteSize - 1);
   }
 
+  // One byte of run-length data gives at most 63 bytes of lines: data too
+  // short for the declared lines is refused before anything is allocated.
+  if (data.size() * 63 < std::size_t{h.bytes_per_line} * height) return DecodeError::kTruncated;
+
   Picture picture;
   picture.format = PictureFormat::kPcx;
   picture.width = static_cast<int>(width);

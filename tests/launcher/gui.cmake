@@ -15,3 +15,19 @@ if(TARGET tavrin_launcher_gui AND TARGET Qt6::Test AND launcher_gui_test_sources
   target_compile_definitions(launcher_gui_tests PRIVATE
     TAVRIN_LAUNCHER_SOURCE="${PROJECT_SOURCE_DIR}/launcher")
 endif()
+
+# End to end: the real launcher on a virtual display, driven with xdotool,
+# against a copy of the demo site served on loopback.
+find_program(XVFB_RUN xvfb-run)
+find_program(XDOTOOL xdotool)
+if(TARGET Tavrin AND TARGET Brannet AND XVFB_RUN AND XDOTOOL)
+  foreach(scenario equal update renamed server-down)
+    add_test(NAME launcher_e2e_${scenario}
+      COMMAND ${XVFB_RUN} -a -s "-screen 0 1024x768x24"
+              bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e_launcher.sh ${scenario}
+              $<TARGET_FILE_DIR:Tavrin> ${PROJECT_SOURCE_DIR}/launcher/gui/VevAzIrorIvi.she
+              ${PROJECT_SOURCE_DIR}/launcher/site)
+    # xvfb-run -a can pick the same display twice when started at once.
+    set_tests_properties(launcher_e2e_${scenario} PROPERTIES TIMEOUT 300 RESOURCE_LOCK xvfb)
+  endforeach()
+endif()

@@ -1,0 +1,172 @@
+#!/usr/bin/env bash
+# Runs the real launcher in a throw-away launcher folder against a copy of
+# the demo site served on loopback, and drives it as a person would, on the
+# X display it is given (CTest starts it under xvfb-run).
+#
+#   e2e_launcher.sh SCENARIO BIN_DIR SKIN SITE_DIR
+#
+#   equal        equal versions: the launcher window, titled with the own
+#                name; the start button's welcome box; Dremlin starts and
+#                the launcher ends
+#   update       differing versions: the update prompt; OK saves the newest
+#                version and starts Brannet; the launcher ends
+#   renamed      the launcher copied as "Kestrel": the prompt, name.ini and
+#                the newest version's file carry that name
+#   server-down  nothing answers on the servers' port: the first window
+#                still comes
+set -euo pipefail
+
+scenario=$1
+bin=$2
+skin=$3
+site=$4
+
+# Deadlines in seconds. The sanitizer build starts WebEngine slowly.
+readonly FIRST_WINDOW_S=120
+readonly STEP_S=60
+
+work=$(mktemp -d /tmp/tavrin-e2e.XXXXXX)
+server_pid=
+launcher_pid=
+
+cleanup() {
+  [[ -n $launcher_pid ]] && kill "$launcher_pid" 2>/dev/null || true
+  [[ -n $server_pid ]] && kill "$server_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL ($scenario): $*" >&2
+  for log in "$work"/launcher.log "$work"/server.log; do
+    [[ -f $log ]] && { echo "--- $log (tail)"; tail -n 30 "$log"; } >&2
+  done
+  exit 1
+}
+
+# Polls `command...` until it succeeds or `seconds` pass.
+wait_until() {
+  local seconds=$1
+  shift
+  local deadline=$((SECONDS + seconds))
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.1
+  done
+}
+
+# The id of the visible window titled exactly `title`, waiting for it.
+window_titled() {
+  timeout "$2" xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1
+}
+
+window_size() {
+  xdotool getwindowgeometry "$1" | sed -n 's/^ *Geometry: //p'
+}
+
+launcher_gone() { ! kill -0 "$launcher_pid" 2>/dev/null; }
+
+# --- the environment WebEngine wants here (never set by the program) ------
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+if [[ $(id -u) -eq 0 ]]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
+export QTWEBENGINE_CHROMIUM_FLAGS="--disable-background-networking --disable-component-update --no-first-run"
+
+# --- the maker's site on loopback, on a port the system picks --------------
+cp -r "$site" "$work/site"
+if [[ $scenario == server-down ]]; then
+  # Bind a port and let it go again: nothing listens there afterwards.
+  port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+else
+  python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$work/site" >"$work/server.log" 2>&1 &
+  server_pid=$!
+  server_port() { sed -n 's/.* port \([0-9]*\) .*/\1/p' "$work/server.log" | head -n 1; }
+  server_listening() { [[ -n $(server_port) ]]; }
+  wait_until "$STEP_S" server_listening || fail "the HTTP server did not start"
+  port=$(server_port)
+fi
+
+# --- a launcher folder of its own ------------------------------------------
+own_name=Tavrin
+[[ $scenario == renamed ]] && own_name=Kestrel
+folder=$work/launcher
+mkdir "$folder"
+# A copy, not a link: the launcher takes its own name from its own file.
+cp "$bin/Tavrin" "$folder/$own_name"
+cp "$skin" "$folder/VevAzIrorIvi.she"
+cp "$bin/Brannet" "$folder/Brannet"
+# The avatar tool's stand-in notes that it ran, and with how many arguments.
+cat >"$folder/Dremlin" <<'TOOL'
+#!/bin/sh
+echo "arguments: $#" > "$(dirname "$0")/dremlin.ran"
+TOOL
+chmod +x "$folder/Dremlin"
+
+remote_mark=$(sed -n 's/^new=//p' "$work/site/morsk/Update.ini" | tr -d '\r')
+local_mark=$remote_mark
+[[ $scenario == update || $scenario == renamed ]] && local_mark="$remote_mark-old"
+printf '[update]\r\nnew=%s\r\n[server]\r\nsite=127.0.0.1:%s\r\nupdate=127.0.0.1:%s\r\ndownload=127.0.0.1:%s\r\n' \
+  "$local_mark" "$port" "$port" "$port" >"$folder/config.ini"
+
+# Started from another folder: the launcher must find its files by its own
+# place, not by the current directory.
+(cd "$work" && exec "$folder/$own_name") >"$work/launcher.log" 2>&1 &
+launcher_pid=$!
+
+case $scenario in
+  equal)
+    form1=$(window_titled "$own_name" "$FIRST_WINDOW_S") || fail "no launcher window"
+    [[ $(window_size "$form1") == 474x277 ]] || fail "launcher window is $(window_size "$form1")"
+    [[ $(cat "$folder/name.ini") == "$own_name"$'\r' ]] || fail "name.ini holds '$(cat "$folder/name.ini")'"
+    [[ -f $folder/Update.ini ]] || fail "Update.ini was not downloaded"
+
+    # The start button, then the welcome box answered with Enter.
+    xdotool mousemove --window "$form1" 328 204 click 1
+    box=$(window_titled 提示 "$STEP_S") || fail "no welcome box"
+    [[ ! -e $folder/dremlin.ran ]] || fail "Dremlin started before the welcome box closed"
+    xdotool windowfocus --sync "$box" key Return
+
+    wait_until "$STEP_S" test -e "$folder/dremlin.ran" || fail "Dremlin did not start"
+    [[ $(cat "$folder/dremlin.ran") == "arguments: 0" ]] || fail "Dremlin got $(cat "$folder/dremlin.ran")"
+    wait_until "$STEP_S" launcher_gone || fail "the launcher did not end"
+    wait "$launcher_pid" || fail "the launcher ended with status $?"
+    launcher_pid=
+    [[ ! -e $folder/brannet.log ]] || fail "Brannet started"
+    ;;
+
+  update | renamed)
+    prompt=$(window_titled "$own_name" "$FIRST_WINDOW_S") || fail "no update prompt"
+    [[ $(window_size "$prompt") == 235x122 ]] || fail "the visible window is $(window_size "$prompt"), not the prompt"
+    [[ $(xdotool search --onlyvisible --name "^$own_name\$" | wc -l) -eq 1 ]] || fail "the launcher window shows too"
+    [[ $(cat "$folder/name.ini") == "$own_name"$'\r' ]] || fail "name.ini holds '$(cat "$folder/name.ini")'"
+
+    # OK: the prompt holds the focus on it.
+    xdotool windowfocus --sync "$prompt" key Return
+
+    wait_until "$STEP_S" launcher_gone || fail "the launcher did not end"
+    wait "$launcher_pid" || fail "the launcher ended with status $?"
+    launcher_pid=
+    newest="$folder/${own_name}最新版"
+    cmp -s "$newest" "$work/site/dodi/morsk.exe" || fail "${own_name}最新版 is not the served file"
+    # Brannet ran after the download and found the newest version by name.ini.
+    wait_until "$STEP_S" test -s "$folder/brannet.log" || fail "Brannet did not start"
+    grep -qF "$newest" "$folder/brannet.log" || fail "Brannet saw: $(cat "$folder/brannet.log")"
+    [[ ! -e $folder/dremlin.ran ]] || fail "Dremlin started"
+    ;;
+
+  server-down)
+    # No Update.ini can come and none lies in the folder: the empty mark
+    # differs from the local one, so the prompt is the first window.
+    prompt=$(window_titled "$own_name" "$FIRST_WINDOW_S") || fail "no first window with the servers down"
+    [[ $(window_size "$prompt") == 235x122 ]] || fail "the first window is $(window_size "$prompt")"
+    [[ ! -e $folder/Update.ini ]] || fail "an Update.ini appeared"
+    [[ $(cat "$folder/name.ini") == "$own_name"$'\r' ]] || fail "name.ini holds '$(cat "$folder/name.ini")'"
+    ;;
+
+  *)
+    fail "unknown scenario"
+    ;;
+esac
+
+echo "PASS ($scenario)"

@@ -50,8 +50,8 @@ struct PngLayout {
 // itself and holds only trivially destructible locals, so an error that
 // jumps back lands in the same frame and skips no destructor.
 
-// Reads the header and asks libpng for 8-bit blue, green, red and a fourth
-// byte of transparency, whatever the stored kind.
+// Reads the header and asks libpng for 8-bit red, green, blue and alpha,
+// whatever the stored kind.
 bool ReadHeader(png_structp png, png_infop info, MemorySource* source, PngLayout* layout) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_read_fn(png, source, ReadFromMemory);
@@ -71,15 +71,12 @@ bool ReadHeader(png_structp png, png_infop info, MemorySource* source, PngLayout
   if (colour_type == PNG_COLOR_TYPE_GRAY || colour_type == PNG_COLOR_TYPE_GRAY_ALPHA) {
     png_set_gray_to_rgb(png);
   }
-  // An alpha channel (colour or grey) is honoured as 255 - alpha; every
-  // other kind gets an opaque fourth byte. A background-colour chunk is not
-  // composed in: transparent pixels stay transparent for the canvas.
-  if (colour_type & PNG_COLOR_MASK_ALPHA) {
-    png_set_invert_alpha(png);
-  } else {
-    png_set_filler(png, 0, PNG_FILLER_AFTER);
-  }
-  png_set_bgr(png);
+  // Kinds without alpha get an opaque one. The last step, to blue, green,
+  // red and 255 - alpha, is one pass of our own over the finished picture:
+  // cheaper than libpng's two transforms (swap, invert) row by row. A
+  // background-colour chunk is not composed in: transparent pixels stay
+  // transparent for the canvas.
+  if (!(colour_type & PNG_COLOR_MASK_ALPHA)) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
 
@@ -138,6 +135,18 @@ DecodeError PrecheckChunks(ByteView bytes) {
   return DecodeError::kNone;
 }
 
+// R,G,B,A to B,G,R,255 - A in place, a pixel as one 32-bit word.
+void RgbaToBgrt(std::vector<std::uint8_t>& pixels) {
+  std::uint8_t* p = pixels.data();
+  const std::size_t count = pixels.size() / 4;
+  for (std::size_t i = 0; i < count; ++i, p += 4) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);  // little-endian: R in the low byte
+    v = (v & 0x0000FF00u) | ((v & 0xFFu) << 16) | ((v >> 16) & 0xFFu) | (~v & 0xFF000000u);
+    std::memcpy(p, &v, 4);
+  }
+}
+
 // Owns libpng's read structures on the C++ side.
 class PngReader {
  public:
@@ -186,6 +195,7 @@ Decoded<ObjectPicture> DecodePngObject(ByteView bytes) {
   if (!ReadRows(reader.png(), rows.data())) {
     return source.ran_out ? DecodeError::kTruncated : DecodeError::kCorrupt;
   }
+  RgbaToBgrt(picture.first.bgrt);
   return picture;
 }
 

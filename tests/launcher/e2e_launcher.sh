@@ -14,6 +14,8 @@
 #                the newest version's file carry that name
 #   server-down  nothing answers on the servers' port: the first window
 #                still comes
+#   tool-missing no Dremlin beside the launcher: after the welcome box an
+#                error box, then the launcher ends with a failure status
 set -euo pipefail
 
 scenario=$1
@@ -97,11 +99,13 @@ cp "$bin/Tavrin" "$folder/$own_name"
 cp "$skin" "$folder/VevAzIrorIvi.she"
 cp "$bin/Brannet" "$folder/Brannet"
 # The avatar tool's stand-in notes that it ran, and with how many arguments.
-cat >"$folder/Dremlin" <<'TOOL'
+if [[ $scenario != tool-missing ]]; then
+  cat >"$folder/Dremlin" <<'TOOL'
 #!/bin/sh
 echo "arguments: $#" > "$(dirname "$0")/dremlin.ran"
 TOOL
-chmod +x "$folder/Dremlin"
+  chmod +x "$folder/Dremlin"
+fi
 
 remote_mark=$(sed -n 's/^new=//p' "$work/site/morsk/Update.ini" | tr -d '\r')
 local_mark=$remote_mark
@@ -162,6 +166,28 @@ case $scenario in
     [[ $(window_size "$prompt") == 235x122 ]] || fail "the first window is $(window_size "$prompt")"
     [[ ! -e $folder/Update.ini ]] || fail "an Update.ini appeared"
     [[ $(cat "$folder/name.ini") == "$own_name"$'\r' ]] || fail "name.ini holds '$(cat "$folder/name.ini")'"
+    ;;
+
+  tool-missing)
+    form1=$(window_titled "$own_name" "$FIRST_WINDOW_S") || fail "no launcher window"
+    xdotool mousemove --window "$form1" 328 204 click 1
+    welcome=$(window_titled 提示 "$STEP_S") || fail "no welcome box"
+    xdotool windowfocus --sync "$welcome" key Return
+    other_box() {
+      local id
+      for id in $(xdotool search --onlyvisible --name '^提示$'); do
+        [[ $id != "$welcome" ]] && return 0
+      done
+      return 1
+    }
+    wait_until "$STEP_S" other_box || fail "no error box after the welcome box"
+    error_box=$(xdotool search --onlyvisible --name '^提示$' | grep -vx "$welcome" | head -n 1)
+    xdotool windowfocus --sync "$error_box" key Return
+    wait_until "$STEP_S" launcher_gone || fail "the launcher did not end"
+    status=0
+    wait "$launcher_pid" || status=$?
+    launcher_pid=
+    ((status != 0)) || fail "the launcher ended with status 0 although Dremlin is missing"
     ;;
 
   *)

@@ -21,7 +21,7 @@ endif()
 find_program(XVFB_RUN xvfb-run)
 find_program(XDOTOOL xdotool)
 if(TARGET Tavrin AND TARGET Brannet AND XVFB_RUN AND XDOTOOL)
-  foreach(scenario equal update renamed server-down)
+  foreach(scenario equal update renamed server-down tool-missing)
     add_test(NAME launcher_e2e_${scenario}
       COMMAND ${XVFB_RUN} -a -s "-screen 0 1024x768x24"
               bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e_launcher.sh ${scenario}

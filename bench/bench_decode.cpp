@@ -204,21 +204,25 @@ BENCHMARK(BM_Jpeg_LibjpegTurbo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JpegScaled_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pcx_Ours)->Unit(benchmark::kMillisecond);
 
-// Prints the table as usual and keeps each benchmark's time per iteration.
+// Prints the table as usual and keeps each benchmark's CPU time per
+// iteration, the least over repetitions: the machine may be shared, and
+// every benchmark here runs on one thread.
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        times_ms_[run.benchmark_name()] =
-            run.GetAdjustedRealTime() * 1e3 / benchmark::GetTimeUnitMultiplier(run.time_unit);
-      }
+      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      const double ms = run.GetAdjustedCPUTime() * 1e3 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      const std::string name = run.run_name.function_name;
+      const auto it = times_ms_.find(name);
+      if (it == times_ms_.end() || ms < it->second) times_ms_[name] = ms;
     }
     ConsoleReporter::ReportRuns(runs);
   }
 
   void PrintSummary() const {
-    std::printf("\n%-34s %10s %10s %8s\n", "picture", "ours ms", "peer ms", "ratio");
+    std::printf("\nCPU time per decode, least of the repetitions\n");
+    std::printf("%-38s %10s %10s %8s\n", "picture", "ours ms", "peer ms", "ratio");
     Line("BMP 1000 x 1000, 24-bit (stb_image)", "BM_Bmp_Ours", "BM_Bmp_StbImage");
     Line("JPEG 4000 x 3000 (libjpeg-turbo)", "BM_Jpeg_Ours", "BM_Jpeg_LibjpegTurbo");
     Line("JPEG 4000 x 3000 for a 100 x 100 box", "BM_JpegScaled_Ours", "BM_Jpeg_LibjpegTurbo");
@@ -231,9 +235,9 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     const auto p = times_ms_.find(peer);
     if (o == times_ms_.end()) return;
     if (p == times_ms_.end()) {
-      std::printf("%-34s %10.3f %10s %8s\n", what, o->second, "-", "-");
+      std::printf("%-38s %10.3f %10s %8s\n", what, o->second, "-", "-");
     } else {
-      std::printf("%-34s %10.3f %10.3f %8.3f\n", what, o->second, p->second, o->second / p->second);
+      std::printf("%-38s %10.3f %10.3f %8.3f\n", what, o->second, p->second, o->second / p->second);
     }
   }
 

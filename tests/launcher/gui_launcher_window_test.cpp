@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QImage>
 #include <QPushButton>
+#include <QScreen>
 #include <QWebEngineView>
 
 #include "core/launcher_paths.h"
@@ -64,7 +65,7 @@ TEST_F(LauncherWindowTest, ControlsSitWhereTheFormPutsThem) {
   EXPECT_FALSE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
   EXPECT_TRUE(window.windowFlags() & Qt::WindowCloseButtonHint);
-  EXPECT_FALSE(window.windowIcon().isNull());
+  EXPECT_TRUE(window.windowIcon().availableSizes().contains(QSize(200, 200)));
 
   struct Row {
     const char* name;
@@ -96,6 +97,9 @@ TEST_F(LauncherWindowTest, FramesAndWindowEdgeCropThePanes) {
   LauncherWindow window(host_, Paths());
   window.ShowCentred();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const QRect screen = window.screen()->availableGeometry();
+  EXPECT_EQ(window.pos(), QPoint(screen.x() + (screen.width() - 474) / 2,
+                                 screen.y() + (screen.height() - 277) / 2));
   // A web view paints through a child widget that fills it.
   auto shown = [](QWebEngineView* pane) {
     auto* surface = pane->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 
 #include "core/launcher_paths.h"
 #include "core/update_check.h"
@@ -72,7 +73,7 @@ TEST_P(UpdatePromptLayoutTest, ControlsTextsFontsAndFocus) {
   EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
   EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
   EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
-  EXPECT_FALSE(prompt->windowIcon().isNull());
+  EXPECT_TRUE(prompt->windowIcon().availableSizes().contains(QSize(200, 200)));
 
   auto* message = prompt->findChild<QLabel*>("Label1");
   ASSERT_NE(message, nullptr);
@@ -90,6 +91,9 @@ TEST_P(UpdatePromptLayoutTest, ControlsTextsFontsAndFocus) {
 
   prompt->ShowCentred();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(prompt.get()));
+  const QRect screen = prompt->screen()->availableGeometry();
+  EXPECT_EQ(prompt->pos(), QPoint(screen.x() + (screen.width() - 235) / 2,
+                                  screen.y() + (screen.height() - 122) / 2));
   EXPECT_EQ(prompt->focusWidget(), ok);
   EXPECT_FALSE(base_name->isVisible());
   EXPECT_FALSE(prompt->findChild<QProgressBar*>()->isVisible()) << "only while downloading";

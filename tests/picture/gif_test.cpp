@@ -157,7 +157,7 @@ TEST(GifParseTest, ReadsScreenImagesAndTheirGraphicControl) {
   EXPECT_EQ(gif->screen_height, 10);
   ASSERT_EQ(gif->images.size(), 2u);
 
-  const GifImage& a = gif->images[0];
+  const GifImage a = gif->images[0];
   EXPECT_EQ(a.left, 1);
   EXPECT_EQ(a.top, 2);
   EXPECT_EQ(a.width, 5);
@@ -171,7 +171,7 @@ TEST(GifParseTest, ReadsScreenImagesAndTheirGraphicControl) {
   EXPECT_EQ(bytes[a.data_offset], 2);  // LZW minimum code size
 
   // The graphic control block covered the first image only.
-  const GifImage& b = gif->images[1];
+  const GifImage b = gif->images[1];
   EXPECT_TRUE(b.interlaced);
   EXPECT_EQ(b.delay_cs, 0);
   EXPECT_EQ(b.disposal, 0);
@@ -179,6 +179,19 @@ TEST(GifParseTest, ReadsScreenImagesAndTheirGraphicControl) {
   EXPECT_EQ(b.palette_entries, 8);
   EXPECT_EQ(bytes[b.palette_offset + 3], 1);  // entry 1 of the local table: red 1
   EXPECT_EQ(bytes[b.data_offset], 3);
+
+  // A graphic control block followed by plain text covers the text, not
+  // the next image.
+  const auto second_start = static_cast<std::ptrdiff_t>(b.palette_offset - 10);
+  GifBytes with_text(bytes.begin(), bytes.begin() + second_start);
+  with_text.insert(with_text.end(), {0x21, 0xF9, 4, 0x05, 9, 0, 1, 0,  // graphic control
+                                     0x21, 0x01, 12, 0, 0, 0, 0, 20, 0, 10, 0, 8, 8, 0, 1, 2, 'h', 'i', 0});
+  with_text.insert(with_text.end(), bytes.begin() + second_start, bytes.end());
+  gif = ParseGif(with_text);
+  ASSERT_TRUE(gif);
+  ASSERT_EQ(gif->images.size(), 2u);
+  EXPECT_EQ(gif->images[1].delay_cs, 0);
+  EXPECT_EQ(gif->images[1].transparent_index, -1);
 }
 
 TEST(GifParseTest, StructureEdgesTable) {
@@ -415,9 +428,11 @@ TEST(GifLzwTest, HugeImageOnATinyBodyKeepsItsFewPixels) {
   ASSERT_TRUE(gif);
   auto indices = DecodeGifIndices(bytes, gif->images[0]);
   ASSERT_TRUE(indices);
-  ASSERT_EQ(indices->size(), std::size_t{16384} * 4096);
-  EXPECT_EQ((*indices)[2], 3);
-  EXPECT_EQ(std::count(indices->begin(), indices->end(), 0), 16384 * 4096 - 3);
+  Indices expected(std::size_t{16384} * 4096, 0);
+  expected[0] = 1;
+  expected[1] = 2;
+  expected[2] = 3;
+  EXPECT_TRUE(*indices == expected);
 }
 
 TEST(GifLzwTest, InterlacedImageCutShortFillsItsMissingRows) {

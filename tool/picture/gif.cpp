@@ -14,6 +14,7 @@ constexpr std::uint8_t kExtensionIntroducer = 0x21;
 constexpr std::uint8_t kImageSeparator = 0x2C;
 constexpr std::uint8_t kTrailer = 0x3B;
 constexpr std::uint8_t kGraphicControlLabel = 0xF9;
+constexpr std::uint8_t kPlainTextLabel = 0x01;
 
 // Colour-table flags of the screen and image descriptors.
 constexpr std::uint8_t kColourTableFlag = 0x80;
@@ -310,6 +311,9 @@ Decoded<GifFile> ParseGif(ByteView bytes) {
       bool read = label == kGraphicControlLabel ? ReadGraphicControl(reader, control)
                                                 : SkipSubBlocks(reader);
       if (!read || !reader.ok()) break;
+      // Plain text is a graphic of its own (never drawn here) and uses up
+      // the graphic control block before it.
+      if (label == kPlainTextLabel) control = GraphicControl{};
       continue;
     }
     if (block != kImageSeparator) {

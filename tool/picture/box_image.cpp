@@ -28,9 +28,18 @@ BoxPicture::BoxPicture() : bytes_(std::make_shared<const Bytes>()) {}
 BoxPicture::BoxPicture(ByteView bytes) : BoxPicture(Bytes(bytes.begin(), bytes.end())) {}
 
 BoxPicture::BoxPicture(Bytes&& bytes) : bytes_(std::make_shared<const Bytes>(std::move(bytes))) {
-  const Bytes& own = *bytes_;
-  if (IsGif(own)) {
-    Decoded<GifPlayer> player = GifPlayer::Open(bytes_);
+  Decode(*bytes_, bytes_);
+}
+
+BoxPicture BoxPicture::Borrowing(ByteView bytes) {
+  BoxPicture picture;
+  picture.Decode(bytes, nullptr);
+  return picture;
+}
+
+void BoxPicture::Decode(ByteView bytes, const std::shared_ptr<const Bytes>& owner) {
+  if (IsGif(bytes)) {
+    Decoded<GifPlayer> player = owner ? GifPlayer::Open(owner) : GifPlayer::OpenBorrowed(bytes);
     if (!player) {
       error_ = player.error();
       return;
@@ -40,9 +49,9 @@ BoxPicture::BoxPicture(Bytes&& bytes) : bytes_(std::make_shared<const Bytes>(std
     return;
   }
   // Fewer than 6 bytes are no picture in any format, JPEG included.
-  Decoded<Picture> picture = own.size() < 6 ? Decoded<Picture>(DecodeError::kTooShort)
-                             : IsJpeg(own)  ? DecodeJpegScaled(own, kBoxSide, kBoxSide)
-                                            : DecodePicture(own);
+  Decoded<Picture> picture = bytes.size() < 6 ? Decoded<Picture>(DecodeError::kTooShort)
+                             : IsJpeg(bytes)  ? DecodeJpegScaled(bytes, kBoxSide, kBoxSide)
+                                              : DecodePicture(bytes);
   if (!picture) {
     error_ = picture.error();
     return;

@@ -35,6 +35,10 @@ class BoxPicture {
   explicit BoxPicture(ByteView bytes);
   // The same, taking over bytes the caller no longer needs.
   explicit BoxPicture(Bytes&& bytes);
+  // Decodes bytes that the caller keeps alive as long as the result, without
+  // copying them (the command line shows a mapped file once); bytes() is
+  // then empty.
+  static BoxPicture Borrowing(ByteView bytes);
 
   // The bytes as they were given, also when they did not decode.
   const Bytes& bytes() const { return *bytes_; }
@@ -52,6 +56,8 @@ class BoxPicture {
                                      Resampling mode) const;
 
  private:
+  void Decode(ByteView bytes, const std::shared_ptr<const Bytes>& owner);
+
   std::shared_ptr<const Bytes> bytes_;
   Kind kind_ = Kind::kNone;
   DecodeError error_ = DecodeError::kTooShort;

@@ -17,15 +17,22 @@ int GifDelayMs(int delay_cs) { return delay_cs <= 1 ? kShortDelayMs : delay_cs *
 
 Decoded<GifPlayer> GifPlayer::Open(std::shared_ptr<const Bytes> bytes) {
   if (!bytes) return DecodeError::kTooShort;
-  Decoded<GifFile> file = ParseGif(*bytes);
+  const ByteView view = *bytes;
+  return OpenView(view, std::move(bytes));
+}
+
+Decoded<GifPlayer> GifPlayer::OpenBorrowed(ByteView bytes) { return OpenView(bytes, nullptr); }
+
+Decoded<GifPlayer> GifPlayer::OpenView(ByteView bytes, std::shared_ptr<const Bytes> owner) {
+  Decoded<GifFile> file = ParseGif(bytes);
   if (!file) return file.error();
-  GifPlayer player(std::move(bytes), std::move(*file));
+  GifPlayer player(bytes, std::move(owner), std::move(*file));
   if (!player.DrawImage(0)) return DecodeError::kCorrupt;
   return player;
 }
 
-GifPlayer::GifPlayer(std::shared_ptr<const Bytes> bytes, GifFile file)
-    : bytes_(std::move(bytes)), file_(std::move(file)) {
+GifPlayer::GifPlayer(ByteView bytes, std::shared_ptr<const Bytes> owner, GifFile file)
+    : bytes_(bytes), owner_(std::move(owner)), file_(std::move(file)) {
   // ParseGif keeps the screen within the size limits, so this cannot overflow.
   screen_.assign(static_cast<std::size_t>(file_.screen_width) *
                      static_cast<std::size_t>(file_.screen_height) * 3,
@@ -76,13 +83,13 @@ bool GifPlayer::DrawImage(std::size_t index) {
     restore_pending_ = false;
   }
   const GifImage& image = file_.images[index];
-  Decoded<std::vector<std::uint8_t>> indices = DecodeGifIndices(*bytes_, image);
+  Decoded<std::vector<std::uint8_t>> indices = DecodeGifIndices(bytes_, image);
   if (!indices) return false;
   if (RestoresArea(image.disposal)) {
     SaveArea(ScreenArea(image));
     restore_pending_ = true;
   }
-  DrawGifImage(*bytes_, image, *indices, screen_, width(), height());
+  DrawGifImage(bytes_, image, *indices, screen_, width(), height());
   return true;
 }
 

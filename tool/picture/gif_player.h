@@ -28,8 +28,10 @@ int GifDelayMs(int delay_cs);
 class GifPlayer {
  public:
   // Nothing when the bytes are not a GIF whose first image decodes. The
-  // first image is drawn at once.
+  // first image is drawn at once. The player shares the bytes it is given.
   static Decoded<GifPlayer> Open(std::shared_ptr<const Bytes> bytes);
+  // The same on bytes that the caller keeps alive as long as the player.
+  static Decoded<GifPlayer> OpenBorrowed(ByteView bytes);
 
   int width() const { return file_.screen_width; }
   int height() const { return file_.screen_height; }
@@ -66,7 +68,8 @@ class GifPlayer {
     int height = 0;
   };
 
-  GifPlayer(std::shared_ptr<const Bytes> bytes, GifFile file);
+  static Decoded<GifPlayer> OpenView(ByteView bytes, std::shared_ptr<const Bytes> owner);
+  GifPlayer(ByteView bytes, std::shared_ptr<const Bytes> owner, GifFile file);
   Area ScreenArea(const GifImage& image) const;
   void SaveArea(Area area);
   void RestoreSavedArea();
@@ -74,7 +77,8 @@ class GifPlayer {
   // when its data does not decode (the composition is then left as it was).
   bool DrawImage(std::size_t index);
 
-  std::shared_ptr<const Bytes> bytes_;
+  ByteView bytes_;
+  std::shared_ptr<const Bytes> owner_;  // null when the caller keeps the bytes
   GifFile file_;
   std::vector<std::uint8_t> screen_;
   std::size_t current_ = 0;

@@ -1,0 +1,76 @@
+// gif-play-cpu GIF [SECONDS]: plays GIF in the picture box for SECONDS
+// (default 10) on the real timer and prints the processor time it took per
+// second of playing. The goal is below 5% of one core.
+
+#include <time.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "files/whole_file.h"
+#include "gui/pic_box.h"
+
+namespace {
+
+double Seconds(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Counts the box's paints, one per image shown.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fputs("usage: gif-play-cpu GIF [SECONDS]\n", stderr);
+    return 2;
+  }
+  const double seconds = argc > 2 ? std::atof(argv[2]) : 10.0;
+  QApplication app(argc, argv);
+  const tavrin::Bytes bytes = tavrin::ReadWholeFile(tavrin::PathFromUtf8(argv[1]));
+  if (bytes.empty()) {
+    std::fprintf(stderr, "gif-play-cpu: cannot read %s\n", argv[1]);
+    return 2;
+  }
+
+  tavrin::PicBox box;
+  PaintCounter counter;
+  box.installEventFilter(&counter);
+  box.show();
+  box.SetPicture(bytes);
+  if (!box.Animated()) {
+    std::fprintf(stderr, "gif-play-cpu: %s is not an animated GIF the box plays\n", argv[1]);
+    return 2;
+  }
+  QApplication::processEvents();
+
+  const double cpu_start = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+  const double wall_start = Seconds(CLOCK_MONOTONIC);
+  const int paints_start = counter.paints;
+  QTimer::singleShot(static_cast<int>(seconds * 1000), &app, &QApplication::quit);
+  QApplication::exec();
+  const double cpu = Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu_start;
+  const double wall = Seconds(CLOCK_MONOTONIC) - wall_start;
+  const int paints = counter.paints - paints_start;
+
+  std::printf("played %.1f s: %d images shown (%.1f a second), %.1f ms of processor time a second "
+              "= %.2f%% of one core (goal below 5%%)\n",
+              wall, paints, paints / wall, cpu / wall * 1e3, cpu / wall * 100);
+  return 0;
+}

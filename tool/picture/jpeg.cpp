@@ -205,13 +205,13 @@ Decoded<Picture> Decode(ByteView bytes, int min_width, int min_height) {
   picture.width = static_cast<int>(s.cinfo.output_width);
   picture.height = static_cast<int>(s.cinfo.output_height);
   const std::size_t stride = std::size_t{s.cinfo.output_width} * 3;
+  std::vector<std::uint8_t> cmyk_row(four_components ? std::size_t{s.cinfo.output_width} * 4 : 0);
+  s.cmyk_row = four_components ? cmyk_row.data() : nullptr;
+  if (!StepStart(&s)) return s.err.error;
   // The rows are zeroed batch by batch just before libjpeg fills them: the
   // memory is warm when written, and a large declared picture whose data
   // ends at once costs no more than its first rows.
   picture.bgr.reserve(stride * s.cinfo.output_height);
-  std::vector<std::uint8_t> cmyk_row(four_components ? std::size_t{s.cinfo.output_width} * 4 : 0);
-  s.cmyk_row = four_components ? cmyk_row.data() : nullptr;
-  if (!StepStart(&s)) return s.err.error;
   while (s.cinfo.output_scanline < s.cinfo.output_height) {
     const JDIMENSION first = s.cinfo.output_scanline;
     s.batch_count = std::min<JDIMENSION>(kRowBatch, s.cinfo.output_height - first);

@@ -122,6 +122,11 @@ TEST_F(ResizePaneTest, KeepsItsOwnCopyOfTheBytes) {
   box_.SetPicture(mine);
   std::fill(mine.begin(), mine.end(), 0);
   EXPECT_EQ(box_.BoxImage(), Solid(1, 2, 3));
+
+  // Setting the box's own bytes again copies them before the old ones go.
+  box_.SetPicture(box_.Picture());
+  EXPECT_EQ(box_.Picture(), SolidBmp(4, 4, 1, 2, 3));
+  EXPECT_EQ(box_.BoxImage(), Solid(1, 2, 3));
 }
 
 TEST_F(ResizePaneTest, ACancelledOpenChangesNothing) {

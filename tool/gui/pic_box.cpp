@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <algorithm>
+#include <utility>
 
 #include "gui/canvas_widget.h"
 
@@ -26,10 +27,12 @@ PicBox::PicBox(QWidget* parent) : QWidget(parent) {
 
 PicBox::~PicBox() { timer_.stop(); }
 
-void PicBox::SetPicture(ByteView bytes) {
+void PicBox::SetPicture(ByteView bytes) { SetPicture(Bytes(bytes.begin(), bytes.end())); }
+
+void PicBox::SetPicture(Bytes&& bytes) {
   timer_.stop();
   picture_ = BoxPicture();  // the old picture goes before the new one is decoded
-  picture_ = BoxPicture(bytes);
+  picture_ = BoxPicture(std::move(bytes));
   if (GifPlayer* player = picture_.player()) player->Start(clock_.elapsed());
   Redraw();
   ScheduleNextImage();

@@ -29,6 +29,8 @@ class PicBox : public QWidget {
   // Stops a playing animation, then keeps a copy of `bytes`, decodes it and
   // repaints. Empty or undecodable bytes leave only the background colour.
   void SetPicture(ByteView bytes);
+  // The same, taking over bytes the caller no longer needs (a file just read).
+  void SetPicture(Bytes&& bytes);
   // Exactly the bytes last set, whether they decoded or not.
   const Bytes& Picture() const { return picture_.bytes(); }
   // The 100 x 100 image shown at this moment: rows from the top, blue,

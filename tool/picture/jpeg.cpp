@@ -14,8 +14,8 @@
 // libjpeg reports a fatal error by calling error_exit, which must not
 // return, so it longjmps back. The only frames it may cross are libjpeg's
 // own and the small steps below (StepReadHeader, StepChooseOutput,
-// StepStart, StepReadRows), each of which calls setjmp itself and holds nothing but
-// trivially destructible locals. Every C++ object (the picture's buffer,
+// StepStart, StepReadRows), each of which calls setjmp itself and holds
+// nothing but trivially destructible locals. Every C++ object (the picture's buffer,
 // the CMYK row) lives in the caller of the steps, which a longjmp never
 // leaves, so no destructor is skipped.
 

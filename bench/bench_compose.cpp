@@ -11,7 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -114,14 +114,16 @@ Bytes LeakyPng() {
 }
 
 // A canvas as the window starts it, with `pic` opened and `n` badges,
-// cycling through the four.
+// cycling through the four so that the last one is always the phone: the
+// topmost overlay is what a repaint blends, so it must be the same for
+// every n.
 std::unique_ptr<CartoonBox> CanvasAfter(long n, ByteView pic) {
   auto canvas = std::make_unique<CartoonBox>(100, 100, Rgb{240, 240, 240});
   canvas->SetPic(SamplePortrait());
   SeedCanvas(*canvas);
   canvas->SetPic(pic);
   const ByteView overlays[] = {PhoneOverlay(), RedDiamondOverlay(), MemberOverlay(), SvipOverlay()};
-  for (long i = 0; i < n; ++i) ApplyBadge(*canvas, overlays[i % 4]);
+  for (long i = 0; i < n; ++i) ApplyBadge(*canvas, overlays[(n - 1 - i) % 4]);
   return canvas;
 }
 
@@ -148,25 +150,32 @@ void BM_ApplyBadge(benchmark::State& state) {
 }
 BENCHMARK(BM_ApplyBadge)->Unit(benchmark::kMicrosecond);
 
-// Best of five rounds of at least 0.1 s each, in microseconds per compose.
+double ThreadMicros() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+// Best of five rounds of at least 0.1 s of this thread's CPU time each, in
+// microseconds per compose: the machine is shared, so wall time is noise.
 double MicrosPerCompose(const CartoonBox& canvas) {
   double best = 1e300;
   for (int round = 0; round < 5; ++round) {
     long count = 0;
-    const auto start = std::chrono::steady_clock::now();
-    std::chrono::duration<double, std::micro> spent{};
+    const double start = ThreadMicros();
+    double spent = 0;
     do {
       benchmark::DoNotOptimize(canvas.ComposeCanvas(canvas.Bounds()));
       ++count;
-      spent = std::chrono::steady_clock::now() - start;
-    } while (spent.count() < 100000);
-    best = std::min(best, spent.count() / static_cast<double>(count));
+      spent = ThreadMicros() - start;
+    } while (spent < 100000);
+    best = std::min(best, spent / static_cast<double>(count));
   }
   return best;
 }
 
 void PrintSummary() {
-  std::printf("\nfull 100 x 100 ComposeCanvas, microseconds (ours | peer blending every object | peer/ours)\n");
+  std::printf("\nfull 100 x 100 ComposeCanvas, CPU microseconds (ours | peer blending every object | peer/ours)\n");
   const Bytes leaky = LeakyPng();
   double ours_first = 0;
   for (long n : {1L, 100L, 10000L}) {

@@ -168,6 +168,9 @@ MainWindow::MainWindow(DialogHost& host, QWidget* parent)
     connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
   }
 
+  frame_check_.setInterval(kFrameCheckMs);
+  connect(&frame_check_, &QTimer::timeout, this, &MainWindow::FitToFrame);
+
   // The window-created handler.
   SeedCanvas(canvas_->Canvas());
 }
@@ -184,36 +187,43 @@ void MainWindow::ShowCentred() {
 
 bool MainWindow::event(QEvent* event) {
   const bool handled = QWidget::event(event);
-  switch (event->type()) {
-    case QEvent::Show:
-    case QEvent::Move:
-    case QEvent::Resize:
-      FitToFrame();
-      break;
-    default:
-      break;
+  if (event->type() == QEvent::Show) {
+    frame_checks_left_ = kFrameChecks;
+    frame_check_.start();
+    FitToFrame();
   }
   return handled;
 }
 
-// The window system tells the frame's size only once the window is shown.
-// Then the client area shrinks so that the outer size is 404 x 215 (as far
-// as the controls allow) and the window is centred again on that size.
+// The window system tells the frame's size only after the window is shown,
+// often without any event to the window (the window manager wraps it in a
+// frame and leaves the client where it was), and a window manager that is
+// still busy taking the window in may drop a first resize. So the frame is
+// looked for on a short timer, and the client area is set until it holds:
+// an outer size of 404 x 215 (as far as the controls allow), centred again
+// on that size.
 void MainWindow::FitToFrame() {
-  if (fitted_to_frame_ || !isVisible()) return;
+  if (!isVisible() || --frame_checks_left_ <= 0) {
+    frame_check_.stop();
+    return;
+  }
   const QRect outer = frameGeometry();
   const QRect client = geometry();
   const QMargins frame(client.left() - outer.left(), client.top() - outer.top(),
                        outer.right() - client.right(), outer.bottom() - client.bottom());
   if (frame.isNull()) return;
-  fitted_to_frame_ = true;
   const QSize client_size = ClientSizeForFrame(frame);
-  setFixedSize(client_size);
-  if (const QScreen* target = screen()) {
-    const QSize outer_size(client_size.width() + frame.left() + frame.right(),
-                           client_size.height() + frame.top() + frame.bottom());
-    move(CentredPosition(target->geometry(), outer_size));
+  const QScreen* target = screen();
+  const QPoint place =
+      target != nullptr
+          ? CentredPosition(target->geometry(), client_size.grownBy(frame))
+          : outer.topLeft();
+  if (client.size() == client_size && outer.topLeft() == place) {
+    frame_check_.stop();
+    return;
   }
+  if (client.size() != client_size) setFixedSize(client_size);
+  move(place);
 }
 
 }  // namespace tavrin

@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QTimer>
 #include <QWidget>
 #include <array>
 
@@ -53,7 +54,10 @@ class MainWindow : public QWidget {
   std::array<CommonDlg, 4> dialogs_;
   CanvasWidget* canvas_ = nullptr;
   PicBox* box_ = nullptr;
-  bool fitted_to_frame_ = false;
+  static constexpr int kFrameCheckMs = 50;
+  static constexpr int kFrameChecks = 60;  // three seconds
+  QTimer frame_check_;
+  int frame_checks_left_ = 0;
 };
 
 // Top-left of an outer frame of `outer` centred on `screen`, each side by

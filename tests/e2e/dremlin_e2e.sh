@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Starts the real Dremlin on a private X server and uses it as a person
-# would: Esc closes it; 按钮1 loads a picture through the notice and the real
+# would: Esc and Alt+F4 close it; 按钮1 loads a picture through the notice and the real
 # chooser, 按钮3 puts the phone badge on it, 按钮2 saves it under a name
 # typed without extension.
 #
@@ -87,6 +87,11 @@ xdotool key Escape
 expect_exit
 echo "start-up and Esc: ok"
 
+start_dremlin
+xdotool key alt+F4
+expect_exit
+echo "Alt+F4: ok"
+
 # --- load, badge, save ----------------------------------------------------
 
 # A 100 x 100 24-bit BMP with a different colour in every pixel.
@@ -134,12 +139,9 @@ has_snapshot() { [[ -f $saved && $(stat -c %s "$saved") -eq 30054 ]]; }
 wait_until has_snapshot || fail "no 30054-byte avatar.jpg was saved"
 [[ $(head -c 2 "$saved") == BM ]] || fail "avatar.jpg is not a BMP file"
 
-if "$cli" badge phone "$work/in.bmp" "$work/expected.bmp" 2>/dev/null; then
-  cmp "$saved" "$work/expected.bmp" || fail "the saved canvas differs from dremlin-cli badge"
-  echo "saved canvas equals dremlin-cli badge phone"
-else
-  echo "dremlin-cli badge is not available; checked size and signature only"
-fi
+# The command line runs the same open, badge and save without a window.
+"$cli" badge phone "$work/in.bmp" "$work/expected.bmp" || fail "dremlin-cli badge failed"
+cmp "$saved" "$work/expected.bmp" || fail "the saved canvas differs from dremlin-cli badge"
 
 xdotool windowfocus --sync "$main"
 xdotool key Escape

@@ -232,5 +232,14 @@ TEST_F(CanvasPaneTest, AFailedWriteKeepsTheExistingFileAndIsReported) {
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_.path()), fs::directory_iterator()), 1);
 }
 
+TEST(WriteSnapshotFileTest, AFailedCaptureWritesNothingAndIsReported) {
+  TempFolder folder;
+  ScriptedDialogHost host;
+  EXPECT_FALSE(WriteSnapshotFile(host, folder / "a.jpg", {}));
+  ASSERT_EQ(host.Kinds(), std::vector<Kind>{Kind::kError});
+  EXPECT_TRUE(host.Events()[0].text.contains(QString::fromStdString(folder / "a.jpg")));
+  EXPECT_TRUE(fs::is_empty(folder.path()));
+}
+
 }  // namespace
 }  // namespace tavrin

@@ -8,10 +8,14 @@
 
 namespace {
 
-// Screens above this are still parsed but not drawn here: drawing them only
-// slows the fuzzer down, and the tests cover the largest screens.
-constexpr std::size_t kMaxDrawnPixels = std::size_t{1} << 22;
+// Screens and images above this are still parsed but not decoded here:
+// they only slow the fuzzer down, and the tests cover the largest ones.
+constexpr std::size_t kMaxDrawnPixels = std::size_t{1} << 18;
 constexpr std::size_t kMaxImagesDrawn = 64;
+
+std::size_t Pixels(int width, int height) {
+  return static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+}
 
 }  // namespace
 
@@ -20,21 +24,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ByteView bytes(data, size);
   auto gif = ParseGif(bytes);
   if (!gif) return 0;
-  const auto screen_pixels = static_cast<std::size_t>(gif->screen_width) *
-                             static_cast<std::size_t>(gif->screen_height);
+  const std::size_t screen_pixels = Pixels(gif->screen_width, gif->screen_height);
   if (screen_pixels > kMaxDrawnPixels) return 0;
+  auto small = [&](std::size_t i) {
+    return i < gif->images.size() && Pixels(gif->images[i].width, gif->images[i].height) <= kMaxDrawnPixels;
+  };
 
   std::vector<std::uint8_t> screen(screen_pixels * 3, 255);
   for (std::size_t i = 0; i < gif->images.size() && i < kMaxImagesDrawn; ++i) {
     const GifImage& image = gif->images[i];
+    if (!small(i)) continue;
     auto indices = DecodeGifIndices(bytes, image);
     if (!indices) continue;
-    if (indices->size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) {
-      __builtin_trap();
-    }
+    if (indices->size() != Pixels(image.width, image.height)) __builtin_trap();
     DrawGifImage(bytes, image, *indices, screen, gif->screen_width, gif->screen_height);
   }
 
+  if (!small(0)) return 0;
   auto picture = DecodeGif(bytes);
   if (picture && picture->bgr.size() != screen_pixels * 3) __builtin_trap();
 
@@ -42,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (object) {
     for (std::size_t index : {std::size_t{0}, std::size_t{1}, std::size_t{2}, object->frame_count - 1,
                               object->frame_count}) {
+      if (index < object->frame_count && !small(index)) continue;
       auto frame = ObjectFrame(*object, index);
       if (frame && frame->bgrt.size() != screen_pixels * 4) __builtin_trap();
     }

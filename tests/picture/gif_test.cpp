@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -263,6 +264,8 @@ struct RoundTrip {
   bool clear_when_full = true;
   std::uint32_t seed = 1;
 };
+
+void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.name; }
 
 class GifRoundTripTest : public ::testing::TestWithParam<RoundTrip> {};
 

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,9 @@ struct KindCase {
   std::string name;
   std::function<Made()> make;
 };
+
+// Keeps the parameter's bytes (pointers among them) out of the test's name.
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
 
 class PngKindTest : public ::testing::TestWithParam<KindCase> {};
 

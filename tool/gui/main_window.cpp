@@ -187,7 +187,10 @@ void MainWindow::ShowCentred() {
 
 bool MainWindow::event(QEvent* event) {
   const bool handled = QWidget::event(event);
-  if (event->type() == QEvent::Show) {
+  // Only the first show: a window restored from the taskbar stays where the
+  // person left it.
+  if (event->type() == QEvent::Show && !shown_before_) {
+    shown_before_ = true;
     frame_checks_left_ = kFrameChecks;
     frame_check_.start();
     FitToFrame();

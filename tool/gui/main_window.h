@@ -56,6 +56,7 @@ class MainWindow : public QWidget {
   PicBox* box_ = nullptr;
   static constexpr int kFrameCheckMs = 50;
   static constexpr int kFrameChecks = 60;  // three seconds
+  bool shown_before_ = false;
   QTimer frame_check_;
   int frame_checks_left_ = 0;
 };

@@ -20,7 +20,7 @@ namespace {
 constexpr int kSide = 100;
 constexpr Rgb kButtonFaceColour{240, 240, 240};
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string Quoted(std::string_view text) { return std::string(1, '\'').append(text).append(1, '\''); }
 
 void Complain(const std::string& what) { std::fprintf(stderr, "dremlin-cli: badge: %s\n", what.c_str()); }
 

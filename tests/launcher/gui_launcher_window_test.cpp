@@ -6,6 +6,7 @@
 
 #include <QFrame>
 #include <QImage>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QWebEngineView>
@@ -201,6 +202,63 @@ TEST_F(LauncherWindowTest, ContextMenuIsSuppressedOnlyInThePaneThatLoadedLast) {
     EXPECT_EQ(step.suppressed->contextMenuPolicy(), Qt::NoContextMenu);
     EXPECT_EQ(other->contextMenuPolicy(), Qt::DefaultContextMenu);
   }
+}
+
+// A right click as the person gives it, at `at` in `pane`. Gives back the
+// context menu that the web view opened, or nullptr once the page has seen
+// the click and no menu came.
+QMenu* RightClick(QWebEngineView& pane, QPoint at) {
+  EXPECT_TRUE(Evaluate(pane, "window.clicks = 0; window.moves = 0;"
+                             " addEventListener('contextmenu', function () { window.clicks++; });"
+                             " addEventListener('mousemove', function () { window.moves++; }); true")
+                  .toBool());
+  auto* surface = pane.findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  // A fresh page drops input for a moment: move the mouse over it until the
+  // page notices, which costs nothing, before the click that counts.
+  int nudge = 0;
+  EXPECT_TRUE(WaitFor([&] {
+    QTest::mouseMove(surface, at + QPoint(nudge++ % 2, 0));
+    return Evaluate(pane, "window.moves").toInt() > 0;
+  }));
+  QTest::mouseClick(surface, Qt::RightButton, {}, at);
+  // The page sees the click before the web view is asked for a menu.
+  EXPECT_TRUE(WaitFor([&] { return Evaluate(pane, "window.clicks").toInt() >= 1; }))
+      << Evaluate(pane, "window.clicks + ' clicks, ' + window.moves + ' moves'").toString().toStdString();
+  QMenu* menu = nullptr;
+  WaitFor([&] { return (menu = pane.findChild<QMenu*>()) != nullptr && menu->isVisible(); }, 3000);
+  return menu && menu->isVisible() ? menu : nullptr;
+}
+
+TEST_F(LauncherWindowTest, RightClickOpensNoMenuInThePaneThatLoadedLast) {
+  TestHttpServer server;
+  const std::string page = "<!DOCTYPE html><p>text</p>";
+  server.Add("/p", testing::Route::Serve(page));
+  const QUrl url(QString::fromStdString(server.Url("/p")));
+
+  LauncherWindow window(host_, Paths());
+  window.ShowCentred();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QWebEngineView& banner = *window.bannerPane();
+  QWebEngineView& page_pane = *window.pagePane();
+  const QPoint in_banner(240, 30);
+  const QPoint in_page(450, 90);
+
+  ASSERT_TRUE(LoadAndWait(banner, url));
+  ASSERT_TRUE(LoadAndWait(page_pane, url));
+  ASSERT_EQ(window.M_Dom(), &page_pane);
+  EXPECT_EQ(RightClick(page_pane, in_page), nullptr);
+  QMenu* menu = RightClick(banner, in_banner);
+  ASSERT_NE(menu, nullptr) << "the banner keeps its menu";
+  menu->close();
+
+  // Loading the banner again moves the suppression to it.
+  ASSERT_TRUE(LoadAndWait(banner, url));
+  ASSERT_EQ(window.M_Dom(), &banner);
+  EXPECT_EQ(RightClick(banner, in_banner), nullptr);
+  menu = RightClick(page_pane, in_page);
+  ASSERT_NE(menu, nullptr) << "the page pane has its menu back";
+  menu->close();
 }
 
 TEST_F(LauncherWindowTest, StartButtonGreetsThenStartsTheToolThenEnds) {

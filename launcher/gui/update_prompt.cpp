@@ -76,6 +76,7 @@ UpdatePrompt::UpdatePrompt(LauncherHost& host, LauncherPaths paths, ServerConfig
 UpdatePrompt::~UpdatePrompt() { StopWorker(); }
 
 bool UpdatePrompt::Load() {
+  setWindowTitle(QString::fromStdString(paths_.own_name));
   const std::optional<std::string> base = ReadBaseName(paths_.folder);
   if (!base) {
     host_.ShowError(texts::CannotOpen(QStringFromPath(paths_.File(kNameFileName))));

@@ -35,8 +35,9 @@ class UpdatePrompt : public QWidget {
   // Cancels a running download and waits for its thread.
   ~UpdatePrompt() override;
 
-  // The load handler: the base name (Text3) from name.ini. When name.ini
-  // cannot be opened it reports so through the host and returns false.
+  // The load handler: the own name as title, the base name (Text3) from
+  // name.ini. When name.ini cannot be opened it reports so through the host
+  // and returns false.
   bool Load();
 
   // Shows the prompt in the middle of the screen, OK holding the focus.

@@ -124,6 +124,7 @@ TEST_F(UpdatePromptTest, LoadReadsTheBaseNameFromTheOwnNameRecord) {
     folder_.Write("name.ini", row.record);
     auto prompt = MakePrompt(server_.Host());
     ASSERT_TRUE(prompt->Load());
+    EXPECT_EQ(prompt->windowTitle(), "Tavrin");
     EXPECT_EQ(prompt->findChild<QLineEdit*>("Text3")->text().toStdString(), row.base_name);
     EXPECT_EQ(prompt->NewestVersionTarget(),
               folder_.path() / PathFromUtf8(ExecutableName(std::string(row.base_name) + "最新版")));

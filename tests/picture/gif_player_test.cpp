@@ -182,8 +182,12 @@ TEST(GifPlayer, AdvancesWithTheInjectedClock) {
       {1000, false, 0, 1050}, {1049, false, 0, 1050}, {1050, true, 1, 1150},
       {1149, false, 1, 1150}, {1150, true, 2, 1350},  {1349, false, 2, 1350},
       {1350, true, 0, 1400},  // looped
-      // A late clock catches up image by image, keeping the schedule.
-      {1560, true, 2, 1700},
+      // 30 ms late: the schedule holds, the next image is due 30 ms sooner.
+      {1430, true, 1, 1500},
+      // Later than the whole next image: it shows for its full time from now,
+      // and the image after it is not drawn in the same breath.
+      {1760, true, 2, 1960},
+      {1959, false, 2, 1960},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(player.Advance(row.now_ms), row.changed) << "at " << row.now_ms;

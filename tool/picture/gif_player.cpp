@@ -37,7 +37,6 @@ GifPlayer::GifPlayer(ByteView bytes, std::shared_ptr<const Bytes> owner, GifFile
   screen_.assign(static_cast<std::size_t>(file_.screen_width) *
                      static_cast<std::size_t>(file_.screen_height) * 3,
                  0xFF);
-  for (const GifImage& image : file_.images) loop_ms_ += GifDelayMs(image.delay_cs);
 }
 
 int GifPlayer::CurrentDelayMs() const { return GifDelayMs(file_.images[current_].delay_cs); }
@@ -105,19 +104,11 @@ bool GifPlayer::Step() {
 void GifPlayer::Start(std::int64_t now_ms) { shown_since_ms_ = now_ms; }
 
 bool GifPlayer::Advance(std::int64_t now_ms) {
-  if (!Animated()) return false;
-  if (now_ms - shown_since_ms_ > loop_ms_ + CurrentDelayMs()) {
-    Step();
-    shown_since_ms_ = now_ms;
-    return true;
-  }
-  bool changed = false;
-  while (now_ms >= NextDueMs()) {
-    shown_since_ms_ = NextDueMs();
-    Step();
-    changed = true;
-  }
-  return changed;
+  if (!Animated() || now_ms < NextDueMs()) return false;
+  const std::int64_t due_ms = NextDueMs();
+  Step();
+  shown_since_ms_ = now_ms - due_ms < CurrentDelayMs() ? due_ms : now_ms;
+  return true;
 }
 
 }  // namespace tavrin

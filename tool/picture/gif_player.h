@@ -52,10 +52,12 @@ class GifPlayer {
   bool Step();
 
   // The clock. Start says when the current image began to show; Advance
-  // draws every image whose time has come by now_ms and says whether the
-  // composition changed; NextDueMs is when the next image is due. A clock
-  // that jumps far ahead (a suspended machine) does not make the player race
-  // through the missed images: past one whole loop it starts timing afresh.
+  // draws the next image once its time has come and says whether the
+  // composition changed; NextDueMs is when the next image is due. An owner
+  // that comes a little late keeps the schedule (the next image is due that
+  // much sooner); one that comes later than the whole next image's time (a
+  // busy or suspended machine) gets that image shown for its full time from
+  // now, never a burst of images that would each show for no time at all.
   void Start(std::int64_t now_ms);
   bool Advance(std::int64_t now_ms);
   std::int64_t NextDueMs() const { return shown_since_ms_ + CurrentDelayMs(); }
@@ -88,7 +90,6 @@ class GifPlayer {
   Area saved_area_;
   std::vector<std::uint8_t> saved_pixels_;
   std::int64_t shown_since_ms_ = 0;
-  std::int64_t loop_ms_ = 0;
 };
 
 }  // namespace tavrin

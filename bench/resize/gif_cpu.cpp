@@ -1,6 +1,8 @@
-// gif-play-cpu GIF [SECONDS]: plays GIF in the picture box for SECONDS
-// (default 10) on the real timer and prints the processor time it took per
-// second of playing. The goal is below 5% of one core.
+// gif-play-cpu PICTURE [SECONDS]: how long the picture box takes to show
+// PICTURE (reading the file included, as 按钮8 does), and for an animated
+// GIF the processor time per second of playing it for SECONDS (default 10)
+// on the real timer. The goals: no pause a person notices (well under 100 ms)
+// and below 5% of one core.
 
 #include <time.h>
 
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "files/whole_file.h"
 #include "gui/pic_box.h"
@@ -38,26 +41,26 @@ class PaintCounter : public QObject {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fputs("usage: gif-play-cpu GIF [SECONDS]\n", stderr);
+    std::fputs("usage: gif-play-cpu PICTURE [SECONDS]\n", stderr);
     return 2;
   }
   const double seconds = argc > 2 ? std::atof(argv[2]) : 10.0;
   QApplication app(argc, argv);
-  const tavrin::Bytes bytes = tavrin::ReadWholeFile(tavrin::PathFromUtf8(argv[1]));
-  if (bytes.empty()) {
-    std::fprintf(stderr, "gif-play-cpu: cannot read %s\n", argv[1]);
-    return 2;
-  }
-
   tavrin::PicBox box;
   PaintCounter counter;
   box.installEventFilter(&counter);
   box.show();
-  box.SetPicture(bytes);
-  if (!box.Animated()) {
-    std::fprintf(stderr, "gif-play-cpu: %s is not an animated GIF the box plays\n", argv[1]);
+
+  const double set_start = Seconds(CLOCK_MONOTONIC);
+  tavrin::Bytes bytes = tavrin::ReadWholeFile(tavrin::PathFromUtf8(argv[1]));
+  if (bytes.empty()) {
+    std::fprintf(stderr, "gif-play-cpu: cannot read %s\n", argv[1]);
     return 2;
   }
+  box.SetPicture(std::move(bytes));
+  std::printf("%s: read and drawn for the box in %.1f ms\n", argv[1],
+              (Seconds(CLOCK_MONOTONIC) - set_start) * 1e3);
+  if (!box.Animated()) return 0;
   QApplication::processEvents();
 
   const double cpu_start = Seconds(CLOCK_PROCESS_CPUTIME_ID);

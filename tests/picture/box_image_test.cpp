@@ -255,5 +255,30 @@ TEST(BoxPicture, AnAnimatedGifShowsItsCurrentComposition) {
   EXPECT_EQ(PixelAt(image, 99, 0), blue);
 }
 
+TEST(BoxPicture, DrawingIntoAUsedRasterLeavesNothingOfItsFormerImage) {
+  BoxPicture animation(testing::GifFileBytes({2, 1, {{255, 0, 0}, {0, 0, 255}},
+                                              {testing::SolidGifFrame(0, 0, 2, 1, 0),
+                                               testing::SolidGifFrame(1, 0, 1, 1, 1)}}));
+  const BoxPicture still(Bmp24(3, 2, [](int x, int y) { return Tone(x + 3 * y); }));
+  const BoxPicture none;
+  ASSERT_EQ(animation.kind(), BoxPicture::Kind::kAnimation);
+  ASSERT_EQ(still.kind(), BoxPicture::Kind::kStill);
+
+  std::vector<std::uint8_t> raster(100u * 100u * 3u, 0x5C);
+  auto draw_and_compare = [&raster](const BoxPicture& box, const char* name) {
+    box.DrawBoxImage(kBackR, kBackG, kBackB, Resampling::kAverage, raster);
+    EXPECT_EQ(raster, Shown(box)) << name;
+  };
+  draw_and_compare(animation, "first image");
+  ASSERT_TRUE(animation.player()->Step());
+  draw_and_compare(animation, "second image");
+  draw_and_compare(still, "still");
+  draw_and_compare(none, "no picture");
+
+  std::vector<std::uint8_t> wrong(100u * 99u * 3u, 0x5C);
+  still.DrawBoxImage(kBackR, kBackG, kBackB, Resampling::kAverage, wrong);
+  EXPECT_EQ(wrong, std::vector<std::uint8_t>(100u * 99u * 3u, 0x5C));
+}
+
 }  // namespace
 }  // namespace tavrin

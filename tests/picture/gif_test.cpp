@@ -450,6 +450,58 @@ TEST(GifLzwTest, InterlacedImageCutShortFillsItsMissingRows) {
   EXPECT_EQ(*indices, (Indices{1, 1, 0, 0, 3, 3, 0, 0, 2, 2, 0, 0, 0, 0, 0, 0}));
 }
 
+TEST(GifLzwTest, AScratchUsedForManyImagesGivesWhatAFreshOneGives) {
+  // One scratch decodes images of changing sizes, interlaced and not, whole
+  // and damaged, twice over: nothing an earlier image left in its memory may
+  // show in a later one (a damaged image's unreached pixels take the fill,
+  // not what was there before).
+  using Codes = std::vector<std::uint32_t>;
+  GifSpec spec;
+  spec.width = 64;
+  spec.height = 50;
+  spec.global_palette = TestPalette(256);
+  auto add = [&spec](int width, int height, auto&& change) {
+    GifImageSpec image;
+    image.width = width;
+    image.height = height;
+    image.indices =
+        TestIndices(width, height, 256, static_cast<std::uint32_t>(spec.images.size() + 1));
+    change(image);
+    spec.images.push_back(std::move(image));
+  };
+  add(40, 30, [](GifImageSpec&) {});
+  add(40, 30, [](GifImageSpec& i) {  // stops at a code beyond the table
+    i.codes = Codes{256, 1, 2, 3, 4000, 5};
+    i.graphic_control = true;
+    i.transparent_index = 7;
+  });
+  add(12, 9, [](GifImageSpec& i) { i.interlaced = true; });
+  add(40, 30, [](GifImageSpec& i) {  // interlaced and cut short
+    i.interlaced = true;
+    i.codes = Codes{256, 9, 9, 9};
+  });
+  add(0, 0, [](GifImageSpec& i) { i.codes = Codes{256, 257}; });
+  add(40, 30, [](GifImageSpec& i) { i.data = GifBytes{}; });
+  add(64, 50, [](GifImageSpec&) {});
+  add(8, 8, [](GifImageSpec& i) { i.min_code_size = 9; });
+  const GifBytes bytes = WriteGif(spec);
+  auto gif = ParseGif(bytes);
+  ASSERT_TRUE(gif);
+  ASSERT_EQ(gif->images.size(), spec.images.size());
+
+  GifScratch scratch;
+  for (int lap = 0; lap < 2; ++lap) {
+    for (std::size_t i = 0; i < gif->images.size(); ++i) {
+      const auto fresh = DecodeGifIndices(bytes, gif->images[i]);
+      const auto reused = DecodeGifIndicesInto(bytes, gif->images[i], scratch);
+      ASSERT_EQ(reused.error(), fresh.error()) << "image " << i << ", lap " << lap;
+      if (!fresh) continue;
+      EXPECT_EQ(Indices(reused->begin(), reused->end()), *fresh) << "image " << i << ", lap " << lap;
+    }
+  }
+  EXPECT_FALSE(DecodeGifIndices(bytes, gif->images.back())) << "the last image is refused";
+}
+
 // ---- drawing ---------------------------------------------------------------
 
 TEST(GifDrawTest, DrawsClippedSkipsTransparentAndBlackensUnknownIndices) {

@@ -105,6 +105,24 @@ TEST(StretchTest, NearestTakesThePixelUnderEachCentre) {
   }
 }
 
+TEST(StretchTest, IntoARasterGivesWhatStretchGives) {
+  struct Row {
+    int src_w, src_h, channels, dst_w, dst_h;
+  };
+  const Row rows[] = {{13, 7, 3, 13, 7}, {500, 375, 3, 100, 100}, {7, 3, 4, 20, 9}, {9, 9, 1, 2, 5}};
+  for (const Row& row : rows) {
+    const Raster src = Pattern(row.src_w, row.src_h, row.channels);
+    for (Resampling mode : {Resampling::kAverage, Resampling::kNearest}) {
+      // The raster holds a former picture; every byte of it must be drawn.
+      Raster into(static_cast<std::size_t>(row.dst_w * row.dst_h * row.channels), 0xA5);
+      ASSERT_TRUE(StretchInto(src, row.src_w, row.src_h, row.channels, row.dst_w, row.dst_h, mode,
+                              into));
+      EXPECT_EQ(into, Stretch(src, row.src_w, row.src_h, row.channels, row.dst_w, row.dst_h, mode))
+          << row.src_w << "x" << row.src_h << " -> " << row.dst_w << "x" << row.dst_h;
+    }
+  }
+}
+
 TEST(StretchTest, RefusesBadArguments) {
   const Raster src = Pattern(4, 4, 3);
   EXPECT_TRUE(Stretch(src, 4, 4, 3, 0, 4, Resampling::kAverage).empty());
@@ -112,6 +130,17 @@ TEST(StretchTest, RefusesBadArguments) {
   EXPECT_TRUE(Stretch(src, 4, 4, 5, 2, 2, Resampling::kAverage).empty());
   EXPECT_TRUE(Stretch(src, 4, 5, 3, 2, 2, Resampling::kNearest).empty());  // src too short
   EXPECT_TRUE(Stretch(src, 4, 4, 3, 100000, 1, Resampling::kNearest).empty());
+
+  // Into a raster: refused for the same arguments and for a raster of
+  // another size, which is left as it was.
+  for (std::size_t size : {std::size_t{2 * 2 * 3 - 1}, std::size_t{2 * 2 * 3 + 1}}) {
+    Raster into(size, 7);
+    EXPECT_FALSE(StretchInto(src, 4, 4, 3, 2, 2, Resampling::kAverage, into)) << size;
+    EXPECT_EQ(into, Raster(size, 7));
+  }
+  Raster into(2 * 2 * 3, 7);
+  EXPECT_FALSE(StretchInto(src, 4, 5, 3, 2, 2, Resampling::kNearest, into));
+  EXPECT_EQ(into, Raster(2 * 2 * 3, 7));
 }
 
 }  // namespace

@@ -11,7 +11,8 @@
 
 namespace tavrin {
 
-PicBox::PicBox(QWidget* parent) : QWidget(parent) {
+PicBox::PicBox(QWidget* parent)
+    : QWidget(parent), shown_(std::size_t{kSide} * kSide * 3) {
   setFixedSize(kSide, kSide);
   setFocusPolicy(Qt::NoFocus);
   // Every pixel is painted from shown_; Qt need not clear first.
@@ -78,9 +79,9 @@ void PicBox::ShowDueImages() {
 
 void PicBox::Redraw() {
   const QColor face = palette().color(QPalette::Button);
-  shown_ = picture_.BoxImage(static_cast<std::uint8_t>(face.red()),
-                             static_cast<std::uint8_t>(face.green()),
-                             static_cast<std::uint8_t>(face.blue()), BoxResampling());
+  picture_.DrawBoxImage(static_cast<std::uint8_t>(face.red()),
+                        static_cast<std::uint8_t>(face.green()),
+                        static_cast<std::uint8_t>(face.blue()), BoxResampling(), shown_);
   update();
 }
 

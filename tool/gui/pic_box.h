@@ -64,7 +64,7 @@ class PicBox : public QWidget {
   void ShowDueImages();
 
   BoxPicture picture_;
-  std::vector<std::uint8_t> shown_;
+  std::vector<std::uint8_t> shown_;  // always kSide x kSide pixels, redrawn in place
   QTimer timer_;
   QElapsedTimer clock_;
   bool timer_enabled_ = true;

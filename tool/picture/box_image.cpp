@@ -19,6 +19,8 @@ bool IsGif(ByteView bytes) {
                                std::memcmp(bytes.data(), kGif89, 6) == 0);
 }
 
+constexpr std::size_t kBoxPixels = std::size_t{kBoxSide} * kBoxSide;
+
 bool IsJpeg(ByteView bytes) { return bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8; }
 
 }  // namespace
@@ -62,26 +64,24 @@ void BoxPicture::Decode(ByteView bytes, const std::shared_ptr<const Bytes>& owne
 
 std::vector<std::uint8_t> BoxPicture::BoxImage(std::uint8_t red, std::uint8_t green,
                                                std::uint8_t blue, Resampling mode) const {
-  constexpr std::size_t kPixels = std::size_t{kBoxSide} * kBoxSide;
-  std::vector<std::uint8_t> background(kPixels * 3);
-  for (std::size_t i = 0; i < kPixels; ++i) {
-    background[3 * i] = blue;
-    background[3 * i + 1] = green;
-    background[3 * i + 2] = red;
-  }
+  std::vector<std::uint8_t> image(kBoxPixels * 3);
+  DrawBoxImage(red, green, blue, mode, image);
+  return image;
+}
 
-  std::vector<std::uint8_t> shown;
+void BoxPicture::DrawBoxImage(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                              Resampling mode, std::span<std::uint8_t> image) const {
+  if (image.size() != kBoxPixels * 3) return;
+  bool drawn = false;
   switch (kind_) {
     case Kind::kNone:
-      return background;
+      break;
     case Kind::kStill:
     case Kind::kAnimation:
-      if (player_) {
-        shown = Stretch(player_->Composition(), player_->width(), player_->height(), 3, kBoxSide,
-                        kBoxSide, mode);
-      } else {
-        shown = Stretch(picture_.bgr, picture_.width, picture_.height, 3, kBoxSide, kBoxSide, mode);
-      }
+      drawn = player_ ? StretchInto(player_->Composition(), player_->width(), player_->height(), 3,
+                                    kBoxSide, kBoxSide, mode, image)
+                      : StretchInto(picture_.bgr, picture_.width, picture_.height, 3, kBoxSide,
+                                    kBoxSide, mode, image);
       break;
     case Kind::kMasked: {
       // Laying the icon on the background first and stretching the result
@@ -90,13 +90,18 @@ std::vector<std::uint8_t> BoxPicture::BoxImage(std::uint8_t red, std::uint8_t gr
       // shows; with nearest-pixel resampling each box pixel is either the
       // icon's or the background.
       const Picture flat = FlattenMask(picture_, red, green, blue);
-      shown = Stretch(flat.bgr, flat.width, flat.height, 3, kBoxSide, kBoxSide, mode);
+      drawn = StretchInto(flat.bgr, flat.width, flat.height, 3, kBoxSide, kBoxSide, mode, image);
       break;
     }
   }
   // Every decoded picture is within the limits Stretch accepts; should one
   // ever not be, the box shows its background rather than garbage.
-  return shown.size() == background.size() ? shown : background;
+  if (drawn) return;
+  for (std::size_t i = 0; i < kBoxPixels; ++i) {
+    image[3 * i] = blue;
+    image[3 * i + 1] = green;
+    image[3 * i + 2] = red;
+  }
 }
 
 }  // namespace tavrin

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "picture/gif_player.h"
@@ -54,6 +55,11 @@ class BoxPicture {
   // top. A still picture of 100 x 100 comes out pixel for pixel.
   std::vector<std::uint8_t> BoxImage(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
                                      Resampling mode) const;
+  // The same into `image`, which holds kBoxSide x kBoxSide pixels (an
+  // animation is drawn into one raster image after image); a span of any
+  // other size is left as it is.
+  void DrawBoxImage(std::uint8_t red, std::uint8_t green, std::uint8_t blue, Resampling mode,
+                    std::span<std::uint8_t> image) const;
 
  private:
   void Decode(ByteView bytes, const std::shared_ptr<const Bytes>& owner);

@@ -69,19 +69,32 @@ bool ReadGraphicControl(ByteReader& reader, GraphicControl& control) {
   return reader.Seek(block_end) && SkipSubBlocks(reader);
 }
 
-// The code stream of an image: its sub-blocks joined, followed by kSlack
-// zero bytes. A stream cut short by the end of the data keeps what is there.
-std::vector<std::uint8_t> GatherSubBlocks(ByteReader& reader) {
-  std::vector<std::uint8_t> stream;
+// The code stream of an image: its sub-blocks joined into `buffer`,
+// followed by kSlack zero bytes (not part of the span returned). A
+// stream cut short by the end of the data keeps what is there. The blocks
+// are measured first so that the stream is copied once into memory of its
+// final size.
+std::span<const std::uint8_t> GatherSubBlocks(ByteReader reader, GifScratch::Buffer& buffer) {
+  ByteReader measure = reader;
+  std::size_t length = 0;
   for (;;) {
-    std::size_t size = reader.U8();
-    if (!reader.ok() || size == 0) break;
-    size = std::min(size, reader.remaining());
-    auto block = reader.Bytes(size);
-    stream.insert(stream.end(), block.begin(), block.end());
+    std::size_t size = measure.U8();
+    if (!measure.ok() || size == 0) break;
+    size = std::min(size, measure.remaining());
+    measure.Skip(size);
+    length += size;  // within the data's own size, so it cannot overflow
   }
-  stream.resize(stream.size() + kSlack, 0);
-  return stream;
+
+  std::uint8_t* stream = buffer.Reserve(length + kSlack);
+  std::size_t at = 0;
+  while (at < length) {
+    auto block = reader.Bytes(std::min<std::size_t>(reader.U8(), reader.remaining()));
+    if (block.empty()) break;  // cannot happen: the same walk as above
+    std::memcpy(stream + at, block.data(), block.size());
+    at += block.size();
+  }
+  std::memset(stream + at, 0, kSlack);
+  return {stream, at};
 }
 
 inline std::uint64_t Load64(const std::uint8_t* p) {
@@ -113,8 +126,9 @@ inline void CopyString(std::uint8_t* to, const std::uint8_t* from, std::size_t l
 // Decodes at most out_size pixels into `out` (which has kSlack bytes more)
 // and returns how many it decoded. It stops early at the end code, at the
 // end of the stream, and at a code that refers to no table entry yet.
-std::size_t DecodeLzw(const std::vector<std::uint8_t>& stream, int min_code_size,
-                      std::uint8_t* out, std::size_t out_size) {
+// `stream` is followed by kSlack readable bytes.
+std::size_t DecodeLzw(std::span<const std::uint8_t> stream, int min_code_size, std::uint8_t* out,
+                      std::size_t out_size) {
   struct Entry {
     std::uint32_t place;
     std::uint32_t length;
@@ -123,7 +137,7 @@ std::size_t DecodeLzw(const std::vector<std::uint8_t>& stream, int min_code_size
 
   const std::uint32_t clear_code = 1u << min_code_size;
   const std::uint32_t end_code = clear_code + 1;
-  const std::uint64_t stream_bits = std::uint64_t{stream.size() - kSlack} * 8;
+  const std::uint64_t stream_bits = std::uint64_t{stream.size()} * 8;
   const std::uint8_t* data = stream.data();
 
   std::uint32_t next = clear_code + 2;
@@ -192,19 +206,17 @@ std::size_t DecodeLzw(const std::vector<std::uint8_t>& stream, int min_code_size
 
 // Rows of an interlaced image come in four passes: every 8th row from 0,
 // every 8th from 4, every 4th from 2, every 2nd from 1.
-std::vector<std::uint8_t> Deinterlace(const std::vector<std::uint8_t>& passes, std::size_t width,
-                                      std::size_t height) {
-  std::vector<std::uint8_t> rows(width * height);
+void Deinterlace(const std::uint8_t* passes, std::uint8_t* rows, std::size_t width,
+                 std::size_t height) {
   static constexpr std::size_t kStart[] = {0, 4, 2, 1};
   static constexpr std::size_t kStep[] = {8, 8, 4, 2};
-  const std::uint8_t* from = passes.data();
+  const std::uint8_t* from = passes;
   for (int pass = 0; pass < 4; ++pass) {
     for (std::size_t y = kStart[pass]; y < height; y += kStep[pass]) {
-      std::memcpy(rows.data() + y * width, from, width);
+      std::memcpy(rows + y * width, from, width);
       from += width;
     }
   }
-  return rows;
 }
 
 // The colour of every index 0..255 as blue, green, red, 0. Indices beyond
@@ -354,8 +366,17 @@ Decoded<GifFile> ParseGif(ByteView bytes) {
   return gif;
 }
 
-Decoded<std::vector<std::uint8_t>> DecodeGifIndices(ByteView bytes, const GifImage& image) {
-  if (image.width <= 0 || image.height <= 0) return std::vector<std::uint8_t>{};
+std::uint8_t* GifScratch::Buffer::Reserve(std::size_t size) {
+  if (size > size_) {
+    bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+    size_ = size;
+  }
+  return bytes_.get();
+}
+
+Decoded<std::span<const std::uint8_t>> DecodeGifIndicesInto(ByteView bytes, const GifImage& image,
+                                                            GifScratch& scratch) {
+  if (image.width <= 0 || image.height <= 0) return std::span<const std::uint8_t>{};
   auto width = static_cast<std::uint64_t>(image.width);
   auto height = static_cast<std::uint64_t>(image.height);
   if (!limits::SizeWithinLimits(width, height)) return DecodeError::kTooLarge;
@@ -364,20 +385,30 @@ Decoded<std::vector<std::uint8_t>> DecodeGifIndices(ByteView bytes, const GifIma
   std::uint8_t min_code_size = reader.U8();
   if (!reader.ok()) return DecodeError::kTruncated;
   if (min_code_size < 1 || min_code_size > 8) return DecodeError::kCorrupt;
-  const std::vector<std::uint8_t> stream = GatherSubBlocks(reader);
+  const std::span<const std::uint8_t> stream = GatherSubBlocks(reader, scratch.stream);
 
+  // Only the pixels the stream does not reach are filled; the decoder
+  // writes all the others.
   const auto pixels = static_cast<std::size_t>(width * height);
-  std::vector<std::uint8_t> indices(pixels + kSlack);
-  std::size_t decoded = DecodeLzw(stream, min_code_size, indices.data(), pixels);
+  std::uint8_t* indices = scratch.indices.Reserve(pixels + kSlack);
+  std::uint8_t* decoded_into = image.interlaced ? scratch.passes.Reserve(pixels + kSlack) : indices;
+  std::size_t decoded = DecodeLzw(stream, min_code_size, decoded_into, pixels);
   const auto fill = static_cast<std::uint8_t>(
       image.transparent_index >= 0 && image.transparent_index <= 255 ? image.transparent_index : 0);
-  std::fill(indices.begin() + static_cast<std::ptrdiff_t>(decoded), indices.end(), fill);
-  indices.resize(pixels);
+  std::memset(decoded_into + decoded, fill, pixels - decoded);
 
   if (image.interlaced) {
-    return Deinterlace(indices, static_cast<std::size_t>(width), static_cast<std::size_t>(height));
+    Deinterlace(decoded_into, indices, static_cast<std::size_t>(width),
+                static_cast<std::size_t>(height));
   }
-  return indices;
+  return std::span<const std::uint8_t>(indices, pixels);
+}
+
+Decoded<std::vector<std::uint8_t>> DecodeGifIndices(ByteView bytes, const GifImage& image) {
+  GifScratch scratch;
+  auto indices = DecodeGifIndicesInto(bytes, image, scratch);
+  if (!indices) return indices.error();
+  return std::vector<std::uint8_t>(indices->begin(), indices->end());
 }
 
 void DrawGifImage(ByteView bytes, const GifImage& image, std::span<const std::uint8_t> indices,

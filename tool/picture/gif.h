@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -52,6 +53,32 @@ Decoded<GifFile> ParseGif(ByteView bytes);
 // has more than 256 entries, and 12 would overflow the code table) or an
 // image beyond the size limits.
 Decoded<std::vector<std::uint8_t>> DecodeGifIndices(ByteView bytes, const GifImage& image);
+
+// Working memory of DecodeGifIndicesInto that outlives one image: an
+// animation whose images are decoded one after another with the same
+// scratch allocates nothing once its largest image has been seen.
+struct GifScratch {
+  // Bytes that keep their memory from one image to the next. Growing does
+  // not clear them: the decoder writes every byte before it means anything.
+  class Buffer {
+   public:
+    // At least `size` bytes; what they held is lost when the buffer grows.
+    std::uint8_t* Reserve(std::size_t size);
+
+   private:
+    std::unique_ptr<std::uint8_t[]> bytes_;
+    std::size_t size_ = 0;
+  };
+
+  Buffer stream;   // the image's data sub-blocks joined
+  Buffer passes;   // an interlaced image's rows as stored
+  Buffer indices;  // what DecodeGifIndicesInto gives
+};
+
+// DecodeGifIndices without allocating for every image: the indices are kept
+// in `scratch` and stay valid until its next use.
+Decoded<std::span<const std::uint8_t>> DecodeGifIndicesInto(ByteView bytes, const GifImage& image,
+                                                            GifScratch& scratch);
 
 // Draws an image's indices (from DecodeGifIndices) onto a screen raster of
 // screen_width x screen_height pixels, 3 bytes each (blue, green, red), rows

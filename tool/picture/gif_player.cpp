@@ -82,7 +82,7 @@ bool GifPlayer::DrawImage(std::size_t index) {
     restore_pending_ = false;
   }
   const GifImage& image = file_.images[index];
-  Decoded<std::vector<std::uint8_t>> indices = DecodeGifIndices(bytes_, image);
+  Decoded<std::span<const std::uint8_t>> indices = DecodeGifIndicesInto(bytes_, image, scratch_);
   if (!indices) return false;
   if (RestoresArea(image.disposal)) {
     SaveArea(ScreenArea(image));

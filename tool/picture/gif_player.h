@@ -83,6 +83,9 @@ class GifPlayer {
   std::shared_ptr<const Bytes> owner_;  // null when the caller keeps the bytes
   GifFile file_;
   std::vector<std::uint8_t> screen_;
+  // The decoder's memory and the saved area below are kept from one image
+  // to the next: an animation allocates nothing while it plays.
+  GifScratch scratch_;
   std::size_t current_ = 0;
   // The area under the current image as it was before the image was drawn,
   // kept when the image's disposal asks for it to be put back.

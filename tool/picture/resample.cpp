@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 
 #include "picture/limits.h"
 
@@ -51,8 +52,8 @@ AxisWeights AreaWeights(int src, int dst) {
 // of its source rows (at most src_h * 255 per sample), then each destination
 // pixel the weighted sum of its columns; dividing by src_w * src_h with
 // rounding gives the exact area mean.
-std::vector<std::uint8_t> StretchAverage(std::span<const std::uint8_t> src, int src_w, int src_h,
-                                         int channels, int dst_w, int dst_h) {
+void StretchAverage(std::span<const std::uint8_t> src, int src_w, int src_h, int channels,
+                    int dst_w, int dst_h, std::uint8_t* out) {
   const auto ch = static_cast<std::size_t>(channels);
   const auto sw = static_cast<std::size_t>(src_w);
   const auto dw = static_cast<std::size_t>(dst_w);
@@ -62,7 +63,6 @@ std::vector<std::uint8_t> StretchAverage(std::span<const std::uint8_t> src, int 
                               static_cast<std::uint32_t>(src_h);
   const std::uint64_t half = total / 2;
 
-  std::vector<std::uint8_t> out(dw * static_cast<std::size_t>(dst_h) * ch);
   std::vector<std::uint32_t> row_sum(sw * ch);
   for (std::size_t dy = 0; dy < static_cast<std::size_t>(dst_h); ++dy) {
     std::fill(row_sum.begin(), row_sum.end(), 0u);
@@ -73,7 +73,7 @@ std::vector<std::uint8_t> StretchAverage(std::span<const std::uint8_t> src, int 
       const std::uint8_t* line = src.data() + (first_row + static_cast<std::size_t>(k)) * sw * ch;
       for (std::size_t i = 0; i < sw * ch; ++i) row_sum[i] += w * line[i];
     }
-    std::uint8_t* dst_line = out.data() + dy * dw * ch;
+    std::uint8_t* dst_line = out + dy * dw * ch;
     for (std::size_t dx = 0; dx < dw; ++dx) {
       const auto first_col = static_cast<std::size_t>(cols.first[dx]);
       const auto* wx = &cols.weight[static_cast<std::size_t>(cols.offset[dx])];
@@ -87,11 +87,10 @@ std::vector<std::uint8_t> StretchAverage(std::span<const std::uint8_t> src, int 
       }
     }
   }
-  return out;
 }
 
-std::vector<std::uint8_t> StretchNearest(std::span<const std::uint8_t> src, int src_w, int src_h,
-                                         int channels, int dst_w, int dst_h) {
+void StretchNearest(std::span<const std::uint8_t> src, int src_w, int src_h, int channels,
+                    int dst_w, int dst_h, std::uint8_t* out) {
   const auto ch = static_cast<std::size_t>(channels);
   const auto sw = static_cast<std::size_t>(src_w);
   const auto dw = static_cast<std::size_t>(dst_w);
@@ -104,38 +103,66 @@ std::vector<std::uint8_t> StretchNearest(std::span<const std::uint8_t> src, int 
   for (std::size_t dx = 0; dx < dw; ++dx) {
     col_offset[dx] = centre(static_cast<std::int64_t>(dx), src_w, dst_w) * ch;
   }
-  std::vector<std::uint8_t> out(dw * static_cast<std::size_t>(dst_h) * ch);
   for (std::size_t dy = 0; dy < static_cast<std::size_t>(dst_h); ++dy) {
     const std::uint8_t* line =
         src.data() + centre(static_cast<std::int64_t>(dy), src_h, dst_h) * sw * ch;
-    std::uint8_t* dst_line = out.data() + dy * dw * ch;
+    std::uint8_t* dst_line = out + dy * dw * ch;
     for (std::size_t dx = 0; dx < dw; ++dx) {
       std::memcpy(dst_line + dx * ch, line + col_offset[dx], ch);
     }
   }
-  return out;
+}
+
+// The size in bytes of the destination raster, or nothing where Stretch
+// refuses the arguments.
+std::optional<std::size_t> DestinationBytes(std::span<const std::uint8_t> src, int src_w,
+                                            int src_h, int channels, int dst_w, int dst_h) {
+  if (channels < 1 || channels > 4 || src_w < 1 || src_h < 1 || dst_w < 1 || dst_h < 1) {
+    return std::nullopt;
+  }
+  // Within the picture limits every weighted sum fits its accumulator.
+  if (!limits::SizeWithinLimits(static_cast<std::uint64_t>(src_w), static_cast<std::uint64_t>(src_h)) ||
+      !limits::SizeWithinLimits(static_cast<std::uint64_t>(dst_w), static_cast<std::uint64_t>(dst_h))) {
+    return std::nullopt;
+  }
+  const std::uint64_t src_bytes = std::uint64_t{static_cast<std::uint32_t>(src_w)} *
+                                  static_cast<std::uint32_t>(src_h) *
+                                  static_cast<std::uint32_t>(channels);
+  if (src.size() < src_bytes) return std::nullopt;
+  return static_cast<std::size_t>(dst_w) * static_cast<std::size_t>(dst_h) *
+         static_cast<std::size_t>(channels);
+}
+
+void StretchChecked(std::span<const std::uint8_t> src, int src_w, int src_h, int channels,
+                    int dst_w, int dst_h, Resampling mode, std::uint8_t* out) {
+  if (src_w == dst_w && src_h == dst_h) {
+    std::memcpy(out, src.data(),
+                static_cast<std::size_t>(dst_w) * static_cast<std::size_t>(dst_h) *
+                    static_cast<std::size_t>(channels));
+  } else if (mode == Resampling::kNearest) {
+    StretchNearest(src, src_w, src_h, channels, dst_w, dst_h, out);
+  } else {
+    StretchAverage(src, src_w, src_h, channels, dst_w, dst_h, out);
+  }
 }
 
 }  // namespace
 
 std::vector<std::uint8_t> Stretch(std::span<const std::uint8_t> src, int src_w, int src_h,
                                   int channels, int dst_w, int dst_h, Resampling mode) {
-  if (channels < 1 || channels > 4 || src_w < 1 || src_h < 1 || dst_w < 1 || dst_h < 1) return {};
-  // Within the picture limits every weighted sum fits its accumulator.
-  if (!limits::SizeWithinLimits(static_cast<std::uint64_t>(src_w), static_cast<std::uint64_t>(src_h)) ||
-      !limits::SizeWithinLimits(static_cast<std::uint64_t>(dst_w), static_cast<std::uint64_t>(dst_h))) {
-    return {};
-  }
-  const std::uint64_t src_bytes = std::uint64_t{static_cast<std::uint32_t>(src_w)} *
-                                  static_cast<std::uint32_t>(src_h) *
-                                  static_cast<std::uint32_t>(channels);
-  if (src.size() < src_bytes) return {};
-  if (src_w == dst_w && src_h == dst_h) {
-    return {src.begin(), src.begin() + static_cast<std::ptrdiff_t>(src_bytes)};
-  }
-  return mode == Resampling::kNearest
-             ? StretchNearest(src, src_w, src_h, channels, dst_w, dst_h)
-             : StretchAverage(src, src_w, src_h, channels, dst_w, dst_h);
+  const auto dst_bytes = DestinationBytes(src, src_w, src_h, channels, dst_w, dst_h);
+  if (!dst_bytes) return {};
+  std::vector<std::uint8_t> out(*dst_bytes);
+  StretchChecked(src, src_w, src_h, channels, dst_w, dst_h, mode, out.data());
+  return out;
+}
+
+bool StretchInto(std::span<const std::uint8_t> src, int src_w, int src_h, int channels, int dst_w,
+                 int dst_h, Resampling mode, std::span<std::uint8_t> dst) {
+  const auto dst_bytes = DestinationBytes(src, src_w, src_h, channels, dst_w, dst_h);
+  if (!dst_bytes || dst.size() != *dst_bytes) return false;
+  StretchChecked(src, src_w, src_h, channels, dst_w, dst_h, mode, dst.data());
+  return true;
 }
 
 }  // namespace tavrin

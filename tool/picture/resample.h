@@ -26,4 +26,11 @@ enum class Resampling {
 std::vector<std::uint8_t> Stretch(std::span<const std::uint8_t> src, int src_w, int src_h,
                                   int channels, int dst_w, int dst_h, Resampling mode);
 
+// The same into `dst`, which holds exactly dst_w x dst_h pixels (a raster
+// that is drawn again and again need not be allocated again). False, and
+// `dst` untouched, where Stretch gives an empty result or `dst` is another
+// size.
+bool StretchInto(std::span<const std::uint8_t> src, int src_w, int src_h, int channels, int dst_w,
+                 int dst_h, Resampling mode, std::span<std::uint8_t> dst);
+
 }  // namespace tavrin

@@ -1,4 +1,5 @@
 // GIF structure, LZW, drawing and the canvas's GIF frames on any bytes.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -30,13 +31,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return i < gif->images.size() && Pixels(gif->images[i].width, gif->images[i].height) <= kMaxDrawnPixels;
   };
 
+  // One scratch for every image, as the player keeps it: whatever an earlier
+  // image left in it must never show in a later one.
+  GifScratch scratch;
   std::vector<std::uint8_t> screen(screen_pixels * 3, 255);
   for (std::size_t i = 0; i < gif->images.size() && i < kMaxImagesDrawn; ++i) {
     const GifImage& image = gif->images[i];
     if (!small(i)) continue;
     auto indices = DecodeGifIndices(bytes, image);
+    auto reused = DecodeGifIndicesInto(bytes, image, scratch);
+    if (indices.has_value() != reused.has_value()) __builtin_trap();
     if (!indices) continue;
     if (indices->size() != Pixels(image.width, image.height)) __builtin_trap();
+    if (!std::equal(indices->begin(), indices->end(), reused->begin(), reused->end())) __builtin_trap();
     DrawGifImage(bytes, image, *indices, screen, gif->screen_width, gif->screen_height);
   }
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "animated_gif_writer.h"
+#include "gif_writer.h"
 #include "picture/box_image.h"
 #include "picture/snapshot_bmp.h"
 #include "picture_writers.h"
@@ -21,6 +21,10 @@ namespace tavrin {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::gif_writer::Palette;
+using testing::gif_writer::Screen;
+using testing::gif_writer::SolidImage;
+using testing::gif_writer::WriteGif;
 
 struct CliRun {
   int status = -1;
@@ -84,9 +88,8 @@ class ResizeCommandTest : public ::testing::Test {
 
 TEST_F(ResizeCommandTest, WritesWhatTheBoxShows) {
   // A GIF: red, then a green square over it; the box opens on the first.
-  const Bytes gif = testing::GifFileBytes(
-      {4, 4, {{255, 0, 0}, {0, 255, 0}},
-       {testing::SolidGifFrame(0, 0, 4, 4, 0), testing::SolidGifFrame(1, 1, 2, 2, 1)}});
+  const Bytes gif = WriteGif(Screen(4, 4, Palette({{255, 0, 0}, {0, 255, 0}}),
+                                    {SolidImage(0, 0, 4, 4, 0), SolidImage(1, 1, 2, 2, 1)}));
   const struct {
     const char* name;
     Bytes bytes;

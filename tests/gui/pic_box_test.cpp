@@ -12,7 +12,7 @@
 #include <iterator>
 #include <memory>
 
-#include "../picture/animated_gif_writer.h"
+#include "../picture/gif_writer.h"
 #include "assets/assets.h"
 #include "files/common_dlg.h"
 #include "gui/resize_pane.h"
@@ -25,6 +25,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using Kind = ScriptedDialogHost::Event::Kind;
+using testing::gif_writer::Palette;
+using testing::gif_writer::Screen;
+using testing::gif_writer::SolidImage;
+using testing::gif_writer::WriteGif;
 
 class TempFolder {
  public:
@@ -65,9 +69,8 @@ Bytes SolidBmp(int width, int height, std::uint8_t b, std::uint8_t g, std::uint8
 
 // Two 2 x 2 images that fill the screen red, then blue, 20 ms each.
 Bytes RedBlueGif() {
-  return testing::GifFileBytes({2, 2, {{255, 0, 0}, {0, 0, 255}},
-                                {testing::SolidGifFrame(0, 0, 2, 2, 0, 1, 2),
-                                 testing::SolidGifFrame(0, 0, 2, 2, 1, 1, 2)}});
+  return WriteGif(Screen(2, 2, Palette({{255, 0, 0}, {0, 0, 255}}),
+                         {SolidImage(0, 0, 2, 2, 0, 1, 2), SolidImage(0, 0, 2, 2, 1, 1, 2)}));
 }
 
 std::vector<std::uint8_t> Solid(std::uint8_t b, std::uint8_t g, std::uint8_t r) {
@@ -253,7 +256,7 @@ TEST_F(ResizePaneTest, ANewPictureStopsTheAnimationFirst) {
   EXPECT_EQ(box_.BoxImage(), Solid(7, 8, 9));
 
   // A one-image GIF is a still picture: nothing plays.
-  box_.SetPicture(testing::GifFileBytes({1, 1, {{0, 0, 0}}, {testing::SolidGifFrame(0, 0, 1, 1, 0)}}));
+  box_.SetPicture(WriteGif(Screen(1, 1, Palette({{0, 0, 0}}), {SolidImage(0, 0, 1, 1, 0)})));
   EXPECT_FALSE(box_.Playing());
   EXPECT_EQ(box_.BoxImage(), Solid(0, 0, 0));
 }

@@ -3,14 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>  // jpeglib.h needs FILE and size_t first
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
-
-#include "animated_gif_writer.h"
+#include "gif_writer.h"
+#include "jpeg_writer.h"
 #include "picture/jpeg.h"
 #include "picture_writers.h"
 
@@ -19,6 +17,11 @@ namespace {
 
 using testing::Bgr;
 using testing::Dib;
+using testing::gif_writer::GifImageSpec;
+using testing::gif_writer::Palette;
+using testing::gif_writer::Screen;
+using testing::gif_writer::SolidImage;
+using testing::gif_writer::WriteGif;
 
 constexpr std::uint8_t kBackR = 10, kBackG = 120, kBackB = 230;
 
@@ -161,7 +164,7 @@ TEST(BoxPicture, IconsAndCursorsAreDrawnThroughTheirMask) {
 
 // A photo-like RGB JPEG (smooth shading with some fine texture), quality
 // 95, colour halved in both directions as most cameras store it.
-Bytes EncodeJpeg(int width, int height) {
+Bytes PhotoJpeg(int width, int height) {
   std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width * height) * 3);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
@@ -171,33 +174,11 @@ Bytes EncodeJpeg(int width, int height) {
       p[2] = static_cast<std::uint8_t>(y * 150 / height + 30 * std::sin((x + y) / 5.0) + 60);
     }
   }
-  jpeg_compress_struct cinfo{};
-  jpeg_error_mgr err{};
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  unsigned char* out = nullptr;
-  unsigned long out_size = 0;
-  jpeg_mem_dest(&cinfo, &out, &out_size);
-  cinfo.image_width = static_cast<JDIMENSION>(width);
-  cinfo.image_height = static_cast<JDIMENSION>(height);
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 95, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = &rgb[static_cast<std::size_t>(cinfo.next_scanline) * static_cast<std::size_t>(width) * 3];
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  Bytes bytes(out, out + out_size);
-  jpeg_destroy_compress(&cinfo);
-  std::free(out);
-  return bytes;
+  return testing::EncodeJpeg({.width = width, .height = height, .quality = 95}, rgb);
 }
 
 TEST(BoxPicture, AJpegDecodedSmallStillAveragesTheWholePicture) {
-  const Bytes jpeg = EncodeJpeg(800, 600);
+  const Bytes jpeg = PhotoJpeg(800, 600);
   const Decoded<Picture> full = DecodeJpeg(jpeg);
   ASSERT_TRUE(full);
   const std::vector<std::uint8_t> reference =
@@ -221,14 +202,20 @@ TEST(BoxPicture, AJpegDecodedSmallStillAveragesTheWholePicture) {
   EXPECT_LT(total / static_cast<double>(image.size()), 1.0);
 }
 
+// A 2 x 1 screen: red, then blue over its right half.
+Bytes RedThenBlueGif() {
+  return WriteGif(Screen(2, 1, Palette({{255, 0, 0}, {0, 0, 255}}),
+                         {SolidImage(0, 0, 2, 1, 0), SolidImage(1, 0, 1, 1, 1)}));
+}
+
 TEST(BoxPicture, AGifOfOneImageIsAStillOnWhite) {
   // The image covers the middle of a 4 x 4 screen; its transparent pixel
   // and the uncovered border show the white the composition starts with,
   // not the box's background.
-  testing::GifFrameSpec frame = testing::SolidGifFrame(1, 1, 2, 2, 0);
+  GifImageSpec frame = SolidImage(1, 1, 2, 2, 0);
   frame.indices = {0, 1, 1, 0};
-  frame.transparent = 1;
-  const BoxPicture box(testing::GifFileBytes({4, 4, {{255, 0, 0}, {0, 255, 0}}, {frame}}));
+  frame.transparent_index = 1;
+  const BoxPicture box(WriteGif(Screen(4, 4, Palette({{255, 0, 0}, {0, 255, 0}}), {frame})));
   ASSERT_EQ(box.kind(), BoxPicture::Kind::kStill);
   const auto image = Shown(box, Resampling::kNearest);
   const Bgr white{255, 255, 255}, red{0, 0, 255};
@@ -240,9 +227,7 @@ TEST(BoxPicture, AGifOfOneImageIsAStillOnWhite) {
 }
 
 TEST(BoxPicture, AnAnimatedGifShowsItsCurrentComposition) {
-  BoxPicture box(testing::GifFileBytes({2, 1, {{255, 0, 0}, {0, 0, 255}},
-                                        {testing::SolidGifFrame(0, 0, 2, 1, 0),
-                                         testing::SolidGifFrame(1, 0, 1, 1, 1)}}));
+  BoxPicture box(RedThenBlueGif());
   ASSERT_EQ(box.kind(), BoxPicture::Kind::kAnimation);
   ASSERT_NE(box.player(), nullptr);
   const Bgr red{0, 0, 255}, blue{255, 0, 0};
@@ -256,9 +241,7 @@ TEST(BoxPicture, AnAnimatedGifShowsItsCurrentComposition) {
 }
 
 TEST(BoxPicture, DrawingIntoAUsedRasterLeavesNothingOfItsFormerImage) {
-  BoxPicture animation(testing::GifFileBytes({2, 1, {{255, 0, 0}, {0, 0, 255}},
-                                              {testing::SolidGifFrame(0, 0, 2, 1, 0),
-                                               testing::SolidGifFrame(1, 0, 1, 1, 1)}}));
+  BoxPicture animation(RedThenBlueGif());
   const BoxPicture still(Bmp24(3, 2, [](int x, int y) { return Tone(x + 3 * y); }));
   const BoxPicture none;
   ASSERT_EQ(animation.kind(), BoxPicture::Kind::kAnimation);

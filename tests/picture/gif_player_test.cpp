@@ -6,25 +6,28 @@
 #include <string>
 #include <vector>
 
-#include "animated_gif_writer.h"
+#include "gif_writer.h"
 
 namespace tavrin {
 namespace {
 
-using testing::GifFrameSpec;
-using testing::GifSpec;
-using testing::SolidGifFrame;
+using testing::gif_writer::GifImageSpec;
+using testing::gif_writer::GifSpec;
+using testing::gif_writer::Palette;
+using testing::gif_writer::Screen;
+using testing::gif_writer::SolidImage;
+using testing::gif_writer::WriteGif;
 
 // Palette indices of the test GIFs, and the letters the compositions are
 // written in: W is the white the screen starts with.
 constexpr std::uint8_t kRed = 0, kGreen = 1, kBlue = 2, kBlack = 3;
 
-GifSpec Screen4x4(std::vector<GifFrameSpec> frames) {
-  return {4, 4, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 0, 0}}, std::move(frames)};
+GifSpec Screen4x4(std::vector<GifImageSpec> frames) {
+  return Screen(4, 4, Palette({{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 0, 0}}), std::move(frames));
 }
 
 GifPlayer OpenPlayer(const GifSpec& spec) {
-  auto bytes = std::make_shared<const Bytes>(testing::GifFileBytes(spec));
+  auto bytes = std::make_shared<const Bytes>(WriteGif(spec));
   Decoded<GifPlayer> player = GifPlayer::Open(bytes);
   EXPECT_TRUE(player) << DecodeErrorText(player.error());
   return std::move(*player);
@@ -52,7 +55,7 @@ std::string Letters(const GifPlayer& player) {
 
 struct DisposalCase {
   const char* name;
-  std::vector<GifFrameSpec> frames;
+  std::vector<GifImageSpec> frames;
   std::vector<std::string> shown;  // after opening, then after each Step
 };
 
@@ -70,17 +73,17 @@ TEST_P(GifDisposal, ComposesEachImageInTurn) {
   }
 }
 
-GifFrameSpec WithTransparent(GifFrameSpec f, int transparent) {
-  f.transparent = transparent;
+GifImageSpec WithTransparent(GifImageSpec f, int transparent) {
+  f.transparent_index = transparent;
   return f;
 }
 
 // A 2 x 2 image whose top-left and bottom-right pixels are transparent
 // (index 3), the others blue.
-GifFrameSpec CheckerWithHoles(int left, int top, int disposal) {
-  GifFrameSpec f = SolidGifFrame(left, top, 2, 2, kBlue, disposal);
+GifImageSpec CheckerWithHoles(int left, int top, int disposal) {
+  GifImageSpec f = SolidImage(left, top, 2, 2, kBlue, disposal);
   f.indices = {kBlack, kBlue, kBlue, kBlack};
-  f.transparent = kBlack;
+  f.transparent_index = kBlack;
   return f;
 }
 
@@ -88,40 +91,40 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, GifDisposal,
     ::testing::Values(
         DisposalCase{"Disposal1KeepsTheImage",
-                     {SolidGifFrame(0, 0, 2, 2, kRed, 1), SolidGifFrame(2, 2, 2, 2, kGreen, 1)},
+                     {SolidImage(0, 0, 2, 2, kRed, 1), SolidImage(2, 2, 2, 2, kGreen, 1)},
                      {"RRWW/RRWW/WWWW/WWWW", "RRWW/RRWW/WWGG/WWGG",
                       // Looping draws over what the last image left: no clearing.
                       "RRWW/RRWW/WWGG/WWGG"}},
         DisposalCase{"Disposal0KeepsTheImageToo",
-                     {SolidGifFrame(0, 0, 2, 2, kRed, 0), SolidGifFrame(1, 1, 2, 2, kGreen, 0)},
+                     {SolidImage(0, 0, 2, 2, kRed, 0), SolidImage(1, 1, 2, 2, kGreen, 0)},
                      {"RRWW/RRWW/WWWW/WWWW", "RRWW/RGGW/WGGW/WWWW", "RRWW/RRGW/WGGW/WWWW"}},
         DisposalCase{"Disposal2PutsBackWhatWasUnder",
-                     {SolidGifFrame(0, 0, 4, 4, kBlue, 1), SolidGifFrame(0, 0, 2, 2, kRed, 2),
-                      SolidGifFrame(3, 3, 1, 1, kGreen, 1)},
+                     {SolidImage(0, 0, 4, 4, kBlue, 1), SolidImage(0, 0, 2, 2, kRed, 2),
+                      SolidImage(3, 3, 1, 1, kGreen, 1)},
                      // Both methods restore the previous area, not the background colour.
                      {"BBBB/BBBB/BBBB/BBBB", "RRBB/RRBB/BBBB/BBBB", "BBBB/BBBB/BBBB/BBBG",
                       "BBBB/BBBB/BBBB/BBBB"}},
         DisposalCase{"Disposal3PutsBackWhatWasUnder",
-                     {SolidGifFrame(0, 0, 2, 4, kGreen, 1), SolidGifFrame(1, 1, 2, 2, kRed, 3),
-                      SolidGifFrame(3, 0, 1, 1, kBlue, 1)},
+                     {SolidImage(0, 0, 2, 4, kGreen, 1), SolidImage(1, 1, 2, 2, kRed, 3),
+                      SolidImage(3, 0, 1, 1, kBlue, 1)},
                      {"GGWW/GGWW/GGWW/GGWW", "GGWW/GRRW/GRRW/GGWW", "GGWB/GGWW/GGWW/GGWW"}},
         DisposalCase{"LastImageDisposalAppliesWhenLooping",
-                     {SolidGifFrame(0, 0, 1, 1, kGreen, 1), SolidGifFrame(2, 0, 2, 4, kRed, 2)},
+                     {SolidImage(0, 0, 1, 1, kGreen, 1), SolidImage(2, 0, 2, 4, kRed, 2)},
                      {"GWWW/WWWW/WWWW/WWWW", "GWRR/WWRR/WWRR/WWRR", "GWWW/WWWW/WWWW/WWWW"}},
         DisposalCase{"TransparentIndexLeavesTheCompositionShowing",
-                     {SolidGifFrame(0, 0, 4, 4, kGreen, 1), CheckerWithHoles(1, 1, 1)},
+                     {SolidImage(0, 0, 4, 4, kGreen, 1), CheckerWithHoles(1, 1, 1)},
                      {"GGGG/GGGG/GGGG/GGGG", "GGGG/GGBG/GBGG/GGGG"}},
         DisposalCase{"TransparentPixelsOfARestoredImageComeBackToo",
-                     {SolidGifFrame(0, 0, 4, 4, kGreen, 1), CheckerWithHoles(0, 0, 2),
-                      WithTransparent(SolidGifFrame(0, 0, 4, 4, kBlack, 1), kBlack)},
+                     {SolidImage(0, 0, 4, 4, kGreen, 1), CheckerWithHoles(0, 0, 2),
+                      WithTransparent(SolidImage(0, 0, 4, 4, kBlack, 1), kBlack)},
                      {"GGGG/GGGG/GGGG/GGGG", "GBGG/BGGG/GGGG/GGGG", "GGGG/GGGG/GGGG/GGGG"}},
         DisposalCase{"ImagesPastTheScreenAreClipped",
-                     {SolidGifFrame(3, 3, 3, 3, kRed, 2), SolidGifFrame(0, 0, 1, 1, kBlue, 1)},
+                     {SolidImage(3, 3, 3, 3, kRed, 2), SolidImage(0, 0, 1, 1, kBlue, 1)},
                      {"WWWW/WWWW/WWWW/WWWR", "BWWW/WWWW/WWWW/WWWW", "BWWW/WWWW/WWWW/WWWR"}}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(GifPlayer, OneImageIsAStillPicture) {
-  GifPlayer player = OpenPlayer(Screen4x4({SolidGifFrame(1, 1, 2, 2, kRed)}));
+  GifPlayer player = OpenPlayer(Screen4x4({SolidImage(1, 1, 2, 2, kRed)}));
   EXPECT_FALSE(player.Animated());
   EXPECT_FALSE(player.Step());
   player.Start(0);
@@ -130,12 +133,12 @@ TEST(GifPlayer, OneImageIsAStillPicture) {
 }
 
 TEST(GifPlayer, RefusesWhatIsNotAPlayableGif) {
-  GifFrameSpec damaged = SolidGifFrame(0, 0, 4, 4, kRed);
+  GifImageSpec damaged = SolidImage(0, 0, 4, 4, kRed);
   damaged.min_code_size = 12;  // no colour table is that large
   const std::vector<Bytes> cases = {
       {},
       {'G', 'I', 'F', '8', '9', 'a'},
-      testing::GifFileBytes(Screen4x4({damaged, SolidGifFrame(0, 0, 4, 4, kBlue)})),
+      WriteGif(Screen4x4({damaged, SolidImage(0, 0, 4, 4, kBlue)})),
   };
   for (const Bytes& bytes : cases) {
     EXPECT_FALSE(GifPlayer::Open(std::make_shared<const Bytes>(bytes))) << bytes.size() << " bytes";
@@ -144,10 +147,10 @@ TEST(GifPlayer, RefusesWhatIsNotAPlayableGif) {
 }
 
 TEST(GifPlayer, ALaterImageThatDoesNotDecodeIsPassedOver) {
-  GifFrameSpec damaged = SolidGifFrame(0, 0, 4, 4, kRed);
+  GifImageSpec damaged = SolidImage(0, 0, 4, 4, kRed);
   damaged.min_code_size = 12;
   GifPlayer player = OpenPlayer(
-      Screen4x4({SolidGifFrame(0, 0, 1, 1, kGreen), damaged, SolidGifFrame(3, 3, 1, 1, kBlue)}));
+      Screen4x4({SolidImage(0, 0, 1, 1, kGreen), damaged, SolidImage(3, 3, 1, 1, kBlue)}));
   ASSERT_TRUE(player.Step());
   EXPECT_EQ(player.CurrentImage(), 1u);
   EXPECT_EQ(Letters(player), "GWWW/WWWW/WWWW/WWWW");
@@ -165,9 +168,9 @@ TEST(GifPlayer, ShortDelaysBecomeOneTenthOfASecond) {
 
 // Three images shown for 50 ms, 100 ms (stored delay 0) and 200 ms.
 GifPlayer TimedPlayer() {
-  return OpenPlayer(Screen4x4({SolidGifFrame(0, 0, 4, 4, kRed, 1, 5),
-                               SolidGifFrame(0, 0, 4, 4, kGreen, 1, 0),
-                               SolidGifFrame(0, 0, 4, 4, kBlue, 1, 20)}));
+  return OpenPlayer(Screen4x4({SolidImage(0, 0, 4, 4, kRed, 1, 5),
+                               SolidImage(0, 0, 4, 4, kGreen, 1, 0),
+                               SolidImage(0, 0, 4, 4, kBlue, 1, 20)}));
 }
 
 TEST(GifPlayer, AdvancesWithTheInjectedClock) {

@@ -1,13 +1,18 @@
 #pragma once
-// A small GIF writer for building test pictures inline: a real LZW encoder
-// plus ways to damage what it writes (raw code streams, missing blocks).
+// A small GIF writer for building test pictures inline: a real LZW encoder,
+// animations with their timing and disposal, and ways to damage what it
+// writes (raw code streams, missing blocks).
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // Its own namespace: the picture tests share one binary, and other writers
@@ -234,6 +239,24 @@ inline std::vector<std::uint8_t> TestPalette(int n) {
   return rgb;
 }
 
+// A colour table's bytes from its colours, written as R,G,B triples.
+inline std::vector<std::uint8_t> Palette(std::initializer_list<std::array<std::uint8_t, 3>> colours) {
+  std::vector<std::uint8_t> rgb;
+  for (const auto& colour : colours) rgb.insert(rgb.end(), colour.begin(), colour.end());
+  return rgb;
+}
+
+// A plain screen: its sides, its global colour table and its images.
+inline GifSpec Screen(int width, int height, std::vector<std::uint8_t> global_palette,
+                      std::vector<GifImageSpec> images) {
+  GifSpec spec;
+  spec.width = width;
+  spec.height = height;
+  spec.global_palette = std::move(global_palette);
+  spec.images = std::move(images);
+  return spec;
+}
+
 // Indices that give LZW real work: runs, repeats and noise mixed, below
 // `colours`, the same for the same seed.
 inline std::vector<std::uint8_t> TestIndices(int width, int height, int colours,
@@ -248,6 +271,22 @@ inline std::vector<std::uint8_t> TestIndices(int width, int height, int colours,
     out[i] = static_cast<std::uint8_t>(v % static_cast<std::uint32_t>(colours));
   }
   return out;
+}
+
+// An image of one index everywhere, with a graphic control block that gives
+// its delay and disposal: one step of an animation.
+inline GifImageSpec SolidImage(int left, int top, int width, int height, std::uint8_t index,
+                               int disposal = 0, int delay_cs = 10) {
+  GifImageSpec image;
+  image.left = left;
+  image.top = top;
+  image.width = width;
+  image.height = height;
+  image.indices.assign(static_cast<std::size_t>(width * height), index);
+  image.graphic_control = true;
+  image.delay_cs = delay_cs;
+  image.disposal = disposal;
+  return image;
 }
 
 }  // namespace tavrin::testing::gif_writer

@@ -2,53 +2,26 @@
 // canvas shows after the same clicks.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>  // mkdtemp
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "assets/assets.h"
 #include "canvas/cartoon_box.h"
+#include "cli_support.h"
 #include "picture/snapshot_bmp.h"
 
 namespace tavrin {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct CliRun {
-  int status = -1;
-  std::string output;  // stdout and stderr together
-};
-
-CliRun RunCli(const std::string& args) {
-  const std::string command = std::string(TAVRIN_BIN_DIR) + "/dremlin-cli " + args + " 2>&1";
-  CliRun run;
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  std::array<char, 256> chunk;
-  while (std::fgets(chunk.data(), static_cast<int>(chunk.size()), pipe) != nullptr) run.output += chunk.data();
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
-Bytes Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void Write(const fs::path& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string Quote(const fs::path& path) { return "'" + path.string() + "'"; }
+using testing::CliFolderTest;
+using testing::CliRun;
+using testing::Quote;
+using testing::ReadFile;
+using testing::RunCli;
+using testing::WriteFile;
 
 // What the window's canvas shows after its start, an open of `pic` and the
 // badge buttons, as a snapshot file.
@@ -65,16 +38,7 @@ Bytes WhiteBmp(int w, int h) {
   return EncodeSnapshotBmp(w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w * h * 3), 255));
 }
 
-class BadgeCommandTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "badge-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
-};
+class BadgeCommandTest : public CliFolderTest {};
 
 TEST_F(BadgeCommandTest, WritesWhatTheWindowShowsAfterTheSameClicks) {
   struct Row {
@@ -94,10 +58,10 @@ TEST_F(BadgeCommandTest, WritesWhatTheWindowShowsAfterTheSameClicks) {
   for (const Row& row : rows) {
     const fs::path in = dir_ / "in.pic";
     const fs::path out = dir_ / "out.jpg";
-    Write(in, row.in);
+    WriteFile(in, row.in);
     const CliRun run = RunCli("badge " + row.names + " " + Quote(in) + " " + Quote(out));
     EXPECT_EQ(run.status, 0) << row.what << ": " << run.output;
-    const Bytes written = Read(out);
+    const Bytes written = ReadFile(out);
     EXPECT_EQ(written.size(), 30054u) << row.what;
     EXPECT_TRUE(written == WindowSnapshot(row.in, row.overlays)) << row.what;
     fs::remove(out);
@@ -110,16 +74,16 @@ TEST_F(BadgeCommandTest, WritesWhatTheWindowShowsAfterTheSameClicks) {
 TEST_F(BadgeCommandTest, ReplacesAnExistingFile) {
   const fs::path in = dir_ / "in.bmp";
   const fs::path out = dir_ / "out.jpg";
-  Write(in, WhiteBmp(100, 100));
-  Write(out, Bytes(10, 'x'));
+  WriteFile(in, WhiteBmp(100, 100));
+  WriteFile(out, Bytes(10, 'x'));
   EXPECT_EQ(RunCli("badge phone " + Quote(in) + " " + Quote(out)).status, 0);
-  EXPECT_EQ(Read(out).size(), 30054u);
+  EXPECT_EQ(ReadFile(out).size(), 30054u);
 }
 
 TEST_F(BadgeCommandTest, RefusesWithoutWritingAnything) {
   const fs::path in = dir_ / "in.bmp";
   const fs::path out = dir_ / "out.jpg";
-  Write(in, WhiteBmp(100, 100));
+  WriteFile(in, WhiteBmp(100, 100));
   struct Row {
     const char* what;
     std::string args;

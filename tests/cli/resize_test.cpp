@@ -2,16 +2,12 @@
 // pane's save button writes right after the same picture is opened.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>  // mkdtemp
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "cli_support.h"
 #include "gif_writer.h"
 #include "picture/box_image.h"
 #include "picture/snapshot_bmp.h"
@@ -21,41 +17,16 @@ namespace tavrin {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::CliFolderTest;
+using testing::CliRun;
+using testing::Quote;
+using testing::ReadFile;
+using testing::RunCli;
+using testing::WriteFile;
 using testing::gif_writer::Palette;
 using testing::gif_writer::Screen;
 using testing::gif_writer::SolidImage;
 using testing::gif_writer::WriteGif;
-
-struct CliRun {
-  int status = -1;
-  std::string output;  // stdout and stderr together
-};
-
-CliRun RunCli(const std::string& args) {
-  const std::string command = std::string(TAVRIN_BIN_DIR) + "/dremlin-cli " + args + " 2>&1";
-  CliRun run;
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  std::array<char, 256> chunk;
-  while (std::fgets(chunk.data(), static_cast<int>(chunk.size()), pipe) != nullptr) {
-    run.output += chunk.data();
-  }
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
-Bytes Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void Write(const fs::path& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string Quote(const fs::path& path) { return "'" + path.string() + "'"; }
 
 // The save button's file for a box showing `bytes` on a stock desktop.
 Bytes BoxSnapshot(const Bytes& bytes) {
@@ -75,16 +46,7 @@ Bytes PatternBmp(int width, int height) {
   return testing::BmpFile(d);
 }
 
-class ResizeCommandTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "resize-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
-};
+class ResizeCommandTest : public CliFolderTest {};
 
 TEST_F(ResizeCommandTest, WritesWhatTheBoxShows) {
   // A GIF: red, then a green square over it; the box opens on the first.
@@ -102,16 +64,16 @@ TEST_F(ResizeCommandTest, WritesWhatTheBoxShows) {
   for (const auto& row : rows) {
     const fs::path in = dir_ / row.name;
     const fs::path out = dir_ / (std::string(row.name) + ".jpg");
-    Write(in, row.bytes);
+    WriteFile(in, row.bytes);
     const CliRun run = RunCli("resize " + Quote(in) + " " + Quote(out));
     EXPECT_EQ(run.status, 0) << row.name << ": " << run.output;
     EXPECT_EQ(run.output, "") << row.name;
-    const Bytes written = Read(out);
+    const Bytes written = ReadFile(out);
     EXPECT_EQ(written.size(), 30054u) << row.name;
     EXPECT_EQ(written, BoxSnapshot(row.bytes)) << row.name;
   }
   // The first composed image, not the second: no green anywhere.
-  EXPECT_EQ(Read(dir_ / "animation.gif.jpg"),
+  EXPECT_EQ(ReadFile(dir_ / "animation.gif.jpg"),
             EncodeSnapshotBmp(100, 100, [] {
               std::vector<std::uint8_t> red;
               for (int i = 0; i < 100 * 100; ++i) red.insert(red.end(), {0, 0, 255});
@@ -131,19 +93,19 @@ TEST_F(ResizeCommandTest, WhatTheBoxCannotShowBecomesItsBackground) {
   for (const auto& row : rows) {
     const fs::path in = dir_ / row.name;
     const fs::path out = dir_ / "out.bmp";
-    Write(in, row.bytes);
+    WriteFile(in, row.bytes);
     const CliRun run = RunCli("resize " + Quote(in) + " " + Quote(out));
     EXPECT_EQ(run.status, 0) << row.name << ": " << run.output;
     EXPECT_NE(run.output.find(row.name), std::string::npos) << "a one-line note: " << run.output;
-    EXPECT_EQ(Read(out), PlainBackground()) << row.name;
+    EXPECT_EQ(ReadFile(out), PlainBackground()) << row.name;
   }
 }
 
 TEST_F(ResizeCommandTest, FailsWithoutWritingWhenItCannotReadOrWrite) {
   const fs::path picture = dir_ / "in.bmp";
-  Write(picture, PatternBmp(8, 8));
+  WriteFile(picture, PatternBmp(8, 8));
   const fs::path kept = dir_ / "kept.bmp";
-  Write(kept, {'o', 'l', 'd'});
+  WriteFile(kept, {'o', 'l', 'd'});
   const struct {
     std::string args;
     fs::path must_not_exist;
@@ -164,16 +126,16 @@ TEST_F(ResizeCommandTest, FailsWithoutWritingWhenItCannotReadOrWrite) {
   }
   // A failed read leaves an existing OUT alone.
   EXPECT_EQ(RunCli("resize " + Quote(dir_ / "missing.jpg") + " " + Quote(kept)).status, 2);
-  EXPECT_EQ(Read(kept), (Bytes{'o', 'l', 'd'}));
+  EXPECT_EQ(ReadFile(kept), (Bytes{'o', 'l', 'd'}));
 }
 
 TEST_F(ResizeCommandTest, ReplacesAnExistingFileCompletely) {
   const fs::path in = dir_ / "in.bmp";
   const fs::path out = dir_ / "out.jpg";
-  Write(in, PatternBmp(40, 40));
-  Write(out, Bytes(100000, 'x'));
+  WriteFile(in, PatternBmp(40, 40));
+  WriteFile(out, Bytes(100000, 'x'));
   ASSERT_EQ(RunCli("resize " + Quote(in) + " " + Quote(out)).status, 0);
-  EXPECT_EQ(Read(out), BoxSnapshot(PatternBmp(40, 40)));
+  EXPECT_EQ(ReadFile(out), BoxSnapshot(PatternBmp(40, 40)));
 }
 
 }  // namespace

@@ -2,55 +2,27 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <QPushButton>
 #include <QTest>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "assets/assets.h"
 #include "files/snapshot.h"
 #include "gui/main_window.h"
 #include "gui/scripted_dialog_host.h"
+#include "gui_test_files.h"
 #include "qt_printers.h"
 
 namespace tavrin {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FileBytes;
+using testing::PutFile;
+using testing::TempFolder;
 using Kind = ScriptedDialogHost::Event::Kind;
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "tavrin-gui-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-void PutFile(const std::string& path, ByteView bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class CanvasPaneTest : public ::testing::Test {
  protected:

@@ -3,13 +3,10 @@
 #include "gui/pic_box.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QTest>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "../picture/gif_writer.h"
@@ -17,6 +14,7 @@
 #include "files/common_dlg.h"
 #include "gui/resize_pane.h"
 #include "gui/scripted_dialog_host.h"
+#include "gui_test_files.h"
 #include "picture/decode_picture.h"
 #include "picture/snapshot_bmp.h"
 
@@ -24,41 +22,14 @@ namespace tavrin {
 namespace {
 
 namespace fs = std::filesystem;
-using Kind = ScriptedDialogHost::Event::Kind;
+using testing::FileBytes;
+using testing::PutFile;
+using testing::TempFolder;
 using testing::gif_writer::Palette;
 using testing::gif_writer::Screen;
 using testing::gif_writer::SolidImage;
 using testing::gif_writer::WriteGif;
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "tavrin-box-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-void PutFile(const std::string& path, ByteView bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using Kind = ScriptedDialogHost::Event::Kind;
 
 // A 24-bit BMP of one colour.
 Bytes SolidBmp(int width, int height, std::uint8_t b, std::uint8_t g, std::uint8_t r) {

@@ -4,7 +4,6 @@
 #include "gui/qt_dialog_host.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -14,34 +13,16 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 
+#include "gui_test_files.h"
 #include "qt_printers.h"
 
 namespace tavrin {
 namespace {
 
-namespace fs = std::filesystem;
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "tavrin-chooser-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
-};
+using testing::TempFolder;
 
 // Runs `step` as soon as the event loop of the next modal window (the
 // chooser, or a box it opens) is running.

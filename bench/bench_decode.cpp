@@ -16,10 +16,12 @@
 
 #include <jpeglib.h>
 
+#include "jpeg_writer.h"
 #include "picture/bmp.h"
 #include "picture/jpeg.h"
 #include "picture/pcx.h"
 #include "picture/snapshot_bmp.h"
+#include "picture_writers.h"
 
 namespace {
 
@@ -49,32 +51,6 @@ Bytes PhotoBgr(int width, int height) {
   return bgr;
 }
 
-Bytes EncodeJpeg(int width, int height, const Bytes& bgr) {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr err;
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  unsigned char* out = nullptr;
-  unsigned long out_size = 0;
-  jpeg_mem_dest(&cinfo, &out, &out_size);
-  cinfo.image_width = static_cast<JDIMENSION>(width);
-  cinfo.image_height = static_cast<JDIMENSION>(height);
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_EXT_BGR;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 90, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(bgr.data() + std::size_t{cinfo.next_scanline} * static_cast<std::size_t>(width) * 3);
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  Bytes file(out, out + out_size);
-  std::free(out);
-  return file;
-}
-
 // An 8-bit PCX with its palette at the end: a picture of 256 grey levels
 // in bands, so the run-length data holds both runs and single bytes.
 Bytes MakePcx(int width, int height) {
@@ -95,13 +71,7 @@ Bytes MakePcx(int width, int height) {
     for (int x = 0; x < width; ++x) {
       line.push_back(static_cast<std::uint8_t>(x < width / 2 ? (x / 16 + y / 8) & 0xFF : (x * 7 + y * 3) & 0xFF));
     }
-    for (std::size_t i = 0; i < line.size();) {
-      std::size_t run = 1;
-      while (i + run < line.size() && line[i + run] == line[i] && run < 63) ++run;
-      if (run > 1 || line[i] >= 0xC0) b.push_back(static_cast<std::uint8_t>(0xC0 | run));
-      b.push_back(line[i]);
-      i += run;
-    }
+    tavrin::testing::PcxEncodeLine(line, b);
   }
   b.push_back(0x0C);
   for (int i = 0; i < 256; ++i) b.insert(b.end(), {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 128});
@@ -109,7 +79,8 @@ Bytes MakePcx(int width, int height) {
 }
 
 const Bytes& JpegFile() {
-  static const Bytes file = EncodeJpeg(4000, 3000, PhotoBgr(4000, 3000));
+  static const Bytes file =
+      tavrin::testing::EncodeJpeg({.width = 4000, .height = 3000, .input = JCS_EXT_BGR}, PhotoBgr(4000, 3000));
   return file;
 }
 const Bytes& BmpFile() {

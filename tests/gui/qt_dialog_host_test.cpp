@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -70,7 +71,9 @@ TEST(FileChooserTest, BuiltFromTheStoredSettings) {
   EXPECT_TRUE(chooser.testOption(QFileDialog::DontUseNativeDialog));
   EXPECT_EQ(chooser.acceptMode(), QFileDialog::AcceptOpen);
   EXPECT_EQ(chooser.fileMode(), QFileDialog::ExistingFile);
-  EXPECT_EQ(chooser.defaultSuffix(), "jpg");
+  // Open dialogs give the chosen file as it is; the extension is for typed
+  // names in save dialogs.
+  EXPECT_EQ(chooser.defaultSuffix(), "");
   // With the details hidden, Qt names the selected entry by its description.
   EXPECT_EQ(chooser.selectedNameFilter(), QString::fromUtf8("图片文件(*.jpg)"));
   EXPECT_EQ(chooser.findChild<QLineEdit*>("fileNameEdit")->text(), "previous.jpg");
@@ -84,6 +87,7 @@ TEST(FileChooserTest, BuiltFromTheStoredSettings) {
 
   FileChooser save(StoredDialog(2));
   EXPECT_EQ(save.acceptMode(), QFileDialog::AcceptSave);
+  EXPECT_EQ(save.defaultSuffix(), "jpg");
   EXPECT_FALSE(save.testOption(QFileDialog::DontConfirmOverwrite));
 }
 
@@ -102,6 +106,50 @@ TEST_F(QtDialogHostTest, ATypedNameWithoutExtensionGetsJpg) {
   });
   ASSERT_TRUE(host_.RunFileDialog(save));
   EXPECT_EQ(save.file_name, folder_ / "avatar.jpg");
+}
+
+TEST_F(QtDialogHostTest, AnOpenDialogGivesAnExistingFileWithoutExtensionAsItIs) {
+  for (int number : {1, 4}) {
+    std::ofstream(folder_ / "photo") << "BM";
+    CommonDlg open = StoredDialog(number);
+    open.initial_dir = folder_ / "";
+    WhenModal([](QWidget* chooser) {
+      Type(chooser, "photo");
+      Press(chooser, QDialogButtonBox::Open);
+    });
+    ASSERT_TRUE(host_.RunFileDialog(open)) << number;
+    EXPECT_EQ(open.file_name, folder_ / "photo") << number;
+  }
+}
+
+// A dialog that has not been used yet opens in the Pictures folder, or the
+// home folder without one; once a file was chosen, in that file's folder.
+TEST_F(QtDialogHostTest, AFirstDialogOpensWherePicturesAre) {
+  const QByteArray saved_home = qgetenv("HOME");
+  const QByteArray saved_config = qgetenv("XDG_CONFIG_HOME");
+  const std::string home = folder_ / "home";
+  std::filesystem::create_directories(home + "/.config");
+  qputenv("HOME", QByteArray::fromStdString(home));
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(home + "/.config"));
+
+  EXPECT_EQ(FileChooser(StoredDialog(1)).directory().absolutePath(), QString::fromStdString(home));
+  std::filesystem::create_directory(home + "/Pictures");
+  for (int number : {1, 2, 3, 4}) {
+    EXPECT_EQ(FileChooser(StoredDialog(number)).directory().absolutePath(),
+              QString::fromStdString(home + "/Pictures"))
+        << number;
+  }
+  std::filesystem::create_directory(folder_ / "chosen");
+  CommonDlg used = StoredDialog(2);
+  used.file_name = folder_ / "chosen/avatar.jpg";
+  EXPECT_EQ(FileChooser(used).directory().absolutePath(), QString::fromStdString(folder_ / "chosen"));
+
+  qputenv("HOME", saved_home);
+  if (saved_config.isNull()) {
+    qunsetenv("XDG_CONFIG_HOME");
+  } else {
+    qputenv("XDG_CONFIG_HOME", saved_config);
+  }
 }
 
 TEST_F(QtDialogHostTest, CancelKeepsTheFileName) {

@@ -12,11 +12,14 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTranslator>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
+#include "gui/qt_translations.h"
 #include "gui_test_files.h"
 #include "qt_printers.h"
 
@@ -89,6 +92,43 @@ TEST(FileChooserTest, BuiltFromTheStoredSettings) {
   EXPECT_EQ(save.acceptMode(), QFileDialog::AcceptSave);
   EXPECT_EQ(save.defaultSuffix(), "jpg");
   EXPECT_FALSE(save.testOption(QFileDialog::DontConfirmOverwrite));
+}
+
+TEST(QtTranslationsTest, QtTextsFollowTheToolInChinese) {
+  const struct {
+    QLocale desktop;
+    QLocale texts;
+  } cases[] = {
+      {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::Chinese, QLocale::China)},
+      {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::Chinese, QLocale::China)},
+      {QLocale(QLocale::Chinese, QLocale::China), QLocale(QLocale::Chinese, QLocale::China)},
+      {QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan),
+       QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(QtTextsLocale(c.desktop).name(), c.texts.name()) << c.desktop.name().toStdString();
+  }
+}
+
+// With Qt's own translations loaded, the chooser's buttons speak Chinese
+// beside the tool's Chinese list of file types.
+TEST(QtTranslationsTest, TheChooserSpeaksChinese) {
+  ASSERT_TRUE(LoadQtTranslations(*qApp));
+  const QRegularExpression chinese(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
+  for (int number : {1, 2}) {
+    FileChooser chooser(StoredDialog(number));
+    auto* buttons = chooser.findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    for (QAbstractButton* button : buttons->buttons()) {
+      EXPECT_TRUE(button->text().contains(chinese)) << number << " " << button->text().toStdString();
+    }
+  }
+  QMessageBox box(QMessageBox::Question, "", "", QMessageBox::Yes | QMessageBox::No);
+  EXPECT_TRUE(box.button(QMessageBox::Yes)->text().contains(chinese));
+  for (auto* translator : qApp->findChildren<QTranslator*>()) {
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+  }
 }
 
 class QtDialogHostTest : public ::testing::Test {

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTranslator>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
@@ -148,17 +149,35 @@ TEST_F(QtDialogHostTest, ATypedNameWithoutExtensionGetsJpg) {
   EXPECT_EQ(save.file_name, folder_ / "avatar.jpg");
 }
 
-TEST_F(QtDialogHostTest, AnOpenDialogGivesAnExistingFileWithoutExtensionAsItIs) {
-  for (int number : {1, 4}) {
-    std::ofstream(folder_ / "photo") << "BM";
-    CommonDlg open = StoredDialog(number);
+// An open dialog gives the file that is there: a chosen file without an
+// extension as it is, a typed name that is there only with ".jpg" with it.
+TEST_F(QtDialogHostTest, AnOpenDialogGivesTheFileThatIsThere) {
+  std::ofstream(folder_ / "photo") << "BM";
+  std::ofstream(folder_ / "typed.jpg") << "BM";
+  const struct {
+    int dialog;
+    const char* typed;
+    const char* chosen;
+  } cases[] = {
+      {1, "photo", "photo"},
+      {4, "photo", "photo"},
+      {1, "typed", "typed.jpg"},
+  };
+  for (const auto& c : cases) {
+    CommonDlg open = StoredDialog(c.dialog);
     open.initial_dir = folder_ / "";
-    WhenModal([](QWidget* chooser) {
-      Type(chooser, "photo");
-      Press(chooser, QDialogButtonBox::Open);
+    const QString typed = QString::fromUtf8(c.typed);
+    WhenModal([typed](QWidget* chooser) {
+      Type(chooser, typed);
+      // A box saying the file is not there would be a failure; close it.
+      WhenModal([](QWidget* box) {
+        if (auto* message = qobject_cast<QMessageBox*>(box)) message->reject();
+      });
+      QTest::keyClick(chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")), Qt::Key_Return);
+      if (QApplication::activeModalWidget() == chooser) Press(chooser, QDialogButtonBox::Cancel);
     });
-    ASSERT_TRUE(host_.RunFileDialog(open)) << number;
-    EXPECT_EQ(open.file_name, folder_ / "photo") << number;
+    ASSERT_TRUE(host_.RunFileDialog(open)) << c.dialog << " " << c.typed;
+    EXPECT_EQ(open.file_name, folder_ / c.chosen) << c.dialog << " " << c.typed;
   }
 }
 

@@ -59,6 +59,8 @@ TEST(ReadWholeFileTest, GivesNothingWhereThereIsNoFileToRead) {
       {"empty file", folder / "empty"},
       {"folder", folder / "dir"},
       {"fifo with no writer", folder / "fifo"},
+      // A device that never ends.
+      {"character device", fs::path("/dev/zero")},
   };
   for (const auto& c : cases) {
     EXPECT_TRUE(ReadWholeFile(c.path).empty()) << c.what;

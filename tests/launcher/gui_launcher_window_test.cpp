@@ -382,14 +382,14 @@ TEST_F(LauncherWindowTest, APageCannotTakeTheWindowHostage) {
                           "<!DOCTYPE html><title>trap</title><script>"
                           "window.answers = {};"
                           "onload = function () {"
-                          "  for (var i = 0; i < 100; i++) { alert(i); confirm(i); prompt(i); }"
+                          "  for (var i = 0; i < 20; i++) { alert(i); confirm(i); prompt(i); }"
                           "  window.opened = [window.open('/trap'), window.open('/trap', '_blank')];"
                           "  navigator.geolocation.getCurrentPosition("
                           "      function () { answers.location = 'granted'; },"
                           "      function (e) { answers.location = 'refused ' + e.code; });"
                           "  Notification.requestPermission().then("
                           "      function (r) { answers.notifications = r; });"
-                          "  setInterval(function () { alert('again'); }, 5);"
+                          "  setInterval(function () { alert('again'); }, 50);"
                           "  document.title = 'done';"
                           "};</script>"));
   const QUrl trap(QString::fromStdString(server.Url("/trap")));

@@ -43,7 +43,12 @@ class BoxPicture {
 
   // The bytes as they were given, also when they did not decode.
   const Bytes& bytes() const { return *bytes_; }
-  Kind kind() const { return kind_; }
+  // A GIF whose later image turns out damaged while it plays becomes a
+  // still picture then.
+  Kind kind() const {
+    if (player_) return player_->Animated() ? Kind::kAnimation : Kind::kStill;
+    return kind_;
+  }
   // Why there is no picture (kNone only); for the command line.
   DecodeError error() const { return error_; }
 

@@ -120,10 +120,15 @@ class CartoonBox {
   struct SharedPicture;
   struct CanvasObject;
 
+  // The background raster is made when a composition first needs it: a
+  // canvas whose background is hidden under an opaque object (the badge
+  // procedures always put one there) never decodes its picture for it.
   void RebuildBackground();
+  void EnsureBackground() const;
   void Repaint(Rect r) const;
   Rect AreaOf(const CanvasObject& object) const;
-  std::shared_ptr<const SharedPicture> LoadPicture(ByteView bytes);
+  std::shared_ptr<const SharedPicture> LoadPicture(ByteView bytes, int keep_width,
+                                                  int keep_height);
   CanvasObject* Find(int id);
   const CanvasObject* Find(int id) const;
 
@@ -134,7 +139,8 @@ class CartoonBox {
   Bytes pic_;
   int pic_draw_mode_ = 0;
   Resampling resampling_ = Resampling::kAverage;
-  std::vector<std::uint8_t> background_;  // width_ x height_, blue, green, red
+  mutable std::vector<std::uint8_t> background_;  // width_ x height_, blue, green, red
+  mutable bool background_stale_ = true;
 
   std::vector<CanvasObject> objects_;  // by id: objects_[id - 1]
   std::vector<int> stacking_;          // indices into objects_, bottom to top

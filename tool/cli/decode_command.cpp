@@ -133,11 +133,14 @@ int RunDecode(Args args) {
   const std::string in_path(args[0]);
   const std::string out_path(args[1]);
   int status = 0;
-  const auto picture = ReadPicture(in_path, status);
+  auto picture = ReadPicture(in_path, status);
   if (!picture) return status;
-  // Icons and cursors are drawn over white, as the canvas draws them.
-  const Picture flat = FlattenMask(*picture, 0xFF, 0xFF, 0xFF);
-  const Bytes file = EncodeSnapshotBmp(flat.width, flat.height, flat.bgr);
+  // Icons and cursors are drawn over white, as the canvas draws them. The
+  // picture is held once, beside the file it becomes.
+  Picture& flat = *picture;
+  FlattenMaskInPlace(flat, 0xFF, 0xFF, 0xFF);
+  Bytes file = EncodeSnapshotBmp(flat.width, flat.height, flat.bgr);
+  flat.bgr = {};
   if (file.empty()) {
     std::fprintf(stderr, "dremlin-cli: %s: cannot be laid out as a BMP file\n", in_path.c_str());
     return kExitFailed;

@@ -58,16 +58,20 @@ Bytes EncodeSnapshotBmp(int width, int height, std::span<const std::uint8_t> bgr
 Picture FlattenMask(const Picture& picture, std::uint8_t red, std::uint8_t green,
                     std::uint8_t blue) {
   Picture flat = picture;
-  flat.mask.clear();
-  if (!picture.HasMask()) return flat;
+  FlattenMaskInPlace(flat, red, green, blue);
+  return flat;
+}
+
+void FlattenMaskInPlace(Picture& picture, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
   const std::size_t pixels = std::min(picture.mask.size(), picture.bgr.size() / 3);
   for (std::size_t i = 0; i < pixels; ++i) {
     if (picture.mask[i] == 0) continue;
-    flat.bgr[3 * i] = blue;
-    flat.bgr[3 * i + 1] = green;
-    flat.bgr[3 * i + 2] = red;
+    picture.bgr[3 * i] = blue;
+    picture.bgr[3 * i + 1] = green;
+    picture.bgr[3 * i + 2] = red;
   }
-  return flat;
+  picture.mask.clear();
+  picture.mask.shrink_to_fit();
 }
 
 }  // namespace tavrin

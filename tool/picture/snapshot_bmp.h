@@ -19,5 +19,7 @@ Bytes EncodeSnapshotBmp(int width, int height, std::span<const std::uint8_t> bgr
 // colour, and the mask is gone. A picture without mask comes back as it is.
 Picture FlattenMask(const Picture& picture, std::uint8_t red, std::uint8_t green,
                     std::uint8_t blue);
+// The same on the picture itself, so that a large one is never held twice.
+void FlattenMaskInPlace(Picture& picture, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 
 }  // namespace tavrin

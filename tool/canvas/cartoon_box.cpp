@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "picture/decode_picture.h"
 #include "picture/jpeg.h"
@@ -15,7 +16,7 @@ namespace tavrin {
 // A decoded picture shared by every object whose bytes were identical. The
 // bytes stay with it so that a hash hit can be confirmed.
 struct CartoonBox::SharedPicture {
-  Bytes bytes;
+  std::shared_ptr<const Bytes> bytes;
   ObjectPicture picture;
   bool opaque = false;  // no pixel of frame 1 has a transparency byte above 0
 };
@@ -113,7 +114,12 @@ void CartoonBox::SetBackColor(Colour colour) {
 }
 
 void CartoonBox::SetPic(ByteView bytes) {
-  pic_.assign(bytes.begin(), bytes.end());
+  pic_ = std::make_shared<const Bytes>(bytes.begin(), bytes.end());
+  RebuildBackground();
+}
+
+void CartoonBox::AdoptPic(Bytes&& bytes) {
+  pic_ = std::make_shared<const Bytes>(std::move(bytes));
   RebuildBackground();
 }
 
@@ -159,11 +165,12 @@ void CartoonBox::EnsureBackground() const {
   // else it refuses leave the plain colour. A JPEG stretched with averaging
   // is decoded only as large as the canvas needs, through libjpeg's DCT
   // scaling (whose output pixels are block means), as the picture box does.
+  const Bytes& pic = *pic_;
   const bool scaled_jpeg = pic_draw_mode_ == 1 && resampling_ == Resampling::kAverage &&
-                           pic_.size() >= 6 && pic_[0] == 0xFF && pic_[1] == 0xD8;
-  Decoded<Picture> decoded = pic_.empty() ? Decoded<Picture>(DecodeError::kTooShort)
-                             : scaled_jpeg ? DecodeJpegScaled(pic_, width_, height_)
-                                           : DecodePicture(pic_);
+                           pic.size() >= 6 && pic[0] == 0xFF && pic[1] == 0xD8;
+  Decoded<Picture> decoded = pic.empty() ? Decoded<Picture>(DecodeError::kTooShort)
+                             : scaled_jpeg ? DecodeJpegScaled(pic, width_, height_)
+                                           : DecodePicture(pic);
   const bool usable = decoded && decoded->width > 0 && decoded->height > 0 &&
                       decoded->bgr.size() == static_cast<std::size_t>(decoded->width) *
                                                  static_cast<std::size_t>(decoded->height) * 3;
@@ -257,7 +264,7 @@ std::shared_ptr<const CartoonBox::SharedPicture> CartoonBox::LoadPicture(ByteVie
   for (auto it = begin; it != end; ++it) {
     if (auto shared = it->second.lock();
         shared && keeps_enough(shared->picture) &&
-        std::equal(bytes.begin(), bytes.end(), shared->bytes.begin(), shared->bytes.end())) {
+        std::equal(bytes.begin(), bytes.end(), shared->bytes->begin(), shared->bytes->end())) {
       return shared;
     }
   }
@@ -273,7 +280,10 @@ std::shared_ptr<const CartoonBox::SharedPicture> CartoonBox::LoadPicture(ByteVie
   }
 
   auto shared = std::make_shared<SharedPicture>();
-  shared->bytes.assign(bytes.begin(), bytes.end());
+  // The background picture's own bytes are shared, not copied.
+  shared->bytes = bytes.data() == pic_->data() && bytes.size() == pic_->size()
+                      ? pic_
+                      : std::make_shared<const Bytes>(bytes.begin(), bytes.end());
   shared->picture = std::move(*decoded);
   const auto& bgrt = shared->picture.first.bgrt;
   shared->opaque = true;

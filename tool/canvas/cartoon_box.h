@@ -81,7 +81,8 @@ class CartoonBox {
   void SetBackColor(Colour colour);
   Colour BackColor() const { return back_color_; }
   void SetPic(ByteView bytes);  // any bytes, empty allowed; kept as given
-  const Bytes& Pic() const { return pic_; }
+  void AdoptPic(Bytes&& bytes);  // SetPic taking over bytes the caller no longer needs
+  const Bytes& Pic() const { return *pic_; }
   void SetPicDrawMode(int mode);  // 0 top-left, 1 stretched, 2 centred, 3 tiled; clamped
   int PicDrawMode() const { return pic_draw_mode_; }
   // How the stretched background scales: the display's colour depth decides
@@ -136,7 +137,10 @@ class CartoonBox {
   int height_;
   Rgb button_face_;
   Colour back_color_ = kButtonFace;
-  Bytes pic_;
+  // Shared with the objects that show the same bytes (the badge procedures
+  // copy the background picture onto the canvas), so a large photo is held
+  // once.
+  std::shared_ptr<const Bytes> pic_ = std::make_shared<const Bytes>();
   int pic_draw_mode_ = 0;
   Resampling resampling_ = Resampling::kAverage;
   mutable std::vector<std::uint8_t> background_;  // width_ x height_, blue, green, red

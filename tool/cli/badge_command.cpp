@@ -6,11 +6,13 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "assets/assets.h"
 #include "canvas/cartoon_box.h"
 #include "cli/commands.h"
+#include "cli/mapped_input.h"
 #include "files/whole_file.h"
 #include "picture/snapshot_bmp.h"
 
@@ -45,8 +47,18 @@ bool ParseNames(std::string_view list, std::vector<ByteView>& overlays) {
 
 // The bytes of IN. An empty file is a readable file (the canvas then has no
 // background picture); a missing or unreadable one is an error here, where
-// the window would quietly read nothing.
+// the window would quietly read nothing. A plain file is mapped and copied
+// once (a large photo's bytes are then never zeroed first); anything else
+// is read as the window reads it.
 bool ReadInput(const std::filesystem::path& path, Bytes& bytes) {
+  {
+    const MappedInput mapped(path);
+    if (mapped.status() == MappedInput::Status::kMapped) {
+      bytes.assign(mapped.bytes().begin(), mapped.bytes().end());
+      return true;
+    }
+    if (mapped.status() == MappedInput::Status::kEmpty) return true;
+  }
   bytes = ReadWholeFile(path);
   if (!bytes.empty()) return true;
   std::error_code ec;
@@ -76,7 +88,7 @@ int RunBadge(Args args) {
   canvas.SetResampling(Resampling::kAverage);
   canvas.SetPic(SamplePortrait());
   SeedCanvas(canvas);
-  canvas.SetPic(picture);
+  canvas.AdoptPic(std::move(picture));
   for (ByteView overlay : overlays) ApplyBadge(canvas, overlay);
 
   const Bytes snapshot = EncodeSnapshotBmp(kSide, kSide, canvas.ComposeCanvas(canvas.Bounds()));

@@ -253,5 +253,58 @@ TEST(PicBox, DestroyedWhilePlaying) {
   QCoreApplication::processEvents();
 }
 
+// A picture too large to decode in a moment loads on a worker thread: the
+// box goes on showing what it showed, and a save in between records that.
+TEST_F(ResizePaneTest, ALargePictureLoadsOffTheWindowThread) {
+  const std::vector<std::uint8_t> sample = box_.BoxImage();
+  const Bytes large = SolidBmp(1100, 1000, 40, 50, 60);  // 3.3 MB
+  fs::path source = folder_ / "large.bmp";
+  PutFile(source, large);
+  host_.Answer(source);
+  ChangeBoxPicture(box_, open_, host_);
+  ASSERT_TRUE(box_.Loading());
+  EXPECT_EQ(box_.Picture(), large) << "the bytes are the box's at once";
+  EXPECT_EQ(box_.BoxImage(), sample);
+
+  host_.Answer(folder_ / "meanwhile.jpg");
+  SaveBoxPicture(box_, save_, host_);
+  EXPECT_EQ(FileBytes(folder_ / "meanwhile.jpg"), EncodeSnapshotBmp(100, 100, sample));
+
+  box_.FinishLoading();
+  EXPECT_FALSE(box_.Loading());
+  EXPECT_EQ(box_.BoxImage(), Solid(40, 50, 60));
+}
+
+TEST_F(ResizePaneTest, ANewerPictureReplacesOneStillLoading) {
+  struct Row {
+    const char* name;
+    Bytes newer;
+    std::vector<std::uint8_t> shown;
+  };
+  const Row rows[] = {
+      {"a small one, shown at once", SolidBmp(3, 3, 7, 8, 9), Solid(7, 8, 9)},
+      {"another large one", SolidBmp(1000, 1100, 9, 8, 7), Solid(9, 8, 7)},
+  };
+  for (const Row& row : rows) {
+    box_.SetPicture(SolidBmp(1100, 1000, 1, 2, 3));
+    ASSERT_TRUE(box_.Loading()) << row.name;
+    box_.SetPicture(row.newer);
+    box_.FinishLoading();
+    // The older load's result arrives last and is dropped.
+    box_.WaitForLoaders();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box_.BoxImage(), row.shown) << row.name;
+    EXPECT_EQ(box_.Picture(), row.newer) << row.name;
+  }
+}
+
+TEST(PicBox, DestroyedWhileLoading) {
+  auto box = std::make_unique<PicBox>();
+  box->SetPicture(SolidBmp(1100, 1000, 1, 2, 3));
+  ASSERT_TRUE(box->Loading());
+  box.reset();  // waits for its worker; the result it posted goes with it
+  QCoreApplication::processEvents();
+}
+
 }  // namespace
 }  // namespace tavrin

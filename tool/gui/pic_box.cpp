@@ -26,14 +26,73 @@ PicBox::PicBox(QWidget* parent)
   Redraw();
 }
 
-PicBox::~PicBox() { timer_.stop(); }
+PicBox::~PicBox() {
+  timer_.stop();
+  // A worker posts its result to the box; none may outlive it. Results
+  // posted but not yet taken go with the box's pending events.
+  WaitForLoaders();
+}
 
 void PicBox::SetPicture(ByteView bytes) { SetPicture(Bytes(bytes.begin(), bytes.end())); }
 
 void PicBox::SetPicture(Bytes&& bytes) {
   timer_.stop();
+  loading_.reset();  // a load still running is dropped when it is done
   picture_ = BoxPicture();  // the old picture goes before the new one is decoded
-  picture_ = BoxPicture(std::move(bytes));
+  bytes_ = std::make_shared<const Bytes>(std::move(bytes));
+  if (QuickToDecode(*bytes_)) {
+    Show(BoxPicture(bytes_));
+    return;
+  }
+  // Loaders that have finished are joined as new ones start.
+  std::erase_if(loaders_, [](Loader& loader) {
+    if (!loader.load->finished) return false;
+    loader.thread.join();
+    return true;
+  });
+  auto load = std::make_shared<Load>();
+  loading_ = load;
+  std::thread thread([this, load, bytes = bytes_] {
+    BoxPicture picture(bytes);
+    {
+      const std::lock_guard<std::mutex> lock(load->mutex);
+      load->result.emplace(std::move(picture));
+    }
+    load->ready.notify_all();
+    QMetaObject::invokeMethod(this, [this, load] { TakeLoad(load); }, Qt::QueuedConnection);
+    load->finished = true;
+  });
+  loaders_.push_back({std::move(thread), std::move(load)});
+}
+
+void PicBox::FinishLoading() {
+  if (!loading_) return;
+  const std::shared_ptr<Load> load = loading_;
+  {
+    std::unique_lock<std::mutex> lock(load->mutex);
+    load->ready.wait(lock, [&] { return load->result.has_value(); });
+  }
+  TakeLoad(load);
+}
+
+void PicBox::WaitForLoaders() {
+  for (Loader& loader : loaders_) loader.thread.join();
+  loaders_.clear();
+}
+
+void PicBox::TakeLoad(const std::shared_ptr<Load>& load) {
+  if (load != loading_) return;  // replaced by a newer picture, or already shown
+  loading_.reset();
+  std::optional<BoxPicture> result;
+  {
+    const std::lock_guard<std::mutex> lock(load->mutex);
+    result = std::move(load->result);
+  }
+  if (result) Show(std::move(*result));
+}
+
+void PicBox::Show(BoxPicture&& picture) {
+  picture_ = std::move(picture);
   if (GifPlayer* player = picture_.player()) player->Start(clock_.elapsed());
   Redraw();
   ScheduleNextImage();
@@ -66,14 +125,22 @@ bool PicBox::StepAnimation() {
 void PicBox::ScheduleNextImage() {
   const GifPlayer* player = picture_.player();
   if (!timer_enabled_ || player == nullptr || !player->Animated()) return;
-  const std::int64_t wait = std::max<std::int64_t>(0, player->NextDueMs() - clock_.elapsed());
+  // After an image that took t ms to compose and draw, the thread rests at
+  // least t ms: playing never takes more than half a core. An image that
+  // then comes too late is shown for its full time from then on (see
+  // GifPlayer::Advance), so the animation slows down instead of queueing
+  // work the window would wait behind.
+  const std::int64_t wait =
+      std::max({std::int64_t{0}, player->NextDueMs() - std::int64_t{clock_.elapsed()}, last_image_work_ms_});
   timer_.start(static_cast<int>(std::min<std::int64_t>(wait, 1 << 30)));
 }
 
 void PicBox::ShowDueImages() {
   GifPlayer* player = picture_.player();
   if (player == nullptr) return;
-  if (player->Advance(clock_.elapsed())) Redraw();
+  const std::int64_t started = clock_.elapsed();
+  if (player->Advance(started)) Redraw();
+  last_image_work_ms_ = std::int64_t{clock_.elapsed()} - started;
   ScheduleNextImage();
 }
 

@@ -4,11 +4,23 @@
 // over the palette's button colour; an animated GIF plays on a timer of the
 // window's thread. What it paints is exactly BoxImage(), which the save
 // button records.
+//
+// A picture that decodes in a moment is shown at once. A larger one is
+// decoded on a worker thread, so that the window answers input meanwhile:
+// the box goes on showing what it showed (still) until the new picture is
+// ready, and a save in between records that. A newer picture replaces one
+// still loading, whose result is then dropped.
 
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "picture/box_image.h"
@@ -31,8 +43,18 @@ class PicBox : public QWidget {
   void SetPicture(ByteView bytes);
   // The same, taking over bytes the caller no longer needs (a file just read).
   void SetPicture(Bytes&& bytes);
-  // Exactly the bytes last set, whether they decoded or not.
-  const Bytes& Picture() const { return picture_.bytes(); }
+  // Exactly the bytes last set, whether they decoded or not (also while
+  // they are still being decoded).
+  const Bytes& Picture() const { return *bytes_; }
+  // A picture is being decoded on the worker thread.
+  bool Loading() const { return loading_ != nullptr; }
+  // Waits until the picture being decoded is ready and shows it; nothing
+  // when none is loading. For tests and for leaving in a known state.
+  void FinishLoading();
+  // Waits until every worker has finished, including those of pictures
+  // already replaced (their results may still wait among the window's
+  // events, to be dropped there). For tests.
+  void WaitForLoaders();
   // The 100 x 100 image shown at this moment: rows from the top, blue,
   // green, red.
   const std::vector<std::uint8_t>& BoxImage() const { return shown_; }
@@ -59,15 +81,33 @@ class PicBox : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
+  // One load on the worker thread; the window thread takes its result.
+  struct Load {
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::optional<BoxPicture> result;  // set once, under `mutex`
+    std::atomic<bool> finished{false};  // the worker has nothing left to do
+  };
+  struct Loader {
+    std::thread thread;
+    std::shared_ptr<Load> load;
+  };
+
+  void Show(BoxPicture&& picture);
+  void TakeLoad(const std::shared_ptr<Load>& load);
   void Redraw();
   void ScheduleNextImage();
   void ShowDueImages();
 
+  std::shared_ptr<const Bytes> bytes_ = std::make_shared<const Bytes>();
   BoxPicture picture_;
+  std::shared_ptr<Load> loading_;       // the newest load, until it is shown
+  std::vector<Loader> loaders_;         // joined before the box goes
   std::vector<std::uint8_t> shown_;  // always kSide x kSide pixels, redrawn in place
   QTimer timer_;
   QElapsedTimer clock_;
   bool timer_enabled_ = true;
+  std::int64_t last_image_work_ms_ = 0;  // what the last image cost the thread
 };
 
 }  // namespace tavrin

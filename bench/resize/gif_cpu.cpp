@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   box.SetPicture(std::move(bytes));
+  box.FinishLoading();  // a large picture is decoded on a worker; count it whole
   std::printf("%s: read and drawn for the box in %.1f ms\n", argv[1],
               (Seconds(CLOCK_MONOTONIC) - set_start) * 1e3);
   if (!box.Animated()) return 0;

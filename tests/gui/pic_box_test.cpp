@@ -25,6 +25,7 @@ namespace fs = std::filesystem;
 using testing::FileBytes;
 using testing::PutFile;
 using testing::TempFolder;
+using testing::gif_writer::GifImageSpec;
 using testing::gif_writer::Palette;
 using testing::gif_writer::Screen;
 using testing::gif_writer::SolidImage;
@@ -225,6 +226,9 @@ TEST_F(ResizePaneTest, ANewPictureStopsTheAnimationFirst) {
   EXPECT_FALSE(box_.Animated());
   EXPECT_FALSE(box_.StepAnimation());
   EXPECT_EQ(box_.BoxImage(), Solid(7, 8, 9));
+  // Images the stopped worker handed over before it stopped are dropped.
+  QCoreApplication::processEvents();
+  EXPECT_EQ(box_.BoxImage(), Solid(7, 8, 9));
 
   // A one-image GIF is a still picture: nothing plays.
   box_.SetPicture(WriteGif(Screen(1, 1, Palette({{0, 0, 0}}), {SolidImage(0, 0, 1, 1, 0)})));
@@ -304,6 +308,20 @@ TEST(PicBox, DestroyedWhileLoading) {
   ASSERT_TRUE(box->Loading());
   box.reset();  // waits for its worker; the result it posted goes with it
   QCoreApplication::processEvents();
+}
+
+TEST_F(ResizePaneTest, ADamagedLaterImageEndsTheAnimation) {
+  box_.SetTimerEnabled(false);
+  GifImageSpec damaged = SolidImage(0, 0, 2, 2, 1, 1, 2);
+  damaged.codes = std::vector<std::uint32_t>{4, 1, 5};  // one pixel of four
+  box_.SetPicture(WriteGif(Screen(2, 2, Palette({{255, 0, 0}, {0, 0, 255}}),
+                                  {SolidImage(0, 0, 2, 2, 0, 1, 2), damaged})));
+  EXPECT_EQ(box_.BoxImage(), Solid(0, 0, 255));
+  EXPECT_FALSE(box_.StepAnimation());
+  EXPECT_FALSE(box_.Animated()) << "a still picture from then on";
+  EXPECT_EQ(box_.BoxImage(), Solid(0, 0, 255));
+  box_.SetTimerEnabled(true);
+  EXPECT_FALSE(box_.Playing());
 }
 
 }  // namespace

@@ -1,9 +1,16 @@
 #pragma once
 // 图片框1: the resize pane's picture box. It keeps its own copy of the
 // picture bytes set on it and shows the whole picture stretched to 100 x 100
-// over the palette's button colour; an animated GIF plays on a timer of the
-// window's thread. What it paints is exactly BoxImage(), which the save
-// button records.
+// over the palette's button colour. What it paints is exactly BoxImage(),
+// which the save button records.
+//
+// An animated GIF plays on a worker thread of the box: it composes each
+// image when its time comes and hands the 100 x 100 image to the window's
+// thread, which only copies it and paints. The picture is shared between the
+// two under a lock. After an image that took t ms to make, the worker rests
+// at least t ms, so playing never takes more than half a core; an image that
+// then comes too late is shown for its full time from then on, so the
+// animation slows down rather than piling up work.
 //
 // A picture that decodes in a moment is shown at once. A larger one is
 // decoded on a worker thread, so that the window answers input meanwhile:
@@ -12,7 +19,6 @@
 // still loading, whose result is then dropped.
 
 #include <QElapsedTimer>
-#include <QTimer>
 #include <QWidget>
 #include <atomic>
 #include <condition_variable>
@@ -62,13 +68,13 @@ class PicBox : public QWidget {
   Resampling BoxResampling() const;
 
   // A GIF of several images is set (whether or not its timer runs).
-  bool Animated() const { return picture_.kind() == BoxPicture::Kind::kAnimation; }
-  // The timer is waiting for the next image.
-  bool Playing() const { return timer_.isActive(); }
+  bool Animated() const;
+  // The worker is playing the animation.
+  bool Playing() const { return player_thread_.joinable() && Animated(); }
 
-  // For tests that drive the animation themselves: with the timer off the
-  // box changes only through StepAnimation, which draws the next image at
-  // once (false when there is no animation).
+  // For tests that drive the animation themselves: with the timer off no
+  // worker plays, and the box changes only through StepAnimation, which
+  // draws the next image at once (false when there is no animation).
   void SetTimerEnabled(bool enabled);
   bool StepAnimation();
 
@@ -96,18 +102,31 @@ class PicBox : public QWidget {
   void Show(BoxPicture&& picture);
   void TakeLoad(const std::shared_ptr<Load>& load);
   void Redraw();
-  void ScheduleNextImage();
-  void ShowDueImages();
+  // Starts the worker for an animation (when the timer is on), and stops it
+  // and waits for it; images it handed over but the window has not yet
+  // taken are dropped.
+  void StartPlaying();
+  void StopPlaying();
+  void Play(std::uint64_t generation);
 
   std::shared_ptr<const Bytes> bytes_ = std::make_shared<const Bytes>();
+  // What the worker and the window's thread share: the picture (its player
+  // steps) and how it is drawn.
+  mutable std::mutex picture_mutex_;
   BoxPicture picture_;
+  std::uint8_t face_[3] = {0, 0, 0};  // red, green, blue of the background
+  Resampling resampling_ = Resampling::kAverage;
+
   std::shared_ptr<Load> loading_;       // the newest load, until it is shown
   std::vector<Loader> loaders_;         // joined before the box goes
   std::vector<std::uint8_t> shown_;  // always kSide x kSide pixels, redrawn in place
-  QTimer timer_;
   QElapsedTimer clock_;
   bool timer_enabled_ = true;
-  std::int64_t last_image_work_ms_ = 0;  // what the last image cost the thread
+  std::thread player_thread_;
+  std::mutex play_mutex_;
+  std::condition_variable play_wake_;
+  bool stop_playing_ = false;          // under play_mutex_
+  std::uint64_t play_generation_ = 0;  // images of older runs are dropped
 };
 
 }  // namespace tavrin

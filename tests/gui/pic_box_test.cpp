@@ -324,5 +324,22 @@ TEST_F(ResizePaneTest, ADamagedLaterImageEndsTheAnimation) {
   EXPECT_FALSE(box_.Playing());
 }
 
+// The worker ends when a damaged image ends the animation; the box then
+// still stops it cleanly when it gets a new picture or goes.
+TEST_F(ResizePaneTest, AWorkerEndedByADamagedImageIsStoppedCleanly) {
+  GifImageSpec damaged = SolidImage(0, 0, 2, 2, 1, 1, 1);
+  damaged.codes = std::vector<std::uint32_t>{4, 1, 5};  // one pixel of four
+  const Bytes gif = WriteGif(Screen(2, 2, Palette({{255, 0, 0}, {0, 0, 255}}),
+                                    {SolidImage(0, 0, 2, 2, 0, 1, 1), damaged}));
+  for (int round = 0; round < 2; ++round) {
+    box_.SetPicture(gif);
+    ASSERT_TRUE(box_.Playing());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !box_.Playing(); }, 5000)) << round;
+    EXPECT_EQ(box_.BoxImage(), Solid(0, 0, 255)) << round;
+  }
+  box_.SetPicture(SolidBmp(3, 3, 7, 8, 9));
+  EXPECT_EQ(box_.BoxImage(), Solid(7, 8, 9));
+}
+
 }  // namespace
 }  // namespace tavrin

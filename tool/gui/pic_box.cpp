@@ -137,6 +137,7 @@ bool PicBox::StepAnimation() {
 
 void PicBox::StartPlaying() {
   if (!timer_enabled_ || Playing() || !Animated()) return;
+  StopPlaying();  // a worker whose animation a damaged image ended
   {
     const std::lock_guard<std::mutex> lock(play_mutex_);
     stop_playing_ = false;
@@ -145,7 +146,9 @@ void PicBox::StartPlaying() {
 }
 
 void PicBox::StopPlaying() {
-  if (!Playing()) return;
+  // Also a worker that has already returned: a damaged image ended its
+  // animation, and its thread still waits to be joined.
+  if (!player_thread_.joinable()) return;
   {
     const std::lock_guard<std::mutex> lock(play_mutex_);
     stop_playing_ = true;

@@ -18,8 +18,8 @@
 #include <new>
 #include <vector>
 
-#include "assets/assets.h"
-#include "canvas/cartoon_box.h"
+#include "tool/assets/assets.h"
+#include "tool/canvas/cartoon_box.h"
 
 // ---- live heap bytes, counted by a replaced global operator new ----------------
 

@@ -16,12 +16,12 @@
 
 #include <jpeglib.h>
 
-#include "jpeg_writer.h"
-#include "picture/bmp.h"
-#include "picture/jpeg.h"
-#include "picture/pcx.h"
-#include "picture/snapshot_bmp.h"
-#include "picture_writers.h"
+#include "tests/picture/jpeg_writer.h"
+#include "tool/picture/bmp.h"
+#include "tool/picture/jpeg.h"
+#include "tool/picture/pcx.h"
+#include "tool/picture/snapshot_bmp.h"
+#include "tests/picture/picture_writers.h"
 
 namespace {
 

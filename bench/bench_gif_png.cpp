@@ -23,8 +23,8 @@
 #include <functional>
 #include <vector>
 
-#include "picture/gif.h"
-#include "picture/object_picture.h"
+#include "tool/picture/gif.h"
+#include "tool/picture/object_picture.h"
 
 namespace tavrin {
 namespace {

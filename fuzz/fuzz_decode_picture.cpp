@@ -12,10 +12,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "picture/box_image.h"
-#include "picture/decode_picture.h"
-#include "picture/jpeg.h"
-#include "picture/limits.h"
+#include "tool/picture/box_image.h"
+#include "tool/picture/decode_picture.h"
+#include "tool/picture/jpeg.h"
+#include "tool/picture/limits.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "picture/gif.h"
-#include "picture/object_picture.h"
+#include "tool/picture/gif.h"
+#include "tool/picture/object_picture.h"
 
 namespace {
 

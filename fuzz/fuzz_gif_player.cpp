@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "picture/box_image.h"
-#include "picture/gif.h"
-#include "picture/gif_player.h"
+#include "tool/picture/box_image.h"
+#include "tool/picture/gif.h"
+#include "tool/picture/gif_player.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "picture/object_picture.h"
+#include "tool/picture/object_picture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tavrin;

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/profile.h"
+#include "launcher/core/profile.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <utility>
 
-#include "files/whole_file.h"
-#include "gui/pic_box.h"
+#include "tool/files/whole_file.h"
+#include "tool/gui/pic_box.h"
 
 namespace {
 

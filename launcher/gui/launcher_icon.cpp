@@ -7,8 +7,8 @@
 #include <QPainterPath>
 
 #if defined(TAVRIN_HAVE_ASSETS)
-#include "assets/assets.h"
-#include "picture/decode_picture.h"
+#include "tool/assets/assets.h"
+#include "tool/picture/decode_picture.h"
 #endif
 
 namespace tavrin {

@@ -1,6 +1,6 @@
 // The built-in artwork keeps the forms the tool relies on.
 
-#include "assets/assets.h"
+#include "tool/assets/assets.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "picture/decode_picture.h"
+#include "tool/picture/decode_picture.h"
 
 namespace tavrin {
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "canvas/cartoon_box.h"
-#include "picture/picture.h"
-#include "picture/snapshot_bmp.h"
+#include "tool/canvas/cartoon_box.h"
+#include "tool/picture/picture.h"
+#include "tool/picture/snapshot_bmp.h"
 
 namespace tavrin {
 inline void PrintTo(const Rgb& c, std::ostream* os) {

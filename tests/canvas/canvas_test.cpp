@@ -1,16 +1,16 @@
-#include "canvas/cartoon_box.h"
+#include "tool/canvas/cartoon_box.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <vector>
 
-#include "assets/assets.h"
-#include "canvas_fixtures.h"
-#include "jpeg_writer.h"
-#include "picture/decode_picture.h"
-#include "picture/jpeg.h"
-#include "picture/resample.h"
+#include "tool/assets/assets.h"
+#include "tests/canvas/canvas_fixtures.h"
+#include "tests/picture/jpeg_writer.h"
+#include "tool/picture/decode_picture.h"
+#include "tool/picture/jpeg.h"
+#include "tool/picture/resample.h"
 
 namespace tavrin {
 namespace {

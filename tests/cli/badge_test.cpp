@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "assets/assets.h"
-#include "canvas/cartoon_box.h"
-#include "cli_support.h"
-#include "picture/snapshot_bmp.h"
+#include "tool/assets/assets.h"
+#include "tool/canvas/cartoon_box.h"
+#include "tests/cli/cli_support.h"
+#include "tool/picture/snapshot_bmp.h"
 
 namespace tavrin {
 namespace {

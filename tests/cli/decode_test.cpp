@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "jpeg_writer.h"
-#include "picture/decode_picture.h"
-#include "picture/limits.h"
-#include "picture/snapshot_bmp.h"
-#include "picture_writers.h"
-#include "test_files.h"
+#include "tests/picture/jpeg_writer.h"
+#include "tool/picture/decode_picture.h"
+#include "tool/picture/limits.h"
+#include "tool/picture/snapshot_bmp.h"
+#include "tests/picture/picture_writers.h"
+#include "tests/picture/test_files.h"
 
 extern char** environ;
 

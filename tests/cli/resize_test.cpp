@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "cli_support.h"
-#include "gif_writer.h"
-#include "picture/box_image.h"
-#include "picture/snapshot_bmp.h"
-#include "picture_writers.h"
+#include "tests/cli/cli_support.h"
+#include "tests/picture/gif_writer.h"
+#include "tool/picture/box_image.h"
+#include "tool/picture/snapshot_bmp.h"
+#include "tests/picture/picture_writers.h"
 
 namespace tavrin {
 namespace {

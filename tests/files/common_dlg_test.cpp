@@ -1,11 +1,11 @@
-#include "files/common_dlg.h"
+#include "tool/files/common_dlg.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "temp_folder.h"
+#include "tests/files/temp_folder.h"
 
 namespace tavrin {
 namespace {

@@ -1,4 +1,4 @@
-#include "files/snapshot.h"
+#include "tool/files/snapshot.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string>
 
-#include "picture/picture.h"
+#include "tool/picture/picture.h"
 
 namespace tavrin::test {
 

@@ -1,4 +1,4 @@
-#include "files/whole_file.h"
+#include "tool/files/whole_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,9 +11,9 @@
 #include <fstream>
 #include <string>
 
-#include "picture/limits.h"
-#include "temp_folder.h"
-#include "unprivileged.h"
+#include "tool/picture/limits.h"
+#include "tests/files/temp_folder.h"
+#include "tests/files/unprivileged.h"
 
 namespace tavrin {
 namespace {

@@ -10,12 +10,12 @@
 #include <csignal>
 #include <filesystem>
 
-#include "assets/assets.h"
-#include "files/snapshot.h"
-#include "gui/main_window.h"
-#include "gui/scripted_dialog_host.h"
-#include "gui_test_files.h"
-#include "qt_printers.h"
+#include "tool/assets/assets.h"
+#include "tool/files/snapshot.h"
+#include "tool/gui/main_window.h"
+#include "tool/gui/scripted_dialog_host.h"
+#include "tests/gui/gui_test_files.h"
+#include "tests/gui/qt_printers.h"
 
 namespace tavrin {
 namespace {

@@ -1,6 +1,6 @@
 // Files dropped on the canvas and on the picture box of the real window.
 
-#include "gui/file_drop.h"
+#include "tool/gui/file_drop.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 #include <QUrl>
 #include <filesystem>
 
-#include "assets/assets.h"
-#include "gui/main_window.h"
-#include "gui/scripted_dialog_host.h"
-#include "gui_test_files.h"
-#include "qt_printers.h"
+#include "tool/assets/assets.h"
+#include "tool/gui/main_window.h"
+#include "tool/gui/scripted_dialog_host.h"
+#include "tests/gui/gui_test_files.h"
+#include "tests/gui/qt_printers.h"
 
 namespace tavrin {
 namespace {

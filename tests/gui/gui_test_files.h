@@ -7,8 +7,8 @@
 #include <iterator>
 #include <string>
 
-#include "../files/temp_folder.h"
-#include "picture/picture.h"
+#include "tests/files/temp_folder.h"
+#include "tool/picture/picture.h"
 
 namespace tavrin::testing {
 

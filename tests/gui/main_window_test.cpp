@@ -1,4 +1,4 @@
-#include "gui/main_window.h"
+#include "tool/gui/main_window.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <QTest>
 #include <string>
 
-#include "assets/assets.h"
-#include "gui/scripted_dialog_host.h"
-#include "qt_printers.h"
+#include "tool/assets/assets.h"
+#include "tool/gui/scripted_dialog_host.h"
+#include "tests/gui/qt_printers.h"
 
 namespace tavrin {
 namespace {

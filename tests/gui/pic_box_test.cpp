@@ -1,6 +1,6 @@
 // 图片框1 and the resize pane's buttons, with the dialogs answered by a script.
 
-#include "gui/pic_box.h"
+#include "tool/gui/pic_box.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +9,14 @@
 #include <filesystem>
 #include <memory>
 
-#include "../picture/gif_writer.h"
-#include "assets/assets.h"
-#include "files/common_dlg.h"
-#include "gui/resize_pane.h"
-#include "gui/scripted_dialog_host.h"
-#include "gui_test_files.h"
-#include "picture/decode_picture.h"
-#include "picture/snapshot_bmp.h"
+#include "tests/picture/gif_writer.h"
+#include "tool/assets/assets.h"
+#include "tool/files/common_dlg.h"
+#include "tool/gui/resize_pane.h"
+#include "tool/gui/scripted_dialog_host.h"
+#include "tests/gui/gui_test_files.h"
+#include "tool/picture/decode_picture.h"
+#include "tool/picture/snapshot_bmp.h"
 
 namespace tavrin {
 namespace {

@@ -1,7 +1,7 @@
 // The real chooser and message boxes, answered the way a person would: by
 // typing into the name field and pressing the buttons.
 
-#include "gui/qt_dialog_host.h"
+#include "tool/gui/qt_dialog_host.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +20,9 @@
 #include <fstream>
 #include <functional>
 
-#include "gui/qt_translations.h"
-#include "gui_test_files.h"
-#include "qt_printers.h"
+#include "tool/gui/qt_translations.h"
+#include "tests/gui/gui_test_files.h"
+#include "tests/gui/qt_printers.h"
 
 namespace tavrin {
 namespace {

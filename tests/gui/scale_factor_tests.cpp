@@ -13,9 +13,9 @@
 #include <cmath>
 #include <vector>
 
-#include "gui/main_window.h"
-#include "gui/scripted_dialog_host.h"
-#include "gui_test_files.h"
+#include "tool/gui/main_window.h"
+#include "tool/gui/scripted_dialog_host.h"
+#include "tests/gui/gui_test_files.h"
 
 namespace tavrin {
 namespace {

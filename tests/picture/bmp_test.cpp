@@ -1,13 +1,13 @@
-#include "picture/bmp.h"
+#include "tool/picture/bmp.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "picture/limits.h"
-#include "picture_writers.h"
-#include "test_files.h"
+#include "tool/picture/limits.h"
+#include "tests/picture/picture_writers.h"
+#include "tests/picture/test_files.h"
 
 namespace tavrin {
 namespace {

@@ -1,4 +1,4 @@
-#include "picture/box_image.h"
+#include "tool/picture/box_image.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "gif_writer.h"
-#include "jpeg_writer.h"
-#include "picture/jpeg.h"
-#include "picture_writers.h"
-#include "picture/snapshot_bmp.h"
+#include "tests/picture/gif_writer.h"
+#include "tests/picture/jpeg_writer.h"
+#include "tool/picture/jpeg.h"
+#include "tests/picture/picture_writers.h"
+#include "tool/picture/snapshot_bmp.h"
 
 namespace tavrin {
 namespace {

@@ -1,13 +1,13 @@
-#include "picture/decode_picture.h"
+#include "tool/picture/decode_picture.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "jpeg_writer.h"
-#include "picture_writers.h"
-#include "test_files.h"
+#include "tests/picture/jpeg_writer.h"
+#include "tests/picture/picture_writers.h"
+#include "tests/picture/test_files.h"
 
 namespace tavrin {
 namespace {

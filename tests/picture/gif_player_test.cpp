@@ -1,4 +1,4 @@
-#include "picture/gif_player.h"
+#include "tool/picture/gif_player.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gif_writer.h"
+#include "tests/picture/gif_writer.h"
 
 namespace tavrin {
 namespace {

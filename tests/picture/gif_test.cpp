@@ -1,4 +1,4 @@
-#include "picture/gif.h"
+#include "tool/picture/gif.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "gif_writer.h"
-#include "picture/decode_picture.h"
-#include "picture/limits.h"
+#include "tests/picture/gif_writer.h"
+#include "tool/picture/decode_picture.h"
+#include "tool/picture/limits.h"
 
 namespace tavrin {
 namespace {

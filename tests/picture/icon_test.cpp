@@ -1,12 +1,12 @@
-#include "picture/icon.h"
+#include "tool/picture/icon.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "picture_writers.h"
-#include "test_files.h"
+#include "tests/picture/picture_writers.h"
+#include "tests/picture/test_files.h"
 
 namespace tavrin {
 namespace {

@@ -1,4 +1,4 @@
-#include "picture/jpeg.h"
+#include "tool/picture/jpeg.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 
 #include <jpeglib.h>
 
-#include "jpeg_writer.h"
-#include "picture_writers.h"
-#include "test_files.h"
+#include "tests/picture/jpeg_writer.h"
+#include "tests/picture/picture_writers.h"
+#include "tests/picture/test_files.h"
 
 namespace tavrin {
 namespace {

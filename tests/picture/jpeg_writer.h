@@ -8,7 +8,7 @@
 
 #include <jpeglib.h>
 
-#include "picture/picture.h"
+#include "tool/picture/picture.h"
 
 namespace tavrin::testing {
 

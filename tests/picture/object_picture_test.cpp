@@ -1,15 +1,15 @@
-#include "picture/object_picture.h"
+#include "tool/picture/object_picture.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "gif_writer.h"
-#include "picture/decode_picture.h"
-#include "picture/limits.h"
-#include "picture_writers.h"
-#include "png_writer.h"
+#include "tests/picture/gif_writer.h"
+#include "tool/picture/decode_picture.h"
+#include "tool/picture/limits.h"
+#include "tests/picture/picture_writers.h"
+#include "tests/picture/png_writer.h"
 
 namespace tavrin {
 namespace {

@@ -1,12 +1,12 @@
-#include "picture/pcx.h"
+#include "tool/picture/pcx.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "picture_writers.h"
-#include "test_files.h"
+#include "tests/picture/picture_writers.h"
+#include "tests/picture/test_files.h"
 
 namespace tavrin {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "picture/picture.h"
+#include "tool/picture/picture.h"
 
 namespace tavrin::testing {
 

@@ -1,4 +1,4 @@
-#include "picture/png.h"
+#include "tool/picture/png.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "png_writer.h"
+#include "tests/picture/png_writer.h"
 
 namespace tavrin {
 namespace {

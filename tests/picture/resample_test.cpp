@@ -1,4 +1,4 @@
-#include "picture/resample.h"
+#include "tool/picture/resample.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "picture/snapshot_bmp.h"
+#include "tool/picture/snapshot_bmp.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "picture/bmp.h"
+#include "tool/picture/bmp.h"
 
 namespace tavrin {
 namespace {

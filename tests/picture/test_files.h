@@ -11,7 +11,7 @@
 #include <iterator>
 #include <string>
 
-#include "picture/picture.h"
+#include "tool/picture/picture.h"
 
 namespace tavrin::testing {
 

@@ -1,4 +1,4 @@
-#include "assets/assets.h"
+#include "tool/assets/assets.h"
 
 #include <cstddef>
 #include <cstdint>

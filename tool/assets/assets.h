@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "picture/picture.h"
+#include "tool/picture/picture.h"
 
 namespace tavrin {
 

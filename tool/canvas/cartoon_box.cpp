@@ -1,4 +1,4 @@
-#include "canvas/cartoon_box.h"
+#include "tool/canvas/cartoon_box.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,10 +6,10 @@
 #include <limits>
 #include <utility>
 
-#include "picture/decode_picture.h"
-#include "picture/jpeg.h"
-#include "picture/limits.h"
-#include "picture/snapshot_bmp.h"
+#include "tool/picture/decode_picture.h"
+#include "tool/picture/jpeg.h"
+#include "tool/picture/limits.h"
+#include "tool/picture/snapshot_bmp.h"
 
 namespace tavrin {
 

@@ -12,9 +12,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "picture/object_picture.h"
-#include "picture/picture.h"
-#include "picture/resample.h"
+#include "tool/picture/object_picture.h"
+#include "tool/picture/picture.h"
+#include "tool/picture/resample.h"
 
 namespace tavrin {
 

@@ -13,12 +13,12 @@
 #include <utility>
 #include <vector>
 
-#include "assets/assets.h"
-#include "canvas/cartoon_box.h"
-#include "cli/commands.h"
-#include "cli/mapped_input.h"
-#include "files/whole_file.h"
-#include "picture/snapshot_bmp.h"
+#include "tool/assets/assets.h"
+#include "tool/canvas/cartoon_box.h"
+#include "tool/cli/commands.h"
+#include "tool/cli/mapped_input.h"
+#include "tool/files/whole_file.h"
+#include "tool/picture/snapshot_bmp.h"
 
 namespace tavrin::cli {
 namespace {

@@ -14,10 +14,10 @@
 #include <cstring>
 #include <string>
 
-#include "cli/commands.h"
-#include "picture/decode_picture.h"
-#include "picture/limits.h"
-#include "picture/snapshot_bmp.h"
+#include "tool/cli/commands.h"
+#include "tool/picture/decode_picture.h"
+#include "tool/picture/limits.h"
+#include "tool/picture/snapshot_bmp.h"
 
 namespace tavrin::cli {
 namespace {

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/commands.h"
+#include "tool/cli/commands.h"
 
 namespace {
 

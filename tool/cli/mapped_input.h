@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <filesystem>
 
-#include "picture/limits.h"
-#include "picture/picture.h"
+#include "tool/picture/limits.h"
+#include "tool/picture/picture.h"
 
 namespace tavrin::cli {
 

@@ -13,12 +13,12 @@
 #include <string>
 #include <string_view>
 
-#include "cli/commands.h"
-#include "cli/mapped_input.h"
-#include "files/snapshot.h"
-#include "files/whole_file.h"
-#include "picture/box_image.h"
-#include "picture/limits.h"
+#include "tool/cli/commands.h"
+#include "tool/cli/mapped_input.h"
+#include "tool/files/snapshot.h"
+#include "tool/files/whole_file.h"
+#include "tool/picture/box_image.h"
+#include "tool/picture/limits.h"
 
 namespace tavrin::cli {
 namespace {

@@ -1,4 +1,4 @@
-#include "files/common_dlg.h"
+#include "tool/files/common_dlg.h"
 
 #include <filesystem>
 #include <system_error>

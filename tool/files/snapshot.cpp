@@ -1,9 +1,9 @@
-#include "files/snapshot.h"
+#include "tool/files/snapshot.h"
 
 #include <vector>
 
-#include "picture/byte_reader.h"
-#include "picture/snapshot_bmp.h"
+#include "tool/picture/byte_reader.h"
+#include "tool/picture/snapshot_bmp.h"
 
 namespace tavrin {
 

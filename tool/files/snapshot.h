@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <span>
 
-#include "picture/picture.h"
-#include "picture/resample.h"
+#include "tool/picture/picture.h"
+#include "tool/picture/resample.h"
 
 namespace tavrin {
 

@@ -1,4 +1,4 @@
-#include "files/whole_file.h"
+#include "tool/files/whole_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <system_error>
 
-#include "picture/limits.h"
+#include "tool/picture/limits.h"
 
 namespace tavrin {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "picture/picture.h"
+#include "tool/picture/picture.h"
 
 namespace tavrin {
 

@@ -1,7 +1,7 @@
-#include "gui/canvas_pane.h"
+#include "tool/gui/canvas_pane.h"
 
-#include "files/snapshot.h"
-#include "files/whole_file.h"
+#include "tool/files/snapshot.h"
+#include "tool/files/whole_file.h"
 
 namespace tavrin {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "files/common_dlg.h"
-#include "gui/canvas_widget.h"
-#include "gui/dialog_host.h"
+#include "tool/files/common_dlg.h"
+#include "tool/gui/canvas_widget.h"
+#include "tool/gui/dialog_host.h"
 
 namespace tavrin {
 

@@ -1,4 +1,4 @@
-#include "gui/canvas_widget.h"
+#include "tool/gui/canvas_widget.h"
 
 #include <QEvent>
 #include <QImage>
@@ -7,7 +7,7 @@
 #include <QScreen>
 #include <algorithm>
 
-#include "gui/image_scaling.h"
+#include "tool/gui/image_scaling.h"
 
 namespace tavrin {
 namespace {

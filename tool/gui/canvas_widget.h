@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "canvas/cartoon_box.h"
+#include "tool/canvas/cartoon_box.h"
 
 namespace tavrin {
 

@@ -1,8 +1,8 @@
-#include "gui/dialog_host.h"
+#include "tool/gui/dialog_host.h"
 
 #include <cerrno>
 
-#include "files/whole_file.h"
+#include "tool/files/whole_file.h"
 
 namespace tavrin {
 

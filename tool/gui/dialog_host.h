@@ -8,9 +8,9 @@
 #include <QString>
 #include <string>
 
-#include "files/common_dlg.h"
-#include "files/whole_file.h"
-#include "picture/picture.h"
+#include "tool/files/common_dlg.h"
+#include "tool/files/whole_file.h"
+#include "tool/picture/picture.h"
 
 namespace tavrin {
 

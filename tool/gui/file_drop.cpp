@@ -1,4 +1,4 @@
-#include "gui/file_drop.h"
+#include "tool/gui/file_drop.h"
 
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>

@@ -1,4 +1,4 @@
-#include "gui/image_scaling.h"
+#include "tool/gui/image_scaling.h"
 
 #include <QPaintDevice>
 #include <QPainter>

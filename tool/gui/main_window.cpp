@@ -1,4 +1,4 @@
-#include "gui/main_window.h"
+#include "tool/gui/main_window.h"
 
 #include <QEvent>
 #include <QFont>
@@ -11,11 +11,11 @@
 #include <QShortcut>
 #include <algorithm>
 
-#include "assets/assets.h"
-#include "gui/canvas_pane.h"
-#include "gui/file_drop.h"
-#include "gui/resize_pane.h"
-#include "gui/window_icon.h"
+#include "tool/assets/assets.h"
+#include "tool/gui/canvas_pane.h"
+#include "tool/gui/file_drop.h"
+#include "tool/gui/resize_pane.h"
+#include "tool/gui/window_icon.h"
 
 namespace tavrin {
 namespace {

@@ -12,10 +12,10 @@
 #include <QWidget>
 #include <array>
 
-#include "files/common_dlg.h"
-#include "gui/canvas_widget.h"
-#include "gui/dialog_host.h"
-#include "gui/pic_box.h"
+#include "tool/files/common_dlg.h"
+#include "tool/gui/canvas_widget.h"
+#include "tool/gui/dialog_host.h"
+#include "tool/gui/pic_box.h"
 
 namespace tavrin {
 

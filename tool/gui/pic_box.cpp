@@ -1,4 +1,4 @@
-#include "gui/pic_box.h"
+#include "tool/gui/pic_box.h"
 
 #include <QEvent>
 #include <QImage>
@@ -8,8 +8,8 @@
 #include <chrono>
 #include <utility>
 
-#include "gui/canvas_widget.h"
-#include "gui/image_scaling.h"
+#include "tool/gui/canvas_widget.h"
+#include "tool/gui/image_scaling.h"
 
 namespace tavrin {
 

@@ -29,9 +29,9 @@
 #include <thread>
 #include <vector>
 
-#include "picture/box_image.h"
-#include "picture/picture.h"
-#include "picture/resample.h"
+#include "tool/picture/box_image.h"
+#include "tool/picture/picture.h"
+#include "tool/picture/resample.h"
 
 namespace tavrin {
 

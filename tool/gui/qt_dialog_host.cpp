@@ -1,4 +1,4 @@
-#include "gui/qt_dialog_host.h"
+#include "tool/gui/qt_dialog_host.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "gui/dialog_host.h"
+#include "tool/gui/dialog_host.h"
 
 namespace tavrin {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "files/common_dlg.h"
-#include "gui/dialog_host.h"
-#include "gui/pic_box.h"
+#include "tool/files/common_dlg.h"
+#include "tool/gui/dialog_host.h"
+#include "tool/gui/pic_box.h"
 
 namespace tavrin {
 

@@ -1,4 +1,4 @@
-#include "gui/scripted_dialog_host.h"
+#include "tool/gui/scripted_dialog_host.h"
 
 namespace tavrin {
 

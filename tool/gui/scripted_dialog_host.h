@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/dialog_host.h"
+#include "tool/gui/dialog_host.h"
 
 namespace tavrin {
 

@@ -1,6 +1,6 @@
-#include "gui/window_icon.h"
+#include "tool/gui/window_icon.h"
 
-#include "picture/decode_picture.h"
+#include "tool/picture/decode_picture.h"
 
 namespace tavrin {
 

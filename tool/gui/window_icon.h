@@ -3,7 +3,7 @@
 
 #include <QImage>
 
-#include "picture/picture.h"
+#include "tool/picture/picture.h"
 
 namespace tavrin {
 

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "picture/picture.h"
+#include "tool/picture/picture.h"
 
 namespace tavrin {
 

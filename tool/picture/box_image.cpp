@@ -1,4 +1,4 @@
-#include "picture/box_image.h"
+#include "tool/picture/box_image.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,9 +6,9 @@
 #include <span>
 #include <utility>
 
-#include "picture/decode_picture.h"
-#include "picture/jpeg.h"
-#include "picture/snapshot_bmp.h"
+#include "tool/picture/decode_picture.h"
+#include "tool/picture/jpeg.h"
+#include "tool/picture/snapshot_bmp.h"
 
 namespace tavrin {
 namespace {

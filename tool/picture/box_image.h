@@ -10,9 +10,9 @@
 #include <span>
 #include <vector>
 
-#include "picture/gif_player.h"
-#include "picture/picture.h"
-#include "picture/resample.h"
+#include "tool/picture/gif_player.h"
+#include "tool/picture/picture.h"
+#include "tool/picture/resample.h"
 
 namespace tavrin {
 

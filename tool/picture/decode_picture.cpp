@@ -1,14 +1,14 @@
-#include "picture/decode_picture.h"
+#include "tool/picture/decode_picture.h"
 
 #include <algorithm>
 #include <array>
 #include <string_view>
 
-#include "picture/bmp.h"
-#include "picture/gif.h"
-#include "picture/icon.h"
-#include "picture/jpeg.h"
-#include "picture/pcx.h"
+#include "tool/picture/bmp.h"
+#include "tool/picture/gif.h"
+#include "tool/picture/icon.h"
+#include "tool/picture/jpeg.h"
+#include "tool/picture/pcx.h"
 
 namespace tavrin {
 namespace {

@@ -6,7 +6,7 @@
 // ("GIF87a"/"GIF89a", its first image) and PCX (0A ...). PNG and anything
 // else give nothing, as do fewer than 6 bytes.
 
-#include "picture/picture.h"
+#include "tool/picture/picture.h"
 
 namespace tavrin {
 

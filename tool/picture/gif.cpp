@@ -1,11 +1,11 @@
-#include "picture/gif.h"
+#include "tool/picture/gif.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
-#include "picture/byte_reader.h"
-#include "picture/limits.h"
+#include "tool/picture/byte_reader.h"
+#include "tool/picture/limits.h"
 
 namespace tavrin {
 namespace {

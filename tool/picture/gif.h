@@ -18,7 +18,7 @@
 #include <span>
 #include <vector>
 
-#include "picture/picture.h"
+#include "tool/picture/picture.h"
 
 namespace tavrin {
 

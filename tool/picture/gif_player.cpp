@@ -1,4 +1,4 @@
-#include "picture/gif_player.h"
+#include "tool/picture/gif_player.h"
 
 #include <algorithm>
 #include <cstring>

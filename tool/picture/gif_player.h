@@ -14,8 +14,8 @@
 #include <memory>
 #include <vector>
 
-#include "picture/gif.h"
-#include "picture/picture.h"
+#include "tool/picture/gif.h"
+#include "tool/picture/picture.h"
 
 namespace tavrin {
 

@@ -1,12 +1,12 @@
-#include "picture/icon.h"
+#include "tool/picture/icon.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
-#include "picture/bmp.h"
-#include "picture/byte_reader.h"
-#include "picture/limits.h"
+#include "tool/picture/bmp.h"
+#include "tool/picture/byte_reader.h"
+#include "tool/picture/limits.h"
 
 namespace tavrin {
 namespace {

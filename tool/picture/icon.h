@@ -8,7 +8,7 @@
 // The picture carries the mask (1 = transparent); its format is kIcon or
 // kCursor as the directory says.
 
-#include "picture/picture.h"
+#include "tool/picture/picture.h"
 
 namespace tavrin {
 

@@ -1,4 +1,4 @@
-#include "picture/jpeg.h"
+#include "tool/picture/jpeg.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -11,7 +11,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
-#include "picture/limits.h"
+#include "tool/picture/limits.h"
 
 // libjpeg reports a fatal error by calling error_exit, which must not
 // return, so it longjmps back. The only frames it may cross are libjpeg's

@@ -4,7 +4,7 @@
 // included) pictures all become 24-bit colour. Data that ends early or hits
 // a marker mid-scan gives nothing rather than a half-grey picture.
 
-#include "picture/picture.h"
+#include "tool/picture/picture.h"
 
 namespace tavrin {
 

@@ -1,12 +1,12 @@
-#include "picture/object_picture.h"
+#include "tool/picture/object_picture.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "picture/decode_picture.h"
-#include "picture/jpeg.h"
-#include "picture/limits.h"
-#include "picture/png.h"
+#include "tool/picture/decode_picture.h"
+#include "tool/picture/jpeg.h"
+#include "tool/picture/limits.h"
+#include "tool/picture/png.h"
 
 namespace tavrin {
 namespace {

@@ -10,8 +10,8 @@
 #include <memory>
 #include <optional>
 
-#include "picture/gif.h"
-#include "picture/picture.h"
+#include "tool/picture/gif.h"
+#include "tool/picture/picture.h"
 
 namespace tavrin {
 

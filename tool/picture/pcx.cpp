@@ -1,10 +1,10 @@
-#include "picture/pcx.h"
+#include "tool/picture/pcx.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "picture/byte_reader.h"
-#include "picture/limits.h"
+#include "tool/picture/byte_reader.h"
+#include "tool/picture/limits.h"
 
 namespace tavrin {
 namespace {

@@ -6,7 +6,7 @@
 //  - 1 bit per pixel, version 3: black and white.
 // Every other kind, and a file of 128 bytes or fewer, gives nothing.
 
-#include "picture/picture.h"
+#include "tool/picture/picture.h"
 
 namespace tavrin {
 

@@ -1,4 +1,4 @@
-#include "picture/picture.h"
+#include "tool/picture/picture.h"
 
 namespace tavrin {
 

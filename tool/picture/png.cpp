@@ -1,4 +1,4 @@
-#include "picture/png.h"
+#include "tool/picture/png.h"
 
 #include <png.h>
 
@@ -6,7 +6,7 @@
 #include <csetjmp>
 #include <cstring>
 
-#include "picture/limits.h"
+#include "tool/picture/limits.h"
 
 namespace tavrin {
 namespace {

@@ -5,7 +5,7 @@
 // Colour-key transparency (tRNS) is never used, for palettes nor for grey
 // and colour pictures: pictures without an alpha channel come out opaque.
 
-#include "picture/object_picture.h"
+#include "tool/picture/object_picture.h"
 
 namespace tavrin {
 

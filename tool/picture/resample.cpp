@@ -1,11 +1,11 @@
-#include "picture/resample.h"
+#include "tool/picture/resample.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <optional>
 
-#include "picture/limits.h"
+#include "tool/picture/limits.h"
 
 namespace tavrin {
 namespace {

@@ -1,9 +1,9 @@
-#include "picture/snapshot_bmp.h"
+#include "tool/picture/snapshot_bmp.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "picture/byte_reader.h"
+#include "tool/picture/byte_reader.h"
 
 namespace tavrin {
 namespace {

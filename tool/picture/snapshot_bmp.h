@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "picture/picture.h"
+#include "tool/picture/picture.h"
 
 namespace tavrin {
 

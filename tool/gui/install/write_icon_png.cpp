@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "assets/assets.h"
-#include "gui/window_icon.h"
+#include "tool/assets/assets.h"
+#include "tool/gui/window_icon.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -5,6 +5,9 @@
 #include <QApplication>
 
 #include "core/launcher_paths.h"
+#include "core/name_record.h"
+#include "core/update_check.h"
+#include "core/update_install.h"
 #include "gui/desktop_host.h"
 #include "gui/launcher_icon.h"
 #include "gui/start_up.h"
@@ -31,6 +34,14 @@ int main(int argc, char* argv[]) {
   // the launcher folder and own name follow wherever and however it lies.
   const tavrin::LauncherPaths paths =
       tavrin::LauncherPathsFor(tavrin::PathFromQString(QCoreApplication::applicationFilePath()));
+
+  // An update that a crash or a kill interrupted is finished first; once this
+  // launcher runs, the version it replaced is no longer needed. Temporary
+  // files of killed downloads go too.
+  tavrin::RecoverUpdate(paths.folder);
+  tavrin::ForgetPreviousVersion(paths.folder);
+  tavrin::RemoveStaleDownloads(paths, paths.own_name.substr(0, paths.own_name.find('=')));
+  if (const auto base = tavrin::ReadBaseName(paths.folder)) tavrin::RemoveStaleDownloads(paths, *base);
 
   tavrin::DesktopHost host;
   tavrin::Launcher launcher(host, paths);

@@ -24,13 +24,14 @@ StartUpOutcome RunStartUp(StartUpSteps& steps) {
   return StartUpOutcome::kWindowShown;
 }
 
-Launcher::Launcher(LauncherHost& host, LauncherPaths paths, DownloadOptions options)
+Launcher::Launcher(LauncherHost& host, LauncherPaths paths, DownloadOptions options,
+                   DownloadOptions newest_options)
     : host_(host),
       paths_(std::move(paths)),
       servers_(ReadServerConfig(paths_.File(kConfigFileName))),
       options_(options),
       window_(std::make_unique<LauncherWindow>(host_, paths_)),
-      prompt_(std::make_unique<UpdatePrompt>(host_, paths_, servers_, options_)) {}
+      prompt_(std::make_unique<UpdatePrompt>(host_, paths_, servers_, newest_options)) {}
 
 Launcher::~Launcher() = default;
 

@@ -170,7 +170,7 @@ TEST_F(LauncherStartUpTest, AnnouncedUpdateShowsThePromptUnderTheOwnName) {
 
 // With the update server down the check gives up at once on a refused
 // connection; an Update.ini left by an earlier run decides, and without
-// one the empty value differs from the local mark.
+// one nothing is known, so no update is announced.
 TEST_F(LauncherStartUpTest, ServerDownStillShowsTheFirstWindow) {
   struct Row {
     const char* name;
@@ -178,7 +178,8 @@ TEST_F(LauncherStartUpTest, ServerDownStillShowsTheFirstWindow) {
     StartUpOutcome outcome;
   };
   const Row rows[] = {
-      {"no earlier copy", nullptr, StartUpOutcome::kPromptShown},
+      {"no earlier copy", nullptr, StartUpOutcome::kWindowShown},
+      {"earlier copy, other mark", "[update]\r\nnew=3.0.0.1\r\n", StartUpOutcome::kPromptShown},
       {"earlier copy, same mark", "[update]\r\nnew=3.0.0.0\r\n", StartUpOutcome::kWindowShown},
   };
   for (const Row& row : rows) {

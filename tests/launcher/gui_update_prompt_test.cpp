@@ -141,7 +141,9 @@ TEST_F(UpdatePromptTest, LoadWithoutTheOwnNameRecordReportsItAndFails) {
 
 TEST_F(UpdatePromptTest, OkDownloadsThenStartsBrannetThenEnds) {
   const std::string newest = "MZ the newest launcher";
+  const std::string signature = "untrusted comment: the signature beside it\n";
   server_.Add("/dodi/morsk.exe", Route::Serve(newest));
+  server_.Add("/dodi/morsk.exe.minisig", Route::Serve(signature));
   folder_.Write("name.ini", "Tavrin\r\n");
   auto prompt = MakePrompt(server_.Host());
   ASSERT_TRUE(prompt->Load());
@@ -151,6 +153,7 @@ TEST_F(UpdatePromptTest, OkDownloadsThenStartsBrannetThenEnds) {
   ASSERT_TRUE(WaitFor([&] { return host_.quit_status.has_value(); }));
   EXPECT_THAT(host_.events, ElementsAre("ended: ok", "start: " + Brannet(), "quit: 0"));
   EXPECT_EQ(folder_.Read(ExecutableName("Tavrin最新版")), newest);
+  EXPECT_EQ(folder_.Read(ExecutableName("Tavrin最新版") + ".minisig"), signature);
   EXPECT_FALSE(prompt->isVisible());
 }
 
@@ -186,6 +189,7 @@ TEST_F(UpdatePromptTest, UnreachableServerStillStartsBrannet) {
 
 TEST_F(UpdatePromptTest, BrannetThatCannotStartIsReportedAndEndsWithFailure) {
   server_.Add("/dodi/morsk.exe", Route::Serve("MZ"));
+  server_.Add("/dodi/morsk.exe.minisig", Route::Serve("signature"));
   folder_.Write("name.ini", "Tavrin\r\n");
   host_.program_starts = false;
   auto prompt = MakePrompt(server_.Host());

@@ -82,9 +82,9 @@ bool CheckForUpdate(const LauncherPaths& paths, const ServerConfig& servers,
   capped.max_bytes = std::min(capped.max_bytes, kMaxUpdateDescriptionBytes);
   // Whatever happens here, the Update.ini now in the folder decides: a fresh
   // copy, one left by an earlier run, or none.
-  DownloadToFile(servers.UpdateDescriptionUrl(), paths.File(kUpdateFileName), capped);
+  DownloadToFile(servers.UpdateDescriptionUrl(), paths.StateFile(kUpdateFileName), capped);
 
-  const std::string remote = ReadProfileString(paths.File(kUpdateFileName), "update", "new");
+  const std::string remote = ReadProfileString(paths.StateFile(kUpdateFileName), "update", "new");
   const std::string local = ReadProfileString(paths.File(kConfigFileName), "update", "new");
   return UpdateAnnounced(local, remote);
 }

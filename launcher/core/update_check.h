@@ -57,7 +57,7 @@ bool IsValidServerHost(std::string_view host);
 
 ServerConfig ReadServerConfig(const std::filesystem::path& config_ini);
 
-// Downloads Update.ini into the launcher folder (its result is ignored: a
+// Downloads Update.ini into the state folder (its result is ignored: a
 // failed download leaves an earlier copy in place), then reads `new` from it
 // and from config.ini and compares. max_bytes is capped at 1 MiB.
 bool CheckForUpdate(const LauncherPaths& paths, const ServerConfig& servers,

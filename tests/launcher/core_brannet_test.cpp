@@ -24,7 +24,7 @@ TEST(Brannet, NotesWhereTheNewestVersionLies) {
   std::string command = "'";
   command.append(program.string()).append("'");
   ASSERT_EQ(std::system(command.c_str()), 0);
-  const LauncherPaths paths{folder.path(), "Ta=vrin"};
+  const LauncherPaths paths{.folder = folder.path(), .own_name = "Ta=vrin"};
   EXPECT_EQ(folder.Read("brannet.log"),
             "Brannet started; newest version at " + Utf8FromPath(NewestVersionPath(paths, "Ta")) + "\n");
 }

@@ -41,7 +41,7 @@ int main(int argc, char* argv[]) {
   tavrin::RecoverUpdate(paths.folder);
   tavrin::ForgetPreviousVersion(paths.folder);
   tavrin::RemoveStaleDownloads(paths, paths.own_name.substr(0, paths.own_name.find('=')));
-  if (const auto base = tavrin::ReadBaseName(paths.folder)) tavrin::RemoveStaleDownloads(paths, *base);
+  if (const auto base = tavrin::ReadBaseName(paths.WritableFolder())) tavrin::RemoveStaleDownloads(paths, *base);
 
   tavrin::DesktopHost host;
   tavrin::Launcher launcher(host, paths);

@@ -77,7 +77,7 @@ void BrannetWindow::Start() {
   show();
   // A swap that a crash or a kill stopped is finished before anything else.
   RecoverUpdate(paths_.folder);
-  base_name_ = ReadBaseName(paths_.folder).value_or(std::string(kDefaultBaseName));
+  base_name_ = ReadBaseName(paths_.WritableFolder()).value_or(std::string(kDefaultBaseName));
   Apply();
 }
 

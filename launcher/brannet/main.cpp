@@ -26,7 +26,8 @@ int main(int argc, char* argv[]) {
               << tavrin::SignatureErrorName(key.error) << ")\n";
     return 1;
   }
-  // Brannet lies beside the launcher; the launcher's own name is in name.ini.
+  // Brannet lies beside the launcher. The launcher it starts after an
+  // install is the bundle's Tavrin, whatever name the old copy was given.
   tavrin::LauncherPaths paths =
       tavrin::LauncherPathsFor(tavrin::PathFromQString(QCoreApplication::applicationFilePath()));
   paths.own_name = "Tavrin";

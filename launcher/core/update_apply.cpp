@@ -1,7 +1,5 @@
 #include "core/update_apply.h"
 
-#include <unistd.h>
-
 #include "core/update_check.h"
 
 namespace tavrin {
@@ -30,8 +28,7 @@ std::string_view UpdateOutcomeName(UpdateOutcome outcome) {
 }
 
 bool LauncherFolderWritable(const std::filesystem::path& folder) {
-  // The effective user's permission, as the swap's renames will meet it.
-  return ::access(folder.c_str(), W_OK | X_OK) == 0;
+  return FolderIsWritable(folder);
 }
 
 UpdateReport ApplyDownloadedUpdate(const LauncherPaths& paths, std::string_view base_name,

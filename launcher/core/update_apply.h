@@ -42,7 +42,8 @@ struct UpdateReport {
   std::uint64_t installed_serial = 0;
 };
 
-// True when the user can change the launcher folder's entries.
+// True when the user can change the launcher folder's entries (the real
+// user's permission, as the launcher decides where to write).
 bool LauncherFolderWritable(const std::filesystem::path& folder);
 
 // The newest version under `base_name`, checked against `key` and installed.

@@ -119,11 +119,11 @@ bool CheckForUpdate(const LauncherPaths& paths, const ServerConfig& servers,
   // earlier run. With neither, nothing is known about a newer version, and
   // the empty value must not count as one.
   const DownloadResult fetched =
-      DownloadToFile(servers.UpdateDescriptionUrl(), paths.File(kUpdateFileName), capped);
+      DownloadToFile(servers.UpdateDescriptionUrl(), paths.StateFile(kUpdateFileName), capped);
   std::error_code error;
-  if (!fetched.ok() && !std::filesystem::exists(paths.File(kUpdateFileName), error)) return false;
+  if (!fetched.ok() && !std::filesystem::exists(paths.StateFile(kUpdateFileName), error)) return false;
 
-  const std::string remote = ReadProfileString(paths.File(kUpdateFileName), "update", "new");
+  const std::string remote = ReadProfileString(paths.StateFile(kUpdateFileName), "update", "new");
   const std::string local = ReadProfileString(paths.File(kConfigFileName), "update", "new");
   return UpdateAnnounced(local, remote);
 }
@@ -158,7 +158,7 @@ std::filesystem::path SignaturePathFor(const std::filesystem::path& newest) {
 void RemoveStaleDownloads(const LauncherPaths& paths, std::string_view base_name) {
   const std::filesystem::path newest = NewestVersionPath(paths, base_name);
   for (const std::filesystem::path& target :
-       {paths.File(kUpdateFileName), newest, SignaturePathFor(newest)}) {
+       {paths.StateFile(kUpdateFileName), newest, SignaturePathFor(newest)}) {
     RemoveStaleTemporaryFiles(target);
   }
 }

@@ -77,7 +77,7 @@ bool IsValidServerHost(std::string_view host);
 
 ServerConfig ReadServerConfig(const std::filesystem::path& config_ini);
 
-// Downloads Update.ini into the launcher folder (a failed download leaves an
+// Downloads Update.ini into the state folder (a failed download leaves an
 // earlier copy in place), then reads `new` from it and from config.ini and
 // compares. When the download fails and no Update.ini is there, nothing is
 // known and no update is announced. max_bytes is capped at 1 MiB and the

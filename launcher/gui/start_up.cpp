@@ -57,8 +57,8 @@ void Launcher::NavigatePage() {
 bool Launcher::CheckForUpdate() { return tavrin::CheckForUpdate(paths_, servers_, options_); }
 
 bool Launcher::RecordOwnName() {
-  if (WriteNameRecord(paths_.folder, paths_.own_name)) return true;
-  host_.ShowError(texts::CannotWrite(QStringFromPath(paths_.File(kNameFileName))));
+  if (WriteNameRecord(paths_.WritableFolder(), paths_.own_name)) return true;
+  host_.ShowError(texts::CannotWrite(QStringFromPath(paths_.StateFile(kNameFileName))));
   return false;
 }
 

@@ -77,9 +77,9 @@ UpdatePrompt::~UpdatePrompt() { StopWorker(); }
 
 bool UpdatePrompt::Load() {
   setWindowTitle(QString::fromStdString(paths_.own_name));
-  const std::optional<std::string> base = ReadBaseName(paths_.folder);
+  const std::optional<std::string> base = ReadBaseName(paths_.WritableFolder());
   if (!base) {
-    host_.ShowError(texts::CannotOpen(QStringFromPath(paths_.File(kNameFileName))));
+    host_.ShowError(texts::CannotOpen(QStringFromPath(paths_.StateFile(kNameFileName))));
     return false;
   }
   base_name_->setText(QString::fromStdString(*base));

@@ -61,7 +61,7 @@ class ApplyTest : public ::testing::Test {
   static inline MinisignKey* signer_ = nullptr;
   static inline MinisignKey* stranger_ = nullptr;
   TempFolder folder_;
-  LauncherPaths paths_{folder_.path(), "Tavrin"};
+  LauncherPaths paths_{.folder = folder_.path(), .own_name = "Tavrin"};
 };
 
 TEST_F(ApplyTest, InstallsANewerSignedRelease) {

@@ -88,7 +88,7 @@ TEST_P(CheckTable, AnnouncesExactlyWhenTheValuesDiffer) {
   if (row.earlier) folder.Write("Update.ini", *row.earlier);
   if (row.served) server.Add("/morsk/Update.ini", testing::Route::Serve(*row.served));
 
-  const LauncherPaths paths{folder.path(), "Tavrin"};
+  const LauncherPaths paths{.folder = folder.path(), .own_name = "Tavrin"};
   ServerConfig servers;
   servers.update = server.Host();
   EXPECT_EQ(CheckForUpdate(paths, servers, DownloadOptions{}), row.announced);
@@ -108,7 +108,7 @@ TEST(CheckForUpdate, UnreachableServerKeepsTheEarlierCopy) {
   folder.Write("Update.ini", Ini("3.0.0.0"));
   ServerConfig servers;
   servers.update = "127.0.0.1:" + std::to_string(testing::ClosedLoopbackPort());
-  EXPECT_FALSE(CheckForUpdate({folder.path(), "Tavrin"}, servers, DownloadOptions{}));
+  EXPECT_FALSE(CheckForUpdate({.folder = folder.path(), .own_name = "Tavrin"}, servers, DownloadOptions{}));
   EXPECT_EQ(folder.Listing(), "Update.ini config.ini");
 }
 
@@ -122,7 +122,7 @@ TEST(CheckForUpdate, OversizeDescriptionKeepsTheEarlierCopy) {
   servers.update = server.Host();
   DownloadOptions options;
   options.max_bytes = kMaxNewestVersionBytes;  // capped to 1 MiB by the check
-  EXPECT_FALSE(CheckForUpdate({folder.path(), "Tavrin"}, servers, options));
+  EXPECT_FALSE(CheckForUpdate({.folder = folder.path(), .own_name = "Tavrin"}, servers, options));
   EXPECT_EQ(folder.Read("Update.ini"), Ini("3.0.0.0"));
   EXPECT_EQ(folder.Listing(), "Update.ini config.ini");
 }
@@ -139,7 +139,7 @@ TEST(DownloadNewestVersion, SavesTheBundleAndItsSignatureUnderTheBaseName) {
   ServerConfig servers;
   servers.download = server.Host();
   const DownloadResult result =
-      DownloadNewestVersion({folder.path(), "Tavrin"}, servers, "Tavrin", NewestVersionOptions());
+      DownloadNewestVersion({.folder = folder.path(), .own_name = "Tavrin"}, servers, "Tavrin", NewestVersionOptions());
   ASSERT_TRUE(result.ok()) << result.message;
   EXPECT_EQ(folder.Read("Tavrin最新版"), bundle);
   EXPECT_EQ(folder.Read("Tavrin最新版.minisig"), "signature");
@@ -168,7 +168,7 @@ TEST(DownloadNewestVersion, FailureLeavesNoEarlierFiles) {
     if (row.signature_served) server.Add("/dodi/morsk.exe.minisig", testing::Route::Serve("signature"));
     ServerConfig servers;
     servers.download = server.Host();
-    EXPECT_FALSE(DownloadNewestVersion({folder.path(), "Tavrin"}, servers, "Tavrin", NewestVersionOptions()).ok())
+    EXPECT_FALSE(DownloadNewestVersion({.folder = folder.path(), .own_name = "Tavrin"}, servers, "Tavrin", NewestVersionOptions()).ok())
         << row.name;
     EXPECT_EQ(folder.Listing(), row.listing) << row.name;
   }

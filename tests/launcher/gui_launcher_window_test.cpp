@@ -51,7 +51,7 @@ const std::string kHugePage =
 class LauncherWindowTest : public ::testing::Test {
  protected:
   LauncherPaths Paths(std::string own_name = "Tavrin") const {
-    return LauncherPaths{folder_.path(), std::move(own_name)};
+    return LauncherPaths{.folder = folder_.path(), .own_name = std::move(own_name)};
   }
 
   TempFolder folder_;

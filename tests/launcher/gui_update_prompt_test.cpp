@@ -42,7 +42,7 @@ class UpdatePromptTest : public ::testing::Test {
     options.connect_timeout_s = 5;
     options.stall_timeout_s = 30;
     auto prompt = std::make_unique<UpdatePrompt>(
-        host_, LauncherPaths{folder_.path(), std::move(own_name)}, servers, options);
+        host_, LauncherPaths{.folder = folder_.path(), .own_name = std::move(own_name)}, servers, options);
     QObject::connect(prompt.get(), &UpdatePrompt::downloadEnded,
                      [this](bool ok) { host_.Note(ok ? "ended: ok" : "ended: failed"); });
     return prompt;

@@ -7,12 +7,14 @@ tavrin_require_package(Qt6 COMPONENTS Test DEBIAN qt6-base-dev)
 # sandbox off for themselves, never for the program.
 add_tavrin_test(launcher_gui_tests
   SOURCES ${launcher_gui_test_sources} gui_test_main.cpp test_http_server.cpp temp_folder.cpp
-  LIBS tavrin_launcher_gui Qt6::Test Threads::Threads
+          release_fixtures.cpp
+  LIBS tavrin_launcher_gui tavrin_brannet_gui Qt6::Test Threads::Threads LibArchive::LibArchive
   GUI
   ENV QTWEBENGINE_DISABLE_SANDBOX=1
       "QTWEBENGINE_CHROMIUM_FLAGS=--disable-background-networking --disable-component-update --no-first-run")
 target_compile_definitions(launcher_gui_tests PRIVATE
-  TAVRIN_LAUNCHER_SOURCE="${PROJECT_SOURCE_DIR}/launcher")
+  TAVRIN_LAUNCHER_SOURCE="${PROJECT_SOURCE_DIR}/launcher"
+  TAVRIN_MINISIGN="${MINISIGN}")
 
 # End to end: the real launcher on a virtual display, driven with xdotool,
 # against a copy of the demo site served on loopback.

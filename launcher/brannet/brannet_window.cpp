@@ -44,13 +44,16 @@ BrannetWindow::BrannetWindow(LauncherHost& host, LauncherPaths paths, PublicKey 
   progress_->setTextVisible(false);
   progress_->setRange(0, 0);
 
+  // Both answer Return when they hold the focus, as a dialog's buttons do.
   retry_ = new QPushButton(brannet_texts::Retry(), this);
   retry_->setObjectName(QStringLiteral("Retry"));
+  retry_->setAutoDefault(true);
   retry_->hide();
   connect(retry_, &QPushButton::clicked, this, &BrannetWindow::OnRetry);
 
   use_current_ = new QPushButton(brannet_texts::UseCurrent(), this);
   use_current_->setObjectName(QStringLiteral("UseCurrent"));
+  use_current_->setAutoDefault(true);
   use_current_->hide();
   connect(use_current_, &QPushButton::clicked, this, &BrannetWindow::OnUseCurrent);
 

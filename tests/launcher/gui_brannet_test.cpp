@@ -117,7 +117,9 @@ TEST_F(BrannetTest, RefusalsOfferTheCurrentVersion) {
     ASSERT_TRUE(use_current->isVisible());
     EXPECT_EQ(use_current->text(), QStringLiteral("使用当前版本"));
     EXPECT_TRUE(host_.events.empty());
-    use_current->click();
+    // Return on the focused button answers, as in a dialog.
+    EXPECT_TRUE(use_current->hasFocus());
+    QTest::keyClick(use_current, Qt::Key_Return);
     EXPECT_THAT(host_.events, ElementsAre("start: " + Program("Dremlin"), "quit: 0"));
     EXPECT_EQ(folder_.Read("Tavrin"), "Tavrin 3.0.0.0");
   }

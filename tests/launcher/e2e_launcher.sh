@@ -17,8 +17,12 @@
 #                the site: OK, Brannet installs it (files and config.ini as
 #                in the bundle, the user's [server] kept) and the new
 #                launcher's window comes up
-#   refused      the same release with one byte flipped: Brannet refuses it
-#                and the launcher folder is left byte for byte as it was
+#   refused-*    the same release spoiled, Brannet refuses it and the
+#                launcher folder is left byte for byte as it was:
+#                refused-byte (one byte flipped), refused-key (signed with
+#                another key), refused-serial (an older serial),
+#                refused-dotdot (a bundle with a "../" entry, signed),
+#                refused-truncated (the download cut short)
 #   server-down  nothing answers on the servers' port and no Update.ini is
 #                in the folder: nothing is known, so the launcher window
 #   tool-missing no Dremlin beside the launcher: after the welcome box an
@@ -85,18 +89,41 @@ export QTWEBENGINE_CHROMIUM_FLAGS="--disable-background-networking --disable-com
 
 # --- the maker's site on loopback, on a port the system picks --------------
 cp -r "$site" "$work/site"
-if [[ $scenario == install || $scenario == refused ]]; then
-  "$release" --from "$bin" --version 3.0.0.1 --serial 3000001 "$work/site" >/dev/null ||
-    fail "scripts/release could not make a release"
-  if [[ $scenario == refused ]]; then
-    python3 - "$work/site/dodi/morsk.exe" <<'PY'
+case $scenario in
+  install | refused-byte | refused-truncated | refused-dotdot)
+    "$release" --from "$bin" --version 3.0.0.1 --serial 3000001 "$work/site" >/dev/null ||
+      fail "scripts/release could not make a release" ;;
+  refused-serial)
+    "$release" --from "$bin" --version 2.9.0.0 --serial 2999999 "$work/site" >/dev/null ||
+      fail "scripts/release could not make a release" ;;
+  refused-key)
+    minisign -G -W -p "$work/other.pub" -s "$work/other.key" >/dev/null
+    "$release" --from "$bin" --version 3.0.0.1 --serial 3000001 --key "$work/other.key" "$work/site" >/dev/null ||
+      fail "scripts/release could not make a release" ;;
+esac
+bundle=$work/site/dodi/morsk.exe
+case $scenario in
+  refused-byte)
+    python3 - "$bundle" <<'PY'
 import sys
 data = bytearray(open(sys.argv[1], "rb").read())
 data[len(data) // 2] ^= 0x01
 open(sys.argv[1], "wb").write(data)
 PY
-  fi
-fi
+    ;;
+  refused-truncated)
+    truncate -s $(($(stat -c %s "$bundle") / 2)) "$bundle" ;;
+  refused-dotdot)
+    # The released files plus one that climbs out of the folder, signed with
+    # the build's own key: only the bundle check can refuse it.
+    mkdir "$work/unpacked"
+    tar -C "$work/unpacked" -xJf "$bundle"
+    echo evil >"$work/unpacked/evil"
+    tar -C "$work/unpacked" -cJf "$bundle" --transform 's,^evil$,../evil,' \
+      Tavrin Dremlin Brannet dremlin-cli config.ini VevAzIrorIvi.she evil 2>/dev/null
+    minisign -S -s "$bin/../release-key/tavrin.key" -m "$bundle" -x "$bundle.minisig" \
+      -t "tavrin-release serial=3000001 version=3.0.0.1" >/dev/null ;;
+esac
 if [[ $scenario == server-down ]]; then
   # Bind a port and let it go again: nothing listens there afterwards.
   port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
@@ -131,7 +158,7 @@ fi
 remote_mark=$(sed -n 's/^new=//p' "$work/site/morsk/Update.ini" | tr -d '\r')
 local_mark=$remote_mark
 [[ $scenario == update || $scenario == renamed ]] && local_mark="$remote_mark-old"
-[[ $scenario == install || $scenario == refused ]] && local_mark=3.0.0.0
+[[ $scenario == install || $scenario == refused-* ]] && local_mark=3.0.0.0
 printf '[update]\r\nnew=%s\r\n[server]\r\nsite=127.0.0.1:%s\r\nupdate=127.0.0.1:%s\r\ndownload=127.0.0.1:%s\r\n' \
   "$local_mark" "$port" "$port" "$port" >"$folder/config.ini"
 
@@ -161,7 +188,7 @@ case $scenario in
     [[ ! -e $folder/brannet.log ]] || fail "Brannet started"
     ;;
 
-  update | renamed | refused)
+  update | renamed | refused-*)
     prompt=$(window_titled "$own_name" "$FIRST_WINDOW_S") || fail "no update prompt"
     [[ $(window_size "$prompt") == 235x122 ]] || fail "the visible window is $(window_size "$prompt"), not the prompt"
     [[ $(xdotool search --onlyvisible --name "^$own_name\$" | wc -l) -eq 1 ]] || fail "the launcher window shows too"
@@ -181,6 +208,7 @@ case $scenario in
     after=$(cd "$folder" && find . -type f ! -name Update.ini -print0 | sort -z | xargs -0 sha256sum)
     [[ $after == "$before" ]] || fail "the launcher folder changed: $(diff <(echo "$before") <(echo "$after"))"
     [[ ! -e $folder/dremlin.ran ]] || fail "Dremlin started"
+    [[ ! -e $work/evil && ! -e $folder/evil ]] || fail "a bundle entry escaped the staging folder"
 
     # 使用当前版本 holds the focus once the refusal shows: Return starts the
     # current version (pressed again until then).

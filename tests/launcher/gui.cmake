@@ -20,7 +20,8 @@ target_compile_definitions(launcher_gui_tests PRIVATE
 # against a copy of the demo site served on loopback.
 tavrin_require_program(XVFB_RUN xvfb-run xvfb)
 tavrin_require_program(XDOTOOL xdotool xdotool)
-foreach(scenario equal update renamed install refused server-down tool-missing)
+foreach(scenario equal update renamed install refused-byte refused-key refused-serial refused-dotdot
+                 refused-truncated server-down tool-missing)
   add_test(NAME launcher_e2e_${scenario}
     COMMAND ${TAVRIN_TEST_ISOLATION} ${XVFB_RUN} -a -s "-screen 0 1024x768x24"
             bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e_launcher.sh ${scenario}

@@ -21,6 +21,10 @@ apt-get install -y -qq "$deb" >/dev/null
 apt-get install -y -qq --no-install-recommends xvfb xauth xdotool >/dev/null
 echo "installed: $(dpkg-query -W -f='${Package} ${Version}' tavrin)"
 
+# A system's root folder is open to every account; a freshly unpacked one
+# may not be yet.
+[[ $(stat -c %a /) == 755 ]] || chmod 755 /
+
 user=tavrin-check
 id "$user" >/dev/null 2>&1 || useradd --create-home "$user"
 home=$(getent passwd "$user" | cut -d: -f6)

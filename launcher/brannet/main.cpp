@@ -17,13 +17,12 @@ int main() {
   // The launcher's state folder: the same folder the launcher chose, by the
   // same rule, since both programs lie in one folder.
   const tavrin::LauncherPaths paths = tavrin::LauncherPathsFor(executable);
-  const std::string base = tavrin::ReadBaseName(paths.WritableFolder())
-                               .value_or(std::string(tavrin::kDefaultBaseName));
+  const std::string base =
+      tavrin::ReadBaseName(paths.WritableFolder()).value_or(std::string(tavrin::kDefaultBaseName));
   const std::filesystem::path newest = tavrin::NewestVersionPath(paths, base);
 
   std::ofstream log(paths.StateFile("brannet.log"), std::ios::app);
-  log << "Brannet started; newest version at " << tavrin::Utf8FromPath(newest)
-      << '\n';
+  log << "Brannet started; newest version at " << tavrin::Utf8FromPath(newest) << '\n';
   log.close();
   return 0;
 }

@@ -3,28 +3,27 @@
 #include <system_error>
 
 #if defined(_WIN32)
-#include <vector>
 #include <windows.h>
+#include <vector>
 #else
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #endif
 
 namespace tavrin {
 
 std::filesystem::path PathFromUtf8(std::string_view text) {
-  return std::filesystem::path(std::u8string(
-      reinterpret_cast<const char8_t *>(text.data()), text.size()));
+  return std::filesystem::path(
+      std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
 }
 
-std::string Utf8FromPath(const std::filesystem::path &path) {
+std::string Utf8FromPath(const std::filesystem::path& path) {
   const std::u8string text = path.u8string();
-  return std::string(reinterpret_cast<const char *>(text.data()), text.size());
+  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
 }
 
 std::filesystem::path LauncherPaths::File(std::string_view name) const {
@@ -35,34 +34,30 @@ std::filesystem::path LauncherPaths::StateFile(std::string_view name) const {
   return WritableFolder() / PathFromUtf8(name);
 }
 
-const std::filesystem::path &LauncherPaths::WritableFolder() const {
+const std::filesystem::path& LauncherPaths::WritableFolder() const {
   return state_folder.empty() ? folder : state_folder;
 }
 
-std::filesystem::path UserStateFolder(const char *xdg_state_home,
-                                      const char *home) {
+std::filesystem::path UserStateFolder(const char* xdg_state_home, const char* home) {
   // Relative values are to be ignored, so a launcher started from some
   // other current directory never scatters its files there.
   if (xdg_state_home != nullptr) {
     const std::filesystem::path state_home = PathFromUtf8(xdg_state_home);
-    if (state_home.is_absolute())
-      return state_home / "tavrin";
+    if (state_home.is_absolute()) return state_home / "tavrin";
   }
   if (home != nullptr) {
     const std::filesystem::path home_folder = PathFromUtf8(home);
-    if (home_folder.is_absolute())
-      return home_folder / ".local" / "state" / "tavrin";
+    if (home_folder.is_absolute()) return home_folder / ".local" / "state" / "tavrin";
   }
   return {};
 }
 
-bool FolderIsWritable(const std::filesystem::path &folder) {
+bool FolderIsWritable(const std::filesystem::path& folder) {
 #if defined(_WIN32)
   (void)folder;
-  return true; // a Windows copy is always the portable folder
+  return true;  // a Windows copy is always the portable folder
 #else
-  const std::filesystem::path checked =
-      folder.empty() ? std::filesystem::path(".") : folder;
+  const std::filesystem::path checked = folder.empty() ? std::filesystem::path(".") : folder;
   return access(checked.c_str(), W_OK | X_OK) == 0;
 #endif
 }
@@ -72,27 +67,26 @@ namespace {
 #if !defined(_WIN32)
 // The per-user folder, with its parents, private to the user. An existing
 // folder is left as it is.
-void CreatePrivateFolder(const std::filesystem::path &folder) {
+void CreatePrivateFolder(const std::filesystem::path& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder.parent_path(), error);
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-    return; // writes will report it
+  // A folder that cannot be made shows when name.ini cannot be written.
+  static_cast<void>(mkdir(folder.c_str(), 0700));
 }
 
 std::filesystem::path UserStateFolderOfThisProcess() {
-  const char *home = std::getenv("HOME");
+  const char* home = std::getenv("HOME");
   if (home == nullptr || *home == '\0') {
     // A service or a stripped environment: the account's own home.
-    if (const passwd *entry = getpwuid(getuid()); entry != nullptr)
-      home = entry->pw_dir;
+    if (const passwd* entry = getpwuid(getuid()); entry != nullptr) home = entry->pw_dir;
   }
   return UserStateFolder(std::getenv("XDG_STATE_HOME"), home);
 }
 #endif
 
-} // namespace
+}  // namespace
 
-LauncherPaths LauncherPathsFor(const std::filesystem::path &executable) {
+LauncherPaths LauncherPathsFor(const std::filesystem::path& executable) {
   LauncherPaths paths;
   paths.folder = executable.parent_path();
   // stem() drops only the last extension and keeps a leading dot.
@@ -116,20 +110,16 @@ std::filesystem::path RunningExecutablePath() {
 #if defined(_WIN32)
   std::vector<wchar_t> buffer(MAX_PATH);
   for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(),
-                                            static_cast<DWORD>(buffer.size()));
-    if (length == 0)
-      return {};
-    if (length < buffer.size())
-      return std::filesystem::path(std::wstring(buffer.data(), length));
-    if (buffer.size() >= 32768)
-      return {};
+    const DWORD length =
+        GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) return {};
+    if (length < buffer.size()) return std::filesystem::path(std::wstring(buffer.data(), length));
+    if (buffer.size() >= 32768) return {};
     buffer.resize(buffer.size() * 2);
   }
 #elif defined(__linux__)
   std::error_code error;
-  std::filesystem::path path =
-      std::filesystem::read_symlink("/proc/self/exe", error);
+  std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
   return error ? std::filesystem::path() : path;
 #else
   return {};
@@ -144,20 +134,18 @@ std::string ExecutableName(std::string_view base) {
   return name;
 }
 
-std::filesystem::path NewestVersionPath(const LauncherPaths &paths,
-                                        std::string_view base) {
+std::filesystem::path NewestVersionPath(const LauncherPaths& paths, std::string_view base) {
   std::string name(base);
-  for (char &c : name) {
+  for (char& c : name) {
 #if defined(_WIN32)
     const bool separator = c == '/' || c == '\\' || c == ':';
 #else
     const bool separator = c == '/';
 #endif
-    if (separator || c == '\0')
-      c = '_';
+    if (separator || c == '\0') c = '_';
   }
   name += kNewestVersionSuffix;
   return paths.StateFile(ExecutableName(name));
 }
 
-} // namespace tavrin
+}  // namespace tavrin

@@ -27,12 +27,9 @@ inline constexpr std::string_view kNewestVersionSuffix = "最新版";
 // two members are paths and a path converts from and to text, so a brace
 // list in the wrong order would still compile.
 struct LauncherPaths {
-  std::filesystem::path
-      folder; // the folder that holds the executable; read only
-  std::filesystem::path state_folder =
-      {}; // where the launcher writes; empty means `folder`
-  std::string
-      own_name; // executable file name, no folder, no last extension (UTF-8)
+  std::filesystem::path folder;             // the folder that holds the executable; read only
+  std::filesystem::path state_folder = {};  // where the launcher writes; empty means `folder`
+  std::string own_name;  // executable file name, no folder, no last extension (UTF-8)
 
   // folder joined with a file name given as UTF-8 text: what the launcher
   // reads.
@@ -41,7 +38,7 @@ struct LauncherPaths {
   // what the launcher writes.
   std::filesystem::path StateFile(std::string_view name) const;
   // The folder that StateFile() names files in.
-  const std::filesystem::path &WritableFolder() const;
+  const std::filesystem::path& WritableFolder() const;
 };
 
 // Folder and own name of the launcher whose executable is `executable`.
@@ -49,18 +46,17 @@ struct LauncherPaths {
 // extension goes ("Ta.vrin.bin" gives "Ta.vrin"). The state folder is the
 // launcher folder when the user may write there, else UserStateFolder(),
 // which this creates (mode 0700) when it is missing.
-LauncherPaths LauncherPathsFor(const std::filesystem::path &executable);
+LauncherPaths LauncherPathsFor(const std::filesystem::path& executable);
 
 // The per-user state folder: $XDG_STATE_HOME/tavrin when that variable holds
 // an absolute path, else <home>/.local/state/tavrin. An empty path when
 // neither gives an absolute folder. The arguments are the variables' values,
 // null when unset.
-std::filesystem::path UserStateFolder(const char *xdg_state_home,
-                                      const char *home);
+std::filesystem::path UserStateFolder(const char* xdg_state_home, const char* home);
 
 // Whether the user running this process may create files in `folder`: the
 // real user's permissions, so root may write anywhere but a read-only mount.
-bool FolderIsWritable(const std::filesystem::path &folder);
+bool FolderIsWritable(const std::filesystem::path& folder);
 
 // The path of the running program's executable, or an empty path when the
 // system does not tell it.
@@ -73,12 +69,11 @@ std::string ExecutableName(std::string_view base);
 // Where the newest launcher is saved: state folder + base + "最新版" + suffix.
 // A base name is a file name, so any path separator or NUL byte in it
 // becomes '_' and the file always lands in the state folder.
-std::filesystem::path NewestVersionPath(const LauncherPaths &paths,
-                                        std::string_view base);
+std::filesystem::path NewestVersionPath(const LauncherPaths& paths, std::string_view base);
 
 // Conversions between paths and UTF-8 text, the encoding of every text the
 // launcher core hands around.
 std::filesystem::path PathFromUtf8(std::string_view text);
-std::string Utf8FromPath(const std::filesystem::path &path);
+std::string Utf8FromPath(const std::filesystem::path& path);
 
-} // namespace tavrin
+}  // namespace tavrin

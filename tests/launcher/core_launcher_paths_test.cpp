@@ -1,12 +1,12 @@
 #include "core/launcher_paths.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <optional>
-#include <pwd.h>
 
 #include "core/name_record.h"
 #include "temp_folder.h"
@@ -16,21 +16,21 @@ namespace {
 
 TEST(LauncherPaths, FolderAndOwnNameFromTheExecutable) {
   struct Row {
-    const char *executable;
-    const char *folder;
-    const char *own_name;
+    const char* executable;
+    const char* folder;
+    const char* own_name;
   };
   const Row rows[] = {
       {"/x/y/Tavrin", "/x/y", "Tavrin"},
       {"/x/y/Tavrin.exe", "/x/y", "Tavrin"},
-      {"/x/y/Ta.vrin.bin", "/x/y", "Ta.vrin"}, // only the last extension goes
+      {"/x/y/Ta.vrin.bin", "/x/y", "Ta.vrin"},  // only the last extension goes
       {"/x/y/My=Launcher", "/x/y", "My=Launcher"},
       {"/x/y/启动器.exe", "/x/y", "启动器"},
-      {"/x/y/.Tavrin", "/x/y", ".Tavrin"}, // a leading dot is no extension
+      {"/x/y/.Tavrin", "/x/y", ".Tavrin"},  // a leading dot is no extension
       {"/Tavrin", "/", "Tavrin"},
       {"Tavrin", "", "Tavrin"},
   };
-  for (const Row &row : rows) {
+  for (const Row& row : rows) {
     const LauncherPaths paths = LauncherPathsFor(PathFromUtf8(row.executable));
     EXPECT_EQ(paths.folder, PathFromUtf8(row.folder)) << row.executable;
     EXPECT_EQ(paths.own_name, row.own_name) << row.executable;
@@ -39,26 +39,19 @@ TEST(LauncherPaths, FolderAndOwnNameFromTheExecutable) {
 
 TEST(LauncherPaths, FilesLieInTheFolder) {
   const LauncherPaths paths{.folder = "/x/y", .own_name = "Tavrin"};
-  EXPECT_EQ(paths.File(kSkinFileName),
-            std::filesystem::path("/x/y/VevAzIrorIvi.she"));
-  EXPECT_EQ(paths.File(kUpdateFileName),
-            std::filesystem::path("/x/y/Update.ini"));
-  EXPECT_EQ(paths.File(kConfigFileName),
-            std::filesystem::path("/x/y/config.ini"));
+  EXPECT_EQ(paths.File(kSkinFileName), std::filesystem::path("/x/y/VevAzIrorIvi.she"));
+  EXPECT_EQ(paths.File(kUpdateFileName), std::filesystem::path("/x/y/Update.ini"));
+  EXPECT_EQ(paths.File(kConfigFileName), std::filesystem::path("/x/y/config.ini"));
   EXPECT_EQ(paths.File(kNameFileName), std::filesystem::path("/x/y/name.ini"));
   // Without a state folder the launcher writes where it reads.
-  EXPECT_EQ(paths.StateFile(kNameFileName),
-            std::filesystem::path("/x/y/name.ini"));
+  EXPECT_EQ(paths.StateFile(kNameFileName), std::filesystem::path("/x/y/name.ini"));
 }
 
 TEST(LauncherPaths, WrittenFilesLieInTheStateFolder) {
-  const LauncherPaths paths{.folder = "/usr/lib/tavrin",
-                            .state_folder = "/h/.local/state/tavrin",
-                            .own_name = "Tavrin"};
-  EXPECT_EQ(paths.File(kConfigFileName),
-            std::filesystem::path("/usr/lib/tavrin/config.ini"));
-  EXPECT_EQ(paths.File(kSkinFileName),
-            std::filesystem::path("/usr/lib/tavrin/VevAzIrorIvi.she"));
+  const LauncherPaths paths{
+      .folder = "/usr/lib/tavrin", .state_folder = "/h/.local/state/tavrin", .own_name = "Tavrin"};
+  EXPECT_EQ(paths.File(kConfigFileName), std::filesystem::path("/usr/lib/tavrin/config.ini"));
+  EXPECT_EQ(paths.File(kSkinFileName), std::filesystem::path("/usr/lib/tavrin/VevAzIrorIvi.she"));
   EXPECT_EQ(paths.StateFile(kNameFileName),
             std::filesystem::path("/h/.local/state/tavrin/name.ini"));
   EXPECT_EQ(paths.StateFile(kUpdateFileName),
@@ -69,52 +62,47 @@ TEST(LauncherPaths, WrittenFilesLieInTheStateFolder) {
 
 TEST(LauncherPaths, UserStateFolderFromTheEnvironment) {
   struct Row {
-    const char *name;
-    const char *xdg_state_home; // null: unset
-    const char *home;
-    const char *folder; // "" : none
+    const char* name;
+    const char* xdg_state_home;  // null: unset
+    const char* home;
+    const char* folder;  // "" : none
   };
   const Row rows[] = {
       {"state home set", "/s", "/h", "/s/tavrin"},
       {"state home unset", nullptr, "/h", "/h/.local/state/tavrin"},
       {"state home empty", "", "/h", "/h/.local/state/tavrin"},
       {"state home relative", "state", "/h",
-       "/h/.local/state/tavrin"}, // never the current directory
+       "/h/.local/state/tavrin"},  // never the current directory
       {"home relative", nullptr, "h", ""},
       {"nothing set", nullptr, nullptr, ""},
       {"only state home", "/s", nullptr, "/s/tavrin"},
       {"utf-8", "/状态", "/h", "/状态/tavrin"},
   };
-  for (const Row &row : rows) {
-    EXPECT_EQ(UserStateFolder(row.xdg_state_home, row.home),
-              PathFromUtf8(row.folder))
-        << row.name;
+  for (const Row& row : rows) {
+    EXPECT_EQ(UserStateFolder(row.xdg_state_home, row.home), PathFromUtf8(row.folder)) << row.name;
   }
 }
 
 // The launcher's two layouts, run as an ordinary user: a stand-in launcher
 // copied into a folder that user can or cannot write, with a private home.
 class StateFolderLayout : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     if (geteuid() == 0) {
-      const passwd *nobody = getpwnam("nobody");
-      ASSERT_NE(nobody, nullptr)
-          << "the test runs the launcher as the user nobody";
+      const passwd* nobody = getpwnam("nobody");
+      ASSERT_NE(nobody, nullptr) << "the test runs the launcher as the user nobody";
       user_ = nobody->pw_uid;
       group_ = nobody->pw_gid;
     }
     // Another user must reach both folders through their parents.
-    std::filesystem::permissions(launcher_folder_.path(),
-                                 std::filesystem::perms(0755));
+    std::filesystem::permissions(launcher_folder_.path(), std::filesystem::perms(0755));
     std::filesystem::permissions(home_.path(), std::filesystem::perms(0755));
     GiveToUser(home_.path());
-    std::filesystem::copy_file(std::filesystem::path(TAVRIN_BIN_DIR) /
-                                   "state_folder_probe",
+    std::filesystem::copy_file(std::filesystem::path(TAVRIN_BIN_DIR) / "state_folder_probe",
                                launcher_folder_ / "Tavrin");
   }
 
-  void GiveToUser(const std::filesystem::path &path) const {
+  void GiveToUser(const std::filesystem::path& path) const {
     if (user_) {
       ASSERT_EQ(chown(path.c_str(), *user_, *group_), 0);
     }
@@ -122,36 +110,30 @@ protected:
 
   // Runs the stand-in with HOME and, when given, XDG_STATE_HOME; its output
   // is the state folder it chose.
-  std::string RunLauncher(const char *xdg_state_home) const {
+  std::string RunLauncher(const char* xdg_state_home) const {
     std::string command;
-    if (user_)
-      command = "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
+    if (user_) command = "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
     command += "env -i HOME='" + home_.path().string() + "'";
-    if (xdg_state_home)
-      command += std::string(" XDG_STATE_HOME='") + xdg_state_home + "'";
+    if (xdg_state_home) command += std::string(" XDG_STATE_HOME='") + xdg_state_home + "'";
     command += " '" + (launcher_folder_ / "Tavrin").string() + "'";
-    FILE *pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-      return "<not run>";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return "<not run>";
     std::string output;
     char buffer[256];
-    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-      output.append(buffer, n);
-    if (pclose(pipe) != 0)
-      output += " <failed>";
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+    if (pclose(pipe) != 0) output += " <failed>";
     return output;
   }
 
   testing::TempFolder launcher_folder_;
   testing::TempFolder home_;
-  std::optional<uid_t> user_; // set when the test runs as root
+  std::optional<uid_t> user_;  // set when the test runs as root
   std::optional<gid_t> group_;
 };
 
 TEST_F(StateFolderLayout, PortableFolderKeepsEverythingInItself) {
   GiveToUser(launcher_folder_.path());
-  EXPECT_EQ(RunLauncher((home_ / "state").c_str()),
-            launcher_folder_.path().string());
+  EXPECT_EQ(RunLauncher((home_ / "state").c_str()), launcher_folder_.path().string());
   EXPECT_EQ(launcher_folder_.Read("name.ini"), "Tavrin\r\n");
   EXPECT_FALSE(std::filesystem::exists(home_ / "state"));
   EXPECT_EQ(home_.Listing(), "");
@@ -160,11 +142,9 @@ TEST_F(StateFolderLayout, PortableFolderKeepsEverythingInItself) {
 TEST_F(StateFolderLayout, InstalledFolderWritesIntoAPrivateUserFolder) {
   // Root owns the folder (as under /usr); without root, taking away the
   // write permission makes it the same for the user running the test.
-  if (!user_)
-    std::filesystem::permissions(launcher_folder_.path(),
-                                 std::filesystem::perms(0555));
+  if (!user_) std::filesystem::permissions(launcher_folder_.path(), std::filesystem::perms(0555));
   struct Row {
-    const char *name;
+    const char* name;
     std::optional<std::string> xdg_state_home;
     std::filesystem::path state_folder;
   };
@@ -172,22 +152,17 @@ TEST_F(StateFolderLayout, InstalledFolderWritesIntoAPrivateUserFolder) {
       {"state home set", (home_ / "st").string(), home_ / "st" / "tavrin"},
       {"state home unset", std::nullopt, home_ / ".local" / "state" / "tavrin"},
   };
-  for (const Row &row : rows) {
-    EXPECT_EQ(
-        RunLauncher(row.xdg_state_home ? row.xdg_state_home->c_str() : nullptr),
-        row.state_folder.string())
+  for (const Row& row : rows) {
+    EXPECT_EQ(RunLauncher(row.xdg_state_home ? row.xdg_state_home->c_str() : nullptr),
+              row.state_folder.string())
         << row.name;
-    const std::filesystem::file_status status =
-        std::filesystem::status(row.state_folder);
-    EXPECT_EQ(status.permissions() & std::filesystem::perms::all,
-              std::filesystem::perms(0700))
+    const std::filesystem::file_status status = std::filesystem::status(row.state_folder);
+    EXPECT_EQ(status.permissions() & std::filesystem::perms::all, std::filesystem::perms(0700))
         << row.name;
     EXPECT_EQ(ReadBaseName(row.state_folder), "Tavrin") << row.name;
   }
   EXPECT_EQ(launcher_folder_.Listing(), "Tavrin");
-  if (!user_)
-    std::filesystem::permissions(launcher_folder_.path(),
-                                 std::filesystem::perms(0755));
+  if (!user_) std::filesystem::permissions(launcher_folder_.path(), std::filesystem::perms(0755));
 }
 
 TEST(LauncherPaths, ExecutablesCarryThePlatformSuffix) {
@@ -203,27 +178,24 @@ TEST(LauncherPaths, ExecutablesCarryThePlatformSuffix) {
 TEST(LauncherPaths, NewestVersionLandsInTheFolder) {
   const LauncherPaths paths{.folder = "/x/y", .own_name = "Tavrin"};
   struct Row {
-    const char *base;
-    const char *file;
+    const char* base;
+    const char* file;
   };
   const Row rows[] = {
       {"Tavrin", "Tavrin最新版"},
       {"Text3", "Text3最新版"},
       {"", "最新版"},
       {"..", "..最新版"},
-      {"../../etc/x", ".._.._etc_x最新版"}, // a base name read back from
-                                            // name.ini is a file name only
+      {"../../etc/x", ".._.._etc_x最新版"},  // a base name read back from
+                                             // name.ini is a file name only
   };
-  for (const Row &row : rows) {
+  for (const Row& row : rows) {
     const std::filesystem::path path = NewestVersionPath(paths, row.base);
     EXPECT_EQ(path.parent_path(), std::filesystem::path("/x/y")) << row.base;
-    EXPECT_EQ(Utf8FromPath(path.filename()), ExecutableName(row.file))
-        << row.base;
+    EXPECT_EQ(Utf8FromPath(path.filename()), ExecutableName(row.file)) << row.base;
   }
-  EXPECT_EQ(
-      Utf8FromPath(
-          NewestVersionPath(paths, std::string_view("a\0b", 3)).filename()),
-      ExecutableName("a_b最新版"));
+  EXPECT_EQ(Utf8FromPath(NewestVersionPath(paths, std::string_view("a\0b", 3)).filename()),
+            ExecutableName("a_b最新版"));
 }
 
 TEST(LauncherPaths, RunningExecutableIsThisTest) {
@@ -232,5 +204,5 @@ TEST(LauncherPaths, RunningExecutableIsThisTest) {
   EXPECT_TRUE(std::filesystem::is_directory(paths.folder));
 }
 
-} // namespace
-} // namespace tavrin
+}  // namespace
+}  // namespace tavrin

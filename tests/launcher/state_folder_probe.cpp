@@ -8,11 +8,9 @@
 #include "core/name_record.h"
 
 int main() {
-  const tavrin::LauncherPaths paths =
-      tavrin::LauncherPathsFor(tavrin::RunningExecutablePath());
+  const tavrin::LauncherPaths paths = tavrin::LauncherPathsFor(tavrin::RunningExecutablePath());
   if (!tavrin::WriteNameRecord(paths.WritableFolder(), paths.own_name)) {
-    std::cerr << "cannot write "
-              << tavrin::Utf8FromPath(paths.StateFile(tavrin::kNameFileName))
+    std::cerr << "cannot write " << tavrin::Utf8FromPath(paths.StateFile(tavrin::kNameFileName))
               << '\n';
     return 1;
   }

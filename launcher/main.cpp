@@ -10,6 +10,7 @@
 #include "core/update_install.h"
 #include "gui/desktop_host.h"
 #include "gui/launcher_icon.h"
+#include "gui/qt_translations.h"
 #include "gui/start_up.h"
 #include "gui/texts.h"
 
@@ -26,6 +27,7 @@ int main(int argc, char* argv[]) {
   // WebEngine shares its GL contexts with the widgets.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
+  tavrin::LoadQtTranslations(app);
   // Every way out goes through the host, with its exit status.
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setWindowIcon(tavrin::LauncherIcon());

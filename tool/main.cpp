@@ -9,9 +9,11 @@
 
 #include "gui/main_window.h"
 #include "gui/qt_dialog_host.h"
+#include "gui/qt_translations.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  tavrin::LoadQtTranslations(app);
   // The tool's folder, not wherever it was started from.
   QDir::setCurrent(QCoreApplication::applicationDirPath());
 

@@ -5,10 +5,10 @@
 #include <QFrame>
 #include <QPushButton>
 #include <QWebEnginePage>
-#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include "gui/launcher_icon.h"
+#include "gui/pane_page.h"
 #include "gui/texts.h"
 #include "gui/window_placement.h"
 
@@ -16,7 +16,8 @@ namespace tavrin {
 
 namespace {
 
-// Runs after every completed load of a pane. Pages without a body (a
+// Runs in the top-level document after every completed load of a pane, so
+// frames inside the page keep their scroll bars. Pages without a body (a
 // frameset, an image) are left as they are.
 constexpr char kHideScrollBars[] = R"js(
 (function () {
@@ -38,8 +39,10 @@ QWebEngineView* AddCroppedPane(QWidget* window, QFrame*& frame, const QString& f
 
   auto* pane = new QWebEngineView(frame);
   pane->setObjectName(pane_name);
+  pane->setPage(new PanePage(pane));
   pane->setGeometry(pane_rect);
-  pane->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
+  // Scroll bars go from the top-level page only, once it has loaded
+  // (kHideScrollBars); frames inside it keep theirs.
   pane->setContextMenuPolicy(Qt::DefaultContextMenu);
   return pane;
 }

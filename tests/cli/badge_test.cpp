@@ -80,6 +80,15 @@ TEST_F(BadgeCommandTest, ReplacesAnExistingFile) {
   EXPECT_EQ(ReadFile(out).size(), 30054u);
 }
 
+// A device stays a device: the snapshot is written into it.
+TEST_F(BadgeCommandTest, WritesIntoADeviceWithoutReplacingIt) {
+  const fs::path in = dir_ / "in.bmp";
+  WriteFile(in, WhiteBmp(100, 100));
+  const CliRun run = RunCli("badge phone " + Quote(in) + " /dev/null");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
 TEST_F(BadgeCommandTest, RefusesWithoutWritingAnything) {
   const fs::path in = dir_ / "in.bmp";
   const fs::path out = dir_ / "out.jpg";
@@ -100,6 +109,9 @@ TEST_F(BadgeCommandTest, RefusesWithoutWritingAnything) {
       {"too many arguments", "badge svip " + Quote(in) + " " + Quote(out) + " extra", "usage"},
       {"output folder missing", "badge svip " + Quote(in) + " " + Quote(dir_ / "no" / "out.jpg"),
        "cannot write"},
+      // The system's own words go to stderr.
+      {"a folder as output", "badge svip " + Quote(in) + " " + Quote(dir_),
+       "cannot replace a folder: Is a directory"},
   };
   for (const Row& row : rows) {
     const CliRun run = RunCli(row.args);

@@ -116,23 +116,24 @@ xdotool windowfocus --sync "$notice"
 xdotool key Return
 wait_until no_window_named "信息：" || fail "the notice box stayed open"
 
-chooser=$(window_named Open) || fail "no open dialog"
+# The choosers carry Qt's own titles, in Chinese like the rest of the tool.
+chooser=$(window_named 打开) || fail "no open dialog"
 xdotool windowfocus --sync "$chooser"
 xdotool type --delay 10 "$work/in.bmp"
 # A second Return closes a completion list should one have opened; once the
 # chooser is gone it reaches 按钮1, where Enter does nothing.
 xdotool key Return
 xdotool key Return
-wait_until no_window_named Open || fail "the open dialog stayed open"
+wait_until no_window_named 打开 || fail "the open dialog stayed open"
 
 click_at 172 44                                  # 按钮3, the phone badge
 click_at 50 147                                  # 按钮2
-chooser=$(window_named "Save As") || fail "no save dialog"
+chooser=$(window_named 另存为) || fail "no save dialog"
 xdotool windowfocus --sync "$chooser"
 xdotool type --delay 10 "$work/avatar"
 xdotool key Return
 xdotool key Return
-wait_until no_window_named "Save As" || fail "the save dialog stayed open"
+wait_until no_window_named 另存为 || fail "the save dialog stayed open"
 
 saved=$work/avatar.jpg
 has_snapshot() { [[ -f $saved && $(stat -c %s "$saved") -eq 30054 ]]; }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "temp_folder.h"
+
 namespace tavrin {
 namespace {
 
@@ -67,6 +69,36 @@ TEST(WithDefaultExtTest, Table) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(WithDefaultExt(c.path, c.ext), c.result) << c.path << " + " << c.ext;
+  }
+}
+
+// An open dialog hands back the file that was chosen; only a save dialog
+// names a file that is still to be made.
+TEST(ConfirmedPathTest, OnlyASaveOrAMissingNameGetsTheExtension) {
+  test::TempFolder folder;
+  test::PutFile(folder / "photo", "BM");
+  test::PutFile(folder / "typed.jpg", "BM");
+  test::PutFile(folder / "both", "BM");
+  test::PutFile(folder / "both.jpg", "BM");
+  const std::string dir = folder.path().string() + "/";
+  const struct {
+    const char* what;
+    int dialog;
+    std::string chosen;
+    std::string result;
+  } cases[] = {
+      {"open: existing file without extension", 1, dir + "photo", dir + "photo"},
+      {"open: right pane likewise", 4, dir + "photo", dir + "photo"},
+      {"open: name that is there only with .jpg", 1, dir + "typed", dir + "typed.jpg"},
+      {"open: both there, the chosen one wins", 1, dir + "both", dir + "both"},
+      {"open: neither there", 1, dir + "missing", dir + "missing"},
+      {"open: with its own extension", 1, dir + "typed.jpg", dir + "typed.jpg"},
+      {"save: new name", 2, dir + "avatar", dir + "avatar.jpg"},
+      {"save: existing name without extension", 3, dir + "photo", dir + "photo.jpg"},
+      {"save: own extension kept", 2, dir + "avatar.bmp", dir + "avatar.bmp"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ConfirmedPath(StoredDialog(c.dialog), c.chosen), c.result) << c.what;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "files/whole_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -12,12 +13,16 @@
 
 #include "picture/limits.h"
 #include "temp_folder.h"
+#include "unprivileged.h"
 
 namespace tavrin {
 namespace {
 
 namespace fs = std::filesystem;
 using test::AsBytes;
+using test::AsUnprivilegedUser;
+using test::GiveToUnprivilegedUser;
+using test::TheUnprivilegedUser;
 using test::FileText;
 using test::PutFile;
 using test::TempFolder;
@@ -54,6 +59,8 @@ TEST(ReadWholeFileTest, GivesNothingWhereThereIsNoFileToRead) {
       {"empty file", folder / "empty"},
       {"folder", folder / "dir"},
       {"fifo with no writer", folder / "fifo"},
+      // A device that never ends.
+      {"character device", fs::path("/dev/zero")},
   };
   for (const auto& c : cases) {
     EXPECT_TRUE(ReadWholeFile(c.path).empty()) << c.what;
@@ -152,52 +159,140 @@ TEST(WriteWholeFileTest, FailsWhereNoFileCanBeCreated) {
   EXPECT_EQ(OtherNames(folder / "dir", "inside").size(), 0u);
 }
 
-TEST(WriteWholeFileTest, AnUnwritableFolderLeavesTheExistingFileIntact) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
-  TempFolder folder;
-  const fs::path target = folder / "kept.jpg";
-  PutFile(target, "old content");
-  fs::permissions(folder.path(), fs::perms(0500));
-  std::string error;
-  EXPECT_FALSE(WriteWholeFile(target, AsBytes("new"), &error));
-  fs::permissions(folder.path(), fs::perms(0700));
-  EXPECT_EQ(FileText(target), "old content");
-  EXPECT_TRUE(OtherNames(folder.path(), "kept.jpg").empty());
+// What an ordinary user may and may not do. The folder and the file belong
+// to that user; the modes take rights away.
+TEST(WriteWholeFileTest, AsAnOrdinaryUserOnlyWritableFilesAreWritten) {
+  const struct {
+    const char* what;
+    fs::perms folder_mode;
+    bool file_exists;
+    fs::perms file_mode;
+    bool written;
+  } cases[] = {
+      // The file is written in place: the save still happens.
+      {"writable file, folder without write permission", fs::perms(0500), true, fs::perms(0600), true},
+      {"new file, folder without write permission", fs::perms(0500), false, fs::perms(0600), false},
+      {"read-only file, writable folder", fs::perms(0700), true, fs::perms(0400), false},
+      {"read-only file, read-only folder", fs::perms(0500), true, fs::perms(0400), false},
+  };
+  for (const auto& c : cases) {
+    TempFolder folder;
+    const fs::path target = folder / "avatar.jpg";
+    if (c.file_exists) {
+      PutFile(target, "old content, longer than the new");
+      GiveToUnprivilegedUser(target);
+      fs::permissions(target, c.file_mode);
+    }
+    GiveToUnprivilegedUser(folder.path());
+    fs::permissions(folder.path(), c.folder_mode);
+    const bool written =
+        AsUnprivilegedUser([&target] { return WriteWholeFile(target, AsBytes("new")); });
+    fs::permissions(folder.path(), fs::perms(0700));
+
+    EXPECT_EQ(written, c.written) << c.what;
+    if (c.file_exists) {
+      EXPECT_EQ(FileText(target), c.written ? "new" : "old content, longer than the new") << c.what;
+    } else {
+      EXPECT_FALSE(fs::exists(target)) << c.what;
+    }
+    EXPECT_TRUE(OtherNames(folder.path(), "avatar.jpg").empty()) << c.what;
+  }
 }
 
-TEST(WriteWholeFileTest, AReadOnlyFileIsNotReplaced) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+// A name that stands for more than a plain file of ours keeps standing for
+// it: other hard links see the new content, a device stays a device.
+TEST(WriteWholeFileTest, WritesInPlaceWhereReplacingWouldChangeWhatTheNameIs) {
   TempFolder folder;
-  const fs::path target = folder / "locked.jpg";
-  PutFile(target, "old content");
-  fs::permissions(target, fs::perms(0444));
-  EXPECT_FALSE(WriteWholeFile(target, AsBytes("new")));
-  EXPECT_EQ(FileText(target), "old content");
+  const fs::path target = folder / "avatar.jpg";
+  PutFile(target, "old content, longer than the new");
+  fs::create_hard_link(target, folder / "other-name.jpg");
+  const auto inode = [](const fs::path& p) {
+    struct stat info {};
+    ::stat(p.c_str(), &info);
+    return info.st_ino;
+  };
+  const auto before = inode(target);
+  ASSERT_TRUE(WriteWholeFile(target, AsBytes("new")));
+  EXPECT_EQ(FileText(target), "new");
+  EXPECT_EQ(FileText(folder / "other-name.jpg"), "new");
+  EXPECT_EQ(inode(target), before);
+  EXPECT_EQ(fs::hard_link_count(target), 2u);
+  EXPECT_EQ(OtherNames(folder.path(), "avatar.jpg"), std::vector<std::string>{"other-name.jpg"});
+
+  // Straight, and through a link of ours.
+  fs::create_symlink("/dev/null", folder / "null.jpg");
+  for (const fs::path& device : {fs::path("/dev/null"), folder / "null.jpg"}) {
+    std::string error;
+    EXPECT_TRUE(WriteWholeFile(device, Bytes(30054, 0x42), &error)) << device << ": " << error;
+    EXPECT_TRUE(fs::is_character_file("/dev/null")) << device;
+  }
+  EXPECT_TRUE(fs::is_symlink(folder / "null.jpg"));
+}
+
+TEST(WriteWholeFileTest, AFifoIsWrittenIntoWhenSomethingReadsIt) {
+  TempFolder folder;
+  const fs::path fifo = folder / "pipe.jpg";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+  // Nobody reads: refused at once instead of waiting for a reader.
+  std::string error;
+  EXPECT_FALSE(WriteWholeFile(fifo, AsBytes("BM"), &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_TRUE(fs::is_fifo(fifo));
+
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_TRUE(WriteWholeFile(fifo, AsBytes("BM123"), &error)) << error;
+  char got[16] = {};
+  EXPECT_EQ(::read(reader, got, sizeof got), 5);
+  EXPECT_EQ(std::string(got, 5), "BM123");
+  ::close(reader);
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_TRUE(OtherNames(folder.path(), "pipe.jpg").empty());
+}
+
+// Root replaces another user's file; the new file is that user's again.
+TEST(WriteWholeFileTest, AReplacedFileKeepsItsOwnerAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can make a file of another user";
+  TempFolder folder;
+  const fs::path target = folder / "theirs.jpg";
+  PutFile(target, "old");
+  GiveToUnprivilegedUser(target);
+  ASSERT_TRUE(WriteWholeFile(target, AsBytes("new")));
+  struct stat info {};
+  ASSERT_EQ(::stat(target.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, TheUnprivilegedUser().uid);
+  EXPECT_EQ(info.st_gid, TheUnprivilegedUser().gid);
+  EXPECT_EQ(FileText(target), "new");
 }
 
 // A write that fails part-way (here: the process may not grow a file past
 // 16 bytes, which holds for root too) must leave the old file as it was and
-// no temporary file behind.
+// no temporary file behind, whether the file was to be replaced or written
+// in place (a second hard link).
 TEST(WriteWholeFileTest, AFailedWriteLeavesTheExistingFileIntact) {
-  TempFolder folder;
-  const fs::path target = folder / "kept.jpg";
-  PutFile(target, "old content");
+  for (const bool second_link : {false, true}) {
+    TempFolder folder;
+    const fs::path target = folder / "kept.jpg";
+    PutFile(target, "old content");
+    if (second_link) fs::create_hard_link(target, folder / "link.jpg");
 
-  struct rlimit saved {};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  auto* const old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = saved;
-  small.rlim_cur = 16;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  std::string error;
-  const bool written = WriteWholeFile(target, Bytes(30054, 0x42), &error);
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, old_handler);
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto* const old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 16;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string error;
+    const bool written = WriteWholeFile(target, Bytes(30054, 0x42), &error);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old_handler);
 
-  EXPECT_FALSE(written);
-  EXPECT_NE(error.find("write"), std::string::npos) << error;
-  EXPECT_EQ(FileText(target), "old content");
-  EXPECT_TRUE(OtherNames(folder.path(), "kept.jpg").empty());
+    EXPECT_FALSE(written) << second_link;
+    EXPECT_NE(error.find("write"), std::string::npos) << error;
+    EXPECT_EQ(FileText(target), "old content") << second_link;
+    EXPECT_EQ(OtherNames(folder.path(), "kept.jpg").size(), second_link ? 1u : 0u);
+  }
 }
 
 }  // namespace

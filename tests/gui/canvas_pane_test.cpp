@@ -1,6 +1,8 @@
 // 按钮1 and 按钮2 of the real window, with the dialogs answered by a script.
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 #include <sys/resource.h>
 
 #include <QPushButton>
@@ -177,8 +179,29 @@ TEST_F(CanvasPaneTest, AFolderThatCannotTakeTheFileIsReported) {
   host_.Answer(target);
   Click("按钮2");
   ASSERT_EQ(host_.Kinds(), (std::vector<Kind>{Kind::kFileDialog, Kind::kError}));
-  EXPECT_TRUE(host_.Events()[1].text.contains(QString::fromStdString(target)));
+  EXPECT_EQ(host_.Events()[1].text,
+            QString::fromUtf8("没有保存“%1”：文件夹不存在。").arg(QString::fromStdString(target)));
   EXPECT_TRUE(fs::is_empty(folder_.path()));
+}
+
+// The person reads the reason in Chinese; the system's English message is
+// for dremlin-cli's stderr only.
+TEST(WriteFailureReasonTest, EveryReasonIsChinese) {
+  const struct {
+    int error_number;
+    const char* reason;
+  } cases[] = {
+      {EACCES, "没有写入权限。"},  {EPERM, "没有写入权限。"},
+      {EROFS, "磁盘是只读的。"},   {ENOSPC, "磁盘空间不足。"},
+      {EFBIG, "文件太大。"},       {ENOENT, "文件夹不存在。"},
+      {EISDIR, "这是一个文件夹，不是文件。"},
+      {ENXIO, "没有程序在读取这个管道。"},
+      {0, "没有文件名。"},         {EXDEV, "无法写入文件。"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WriteFailureReason({"cannot write the file", c.error_number}), QString::fromUtf8(c.reason))
+        << c.error_number;
+  }
 }
 
 // A write that fails part-way (the process may not grow a file past 16
@@ -200,7 +223,8 @@ TEST_F(CanvasPaneTest, AFailedWriteKeepsTheExistingFileAndIsReported) {
 
   EXPECT_EQ(FileBytes(target), (Bytes{'o', 'l', 'd'}));
   ASSERT_EQ(host_.Kinds(), (std::vector<Kind>{Kind::kFileDialog, Kind::kError}));
-  EXPECT_TRUE(host_.Events()[1].text.contains(QString::fromStdString(target)));
+  EXPECT_EQ(host_.Events()[1].text,
+            QString::fromUtf8("没有保存“%1”：文件太大。").arg(QString::fromStdString(target)));
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_.path()), fs::directory_iterator()), 1);
 }
 

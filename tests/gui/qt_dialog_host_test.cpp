@@ -12,10 +12,15 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTranslator>
+#include <QTest>
 #include <QTimer>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
+#include "gui/qt_translations.h"
 #include "gui_test_files.h"
 #include "qt_printers.h"
 
@@ -70,7 +75,9 @@ TEST(FileChooserTest, BuiltFromTheStoredSettings) {
   EXPECT_TRUE(chooser.testOption(QFileDialog::DontUseNativeDialog));
   EXPECT_EQ(chooser.acceptMode(), QFileDialog::AcceptOpen);
   EXPECT_EQ(chooser.fileMode(), QFileDialog::ExistingFile);
-  EXPECT_EQ(chooser.defaultSuffix(), "jpg");
+  // Open dialogs give the chosen file as it is; the extension is for typed
+  // names in save dialogs.
+  EXPECT_EQ(chooser.defaultSuffix(), "");
   // With the details hidden, Qt names the selected entry by its description.
   EXPECT_EQ(chooser.selectedNameFilter(), QString::fromUtf8("图片文件(*.jpg)"));
   EXPECT_EQ(chooser.findChild<QLineEdit*>("fileNameEdit")->text(), "previous.jpg");
@@ -84,7 +91,45 @@ TEST(FileChooserTest, BuiltFromTheStoredSettings) {
 
   FileChooser save(StoredDialog(2));
   EXPECT_EQ(save.acceptMode(), QFileDialog::AcceptSave);
+  EXPECT_EQ(save.defaultSuffix(), "jpg");
   EXPECT_FALSE(save.testOption(QFileDialog::DontConfirmOverwrite));
+}
+
+TEST(QtTranslationsTest, QtTextsFollowTheToolInChinese) {
+  const struct {
+    QLocale desktop;
+    QLocale texts;
+  } cases[] = {
+      {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::Chinese, QLocale::China)},
+      {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::Chinese, QLocale::China)},
+      {QLocale(QLocale::Chinese, QLocale::China), QLocale(QLocale::Chinese, QLocale::China)},
+      {QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan),
+       QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(QtTextsLocale(c.desktop).name(), c.texts.name()) << c.desktop.name().toStdString();
+  }
+}
+
+// With Qt's own translations loaded, the chooser's buttons speak Chinese
+// beside the tool's Chinese list of file types.
+TEST(QtTranslationsTest, TheChooserSpeaksChinese) {
+  ASSERT_TRUE(LoadQtTranslations(*qApp));
+  const QRegularExpression chinese(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
+  for (int number : {1, 2}) {
+    FileChooser chooser(StoredDialog(number));
+    auto* buttons = chooser.findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    for (QAbstractButton* button : buttons->buttons()) {
+      EXPECT_TRUE(button->text().contains(chinese)) << number << " " << button->text().toStdString();
+    }
+  }
+  QMessageBox box(QMessageBox::Question, "", "", QMessageBox::Yes | QMessageBox::No);
+  EXPECT_TRUE(box.button(QMessageBox::Yes)->text().contains(chinese));
+  for (auto* translator : qApp->findChildren<QTranslator*>()) {
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+  }
 }
 
 class QtDialogHostTest : public ::testing::Test {
@@ -102,6 +147,68 @@ TEST_F(QtDialogHostTest, ATypedNameWithoutExtensionGetsJpg) {
   });
   ASSERT_TRUE(host_.RunFileDialog(save));
   EXPECT_EQ(save.file_name, folder_ / "avatar.jpg");
+}
+
+// An open dialog gives the file that is there: a chosen file without an
+// extension as it is, a typed name that is there only with ".jpg" with it.
+TEST_F(QtDialogHostTest, AnOpenDialogGivesTheFileThatIsThere) {
+  std::ofstream(folder_ / "photo") << "BM";
+  std::ofstream(folder_ / "typed.jpg") << "BM";
+  const struct {
+    int dialog;
+    const char* typed;
+    const char* chosen;
+  } cases[] = {
+      {1, "photo", "photo"},
+      {4, "photo", "photo"},
+      {1, "typed", "typed.jpg"},
+  };
+  for (const auto& c : cases) {
+    CommonDlg open = StoredDialog(c.dialog);
+    open.initial_dir = folder_ / "";
+    const QString typed = QString::fromUtf8(c.typed);
+    WhenModal([typed](QWidget* chooser) {
+      Type(chooser, typed);
+      // A box saying the file is not there would be a failure; close it.
+      WhenModal([](QWidget* box) {
+        if (auto* message = qobject_cast<QMessageBox*>(box)) message->reject();
+      });
+      QTest::keyClick(chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")), Qt::Key_Return);
+      if (QApplication::activeModalWidget() == chooser) Press(chooser, QDialogButtonBox::Cancel);
+    });
+    ASSERT_TRUE(host_.RunFileDialog(open)) << c.dialog << " " << c.typed;
+    EXPECT_EQ(open.file_name, folder_ / c.chosen) << c.dialog << " " << c.typed;
+  }
+}
+
+// A dialog that has not been used yet opens in the Pictures folder, or the
+// home folder without one; once a file was chosen, in that file's folder.
+TEST_F(QtDialogHostTest, AFirstDialogOpensWherePicturesAre) {
+  const QByteArray saved_home = qgetenv("HOME");
+  const QByteArray saved_config = qgetenv("XDG_CONFIG_HOME");
+  const std::string home = folder_ / "home";
+  std::filesystem::create_directories(home + "/.config");
+  qputenv("HOME", QByteArray::fromStdString(home));
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(home + "/.config"));
+
+  EXPECT_EQ(FileChooser(StoredDialog(1)).directory().absolutePath(), QString::fromStdString(home));
+  std::filesystem::create_directory(home + "/Pictures");
+  for (int number : {1, 2, 3, 4}) {
+    EXPECT_EQ(FileChooser(StoredDialog(number)).directory().absolutePath(),
+              QString::fromStdString(home + "/Pictures"))
+        << number;
+  }
+  std::filesystem::create_directory(folder_ / "chosen");
+  CommonDlg used = StoredDialog(2);
+  used.file_name = folder_ / "chosen/avatar.jpg";
+  EXPECT_EQ(FileChooser(used).directory().absolutePath(), QString::fromStdString(folder_ / "chosen"));
+
+  qputenv("HOME", saved_home);
+  if (saved_config.isNull()) {
+    qunsetenv("XDG_CONFIG_HOME");
+  } else {
+    qputenv("XDG_CONFIG_HOME", saved_config);
+  }
 }
 
 TEST_F(QtDialogHostTest, CancelKeepsTheFileName) {

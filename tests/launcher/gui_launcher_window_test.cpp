@@ -4,16 +4,22 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFileInfo>
 #include <QFrame>
 #include <QImage>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
+#include <optional>
 
 #include "core/launcher_paths.h"
 #include "gui/launcher_window.h"
 #include "gui/texts.h"
+#include "gui/window_placement.h"
 #include "gui_test_support.h"
 #include "temp_folder.h"
 #include "test_http_server.h"
@@ -98,9 +104,11 @@ TEST_F(LauncherWindowTest, FramesAndWindowEdgeCropThePanes) {
   LauncherWindow window(host_, Paths());
   window.ShowCentred();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  const QRect screen = window.screen()->availableGeometry();
-  EXPECT_EQ(window.pos(), QPoint(screen.x() + (screen.width() - 474) / 2,
-                                 screen.y() + (screen.height() - 277) / 2));
+  // Centred by its outer size, frame included, on the whole screen.
+  const QRect screen = window.screen()->geometry();
+  const QRect outer = window.frameGeometry();
+  EXPECT_EQ(outer.topLeft(), QPoint(screen.x() + (screen.width() - outer.width()) / 2,
+                                    screen.y() + (screen.height() - outer.height()) / 2));
   // A web view paints through a child widget that fills it.
   auto shown = [](QWebEngineView* pane) {
     auto* surface = pane->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
@@ -320,6 +328,123 @@ TEST_F(LauncherWindowTest, CloseBoxEndsTheLauncherAndStartsNothing) {
   window.ShowCentred();
   window.close();
   EXPECT_THAT(host_.events, ElementsAre("quit: 0"));
+}
+
+// Only the top-level page loses its scroll bars: a frame inside it that is
+// smaller than its content keeps its own.
+TEST_F(LauncherWindowTest, FramesInsideAPageKeepTheirScrollBars) {
+  TestHttpServer server;
+  server.Add("/framed", testing::Route::Serve(
+                            "<!DOCTYPE html><html><body style='margin:0'>"
+                            "<iframe id=inner style='width:300px;height:60px;border:0' srcdoc=\""
+                            "<body style='margin:0'><div style='width:2000px;height:2000px'></div>"
+                            "</body>\"></iframe>"
+                            "<div style='width:3000px;height:9000px'></div></body></html>"));
+  const QUrl url(QString::fromStdString(server.Url("/framed")));
+  LauncherWindow window(host_, Paths());
+  window.ShowCentred();
+  for (QWebEngineView* pane : {window.bannerPane(), window.pagePane()}) {
+    SCOPED_TRACE(pane->objectName().toStdString());
+    ASSERT_TRUE(LoadAndWait(*pane, url));
+    EXPECT_EQ(Evaluate(*pane, "window.innerWidth - document.documentElement.clientWidth").toInt(), 0);
+    const QString inner = QStringLiteral("document.getElementById('inner').contentWindow");
+    EXPECT_GT(Evaluate(*pane, inner + ".innerWidth - " + inner + ".document.documentElement.clientWidth")
+                  .toInt(),
+              0);
+    EXPECT_GT(Evaluate(*pane, inner + ".innerHeight - " + inner + ".document.documentElement.clientHeight")
+                  .toInt(),
+              0);
+  }
+}
+
+TEST(CentredOnScreenTest, OuterSizeInTheMiddleOfTheWholeScreen) {
+  const struct {
+    QRect screen;
+    QSize outer;
+    QPoint place;
+  } cases[] = {
+      {{0, 0, 1024, 768}, {480, 306}, {272, 231}},
+      {{0, 0, 1024, 768}, {474, 277}, {275, 245}},
+      // A second screen to the right of the first.
+      {{1920, 0, 1280, 1024}, {241, 151}, {2439, 436}},
+      // Odd leftovers round down.
+      {{0, 0, 1025, 769}, {474, 277}, {275, 246}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CentredOnScreen(c.screen, c.outer), c.place);
+}
+
+// A page that keeps calling alert(), confirm() and prompt(), opens windows
+// and asks for the person's location and for notifications. None of it may
+// reach the person: the window's close box and start button keep working.
+TEST_F(LauncherWindowTest, APageCannotTakeTheWindowHostage) {
+  TestHttpServer server;
+  server.Add("/trap", testing::Route::Serve(
+                          "<!DOCTYPE html><title>trap</title><script>"
+                          "window.answers = {};"
+                          "onload = function () {"
+                          "  for (var i = 0; i < 20; i++) { alert(i); confirm(i); prompt(i); }"
+                          "  window.opened = [window.open('/trap'), window.open('/trap', '_blank')];"
+                          "  navigator.geolocation.getCurrentPosition("
+                          "      function () { answers.location = 'granted'; },"
+                          "      function (e) { answers.location = 'refused ' + e.code; });"
+                          "  Notification.requestPermission().then("
+                          "      function (r) { answers.notifications = r; });"
+                          "  setInterval(function () { alert('again'); }, 50);"
+                          "  document.title = 'done';"
+                          "};</script>"));
+  const QUrl trap(QString::fromStdString(server.Url("/trap")));
+
+  for (const bool use_start_button : {true, false}) {
+    SCOPED_TRACE(use_start_button ? "start button" : "close box");
+    RecordingHost host;
+    LauncherWindow window(host, Paths());
+    window.ShowCentred();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const int windows_before = static_cast<int>(QApplication::topLevelWidgets().size());
+    ASSERT_TRUE(LoadAndWait(*window.pagePane(), trap));
+    ASSERT_TRUE(LoadAndWait(*window.bannerPane(), trap));
+    for (QWebEngineView* pane : {window.bannerPane(), window.pagePane()}) {
+      // Every call came back at once, and no window was opened.
+      EXPECT_TRUE(WaitFor([pane] { return Evaluate(*pane, "document.title").toString() == "done"; }));
+      EXPECT_EQ(Evaluate(*pane, "String(window.opened[0]) + ' ' + String(window.opened[1])").toString(),
+                "null null");
+      EXPECT_TRUE(WaitFor([pane] {
+        return Evaluate(*pane, "answers.location + ', ' + answers.notifications").toString() ==
+               "refused 1, denied";
+      })) << Evaluate(*pane, "JSON.stringify(answers)").toString().toStdString();
+    }
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), windows_before);
+
+    if (use_start_button) {
+      window.findChild<QPushButton*>("Command3")->click();
+      EXPECT_THAT(host.events, ElementsAre("welcome: 欢迎使用Tavrin", ::testing::StartsWith("start: "),
+                                           "quit: 0"));
+    } else {
+      window.close();
+      EXPECT_THAT(host.events, ElementsAre("quit: 0"));
+    }
+  }
+}
+
+TEST_F(LauncherWindowTest, APaneDownloadsNothing) {
+  TestHttpServer server;
+  server.Add("/file.bin", testing::Route::Serve(std::string("\x00\x01\x02\x03PK\x03\x04", 8)));
+  LauncherWindow window(host_, Paths());
+  QWebEngineProfile* profile = window.pagePane()->page()->profile();
+  std::optional<QWebEngineDownloadRequest::DownloadState> state;
+  QString file;
+  // Connected after the pane's own handler, so this sees what it left.
+  const auto connection = QObject::connect(
+      profile, &QWebEngineProfile::downloadRequested, [&](QWebEngineDownloadRequest* download) {
+        state = download->state();
+        file = download->downloadDirectory() + "/" + download->downloadFileName();
+      });
+  window.pagePane()->load(QUrl(QString::fromStdString(server.Url("/file.bin"))));
+  ASSERT_TRUE(WaitFor([&] { return state.has_value(); }));
+  QObject::disconnect(connection);
+  EXPECT_EQ(*state, QWebEngineDownloadRequest::DownloadCancelled);
+  EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
 }
 
 }  // namespace

@@ -91,9 +91,12 @@ TEST_P(UpdatePromptLayoutTest, ControlsTextsFontsAndFocus) {
 
   prompt->ShowCentred();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(prompt.get()));
-  const QRect screen = prompt->screen()->availableGeometry();
-  EXPECT_EQ(prompt->pos(), QPoint(screen.x() + (screen.width() - 235) / 2,
-                                  screen.y() + (screen.height() - 122) / 2));
+  // Centred by its outer size, frame included, on the whole screen.
+  const QRect screen = prompt->screen()->geometry();
+  const QRect outer = prompt->frameGeometry();
+  EXPECT_EQ(prompt->size(), QSize(235, 122));
+  EXPECT_EQ(outer.topLeft(), QPoint(screen.x() + (screen.width() - outer.width()) / 2,
+                                    screen.y() + (screen.height() - outer.height()) / 2));
   EXPECT_EQ(prompt->focusWidget(), ok);
   EXPECT_FALSE(base_name->isVisible());
   EXPECT_FALSE(prompt->findChild<QProgressBar*>()->isVisible()) << "only while downloading";

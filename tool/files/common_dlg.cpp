@@ -1,5 +1,8 @@
 #include "files/common_dlg.h"
 
+#include <filesystem>
+#include <system_error>
+
 namespace tavrin {
 
 CommonDlg StoredDialog(int number) {
@@ -68,6 +71,17 @@ std::string WithDefaultExt(std::string_view path, std::string_view default_ext) 
   result += '.';
   result += default_ext;
   return result;
+}
+
+std::string ConfirmedPath(const CommonDlg& dialog, std::string_view chosen) {
+  std::string with_ext = WithDefaultExt(chosen, dialog.default_ext);
+  if (dialog.kind == DialogKind::kSave) return with_ext;
+  const auto exists = [](std::string_view utf8) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::path(std::u8string(utf8.begin(), utf8.end())), ec);
+  };
+  if (with_ext == chosen || exists(chosen) || !exists(with_ext)) return std::string(chosen);
+  return with_ext;
 }
 
 }  // namespace tavrin

@@ -63,4 +63,11 @@ int FirstFilterEntry(int filter_index, int entry_count);
 // be given with or without its leading '.'.
 std::string WithDefaultExt(std::string_view path, std::string_view default_ext);
 
+// The full path a confirmed dialog hands back for the name the person chose.
+// A save dialog adds the default extension to a name without one. An open
+// dialog gives an existing file exactly as chosen, extension or not; only a
+// name that is not there while the name with the default extension is gets
+// the extension.
+std::string ConfirmedPath(const CommonDlg& dialog, std::string_view chosen);
+
 }  // namespace tavrin

@@ -41,27 +41,88 @@ class FileDescriptor {
   int fd_;
 };
 
-std::string Reason(const char* step, int error_number) {
-  return std::string(step) + ": " + std::strerror(error_number);
+bool Fail(WriteFailure* failure, const char* step, int error_number) {
+  if (failure != nullptr) *failure = {step, error_number};
+  return false;
 }
 
-void SetError(std::string* error, std::string text) {
-  if (error != nullptr) *error = std::move(text);
-}
+// The temporary file that becomes the target. Where the system offers it,
+// the file has no name until its content is complete, so a process killed
+// while writing leaves nothing behind.
+class TempFile {
+ public:
+  explicit TempFile(fs::path folder) : folder_(std::move(folder)) {}
+  ~TempFile() { Discard(); }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
 
-// A name that no other file in `folder` has, opened for writing. Starting
-// with a dot keeps it out of ordinary folder listings for the moment it lives.
-FileDescriptor CreateTempFile(const fs::path& folder, fs::path& temp_path) {
-  static std::atomic<unsigned> counter{0};
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const unsigned n = counter.fetch_add(1, std::memory_order_relaxed);
-    temp_path = folder / (".tavrin-" + std::to_string(::getpid()) + "-" + std::to_string(n) + ".tmp");
-    const int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return FileDescriptor(fd);
+  // Gives false with errno set when no file can be made in the folder.
+  bool Create() {
+    if (::access("/proc/self/fd", X_OK) == 0) {
+      fd_ = ::open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+      if (fd_ >= 0) return true;
+      // The file system may not offer unnamed files; a named one may still do.
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      path_ = NextName();
+      fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd_ >= 0) return true;
+      path_.clear();
+      if (errno != EEXIST) return false;
+    }
+    errno = EEXIST;
+    return false;
   }
-  errno = EEXIST;
-  return FileDescriptor(-1);
-}
+
+  int fd() const { return fd_; }
+
+  // Gives the complete file the name `target`, replacing what is there.
+  bool Commit(const fs::path& target) {
+    if (path_.empty()) {
+      // An unnamed file gets a name of its own first: a link cannot replace
+      // an existing name, a rename can.
+      const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+      for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+        const fs::path name = NextName();
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+          path_ = name;
+        } else if (errno != EEXIST) {
+          return false;
+        }
+      }
+      if (path_.empty()) return false;
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) return false;
+    if (::rename(path_.c_str(), target.c_str()) != 0) return false;
+    path_.clear();
+    return true;
+  }
+
+  // Drops the file; errno is kept for the caller's report.
+  void Discard() {
+    const int saved = errno;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!path_.empty()) ::unlink(path_.c_str());
+    path_.clear();
+    errno = saved;
+  }
+
+ private:
+  // Starting with a dot keeps it out of ordinary folder listings for the
+  // moment it has a name.
+  fs::path NextName() const {
+    static std::atomic<unsigned> counter{0};
+    const unsigned n = counter.fetch_add(1, std::memory_order_relaxed);
+    return folder_ / (".tavrin-" + std::to_string(::getpid()) + "-" + std::to_string(n) + ".tmp");
+  }
+
+  fs::path folder_;
+  fs::path path_;  // empty while the file has no name
+  int fd_ = -1;
+};
 
 bool WriteAll(int fd, ByteView bytes) {
   std::size_t done = 0;
@@ -127,58 +188,125 @@ Bytes ReadWholeFile(const fs::path& path) {
   return bytes;
 }
 
+std::string WriteFailure::Text() const {
+  if (error_number == 0) return step;
+  return step + ": " + std::strerror(error_number);
+}
+
+namespace {
+
+enum class Replaced { kDone, kFailed, kNotPossible };
+
+// The one-step replacement through a temporary file. kNotPossible (nothing
+// touched) when the folder takes no new file, or the new file could not be
+// given the existing file's owner and group.
+Replaced ReplaceByNewFile(const fs::path& target, const fs::path& folder, ByteView bytes,
+                          const struct stat* existing, WriteFailure* failure) {
+  TempFile temp(folder);
+  if (!temp.Create()) {
+    if (existing != nullptr) return Replaced::kNotPossible;
+    Fail(failure, "cannot create the file", errno);
+    return Replaced::kFailed;
+  }
+  if (existing != nullptr) {
+    struct stat made {};
+    if (::fstat(temp.fd(), &made) != 0) return Replaced::kNotPossible;
+    if ((made.st_uid != existing->st_uid || made.st_gid != existing->st_gid) &&
+        ::fchown(temp.fd(), existing->st_uid, existing->st_gid) != 0) {
+      return Replaced::kNotPossible;
+    }
+    // After fchown, which may clear the set-id bits.
+    if (::fchmod(temp.fd(), existing->st_mode & 07777) != 0) return Replaced::kNotPossible;
+  }
+  if (!WriteAll(temp.fd(), bytes) || ::fsync(temp.fd()) != 0) {
+    Fail(failure, "cannot write the file", errno);
+    return Replaced::kFailed;
+  }
+  if (!temp.Commit(target)) {
+    Fail(failure, "cannot replace the file", errno);
+    return Replaced::kFailed;
+  }
+  SyncFolder(folder);
+  return Replaced::kDone;
+}
+
+// Writes into what `target` names without replacing it: a regular file is
+// overwritten and cut to the new length, a device or FIFO gets the bytes.
+bool WriteInPlace(const fs::path& target, ByteView bytes, WriteFailure* failure) {
+  // O_NONBLOCK: a FIFO that nobody reads fails the open (ENXIO) instead of
+  // waiting for a reader forever.
+  FileDescriptor file(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!file.valid()) {
+    return Fail(failure, errno == ENXIO ? "nothing reads from the file" : "cannot open the file",
+                errno);
+  }
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0) return Fail(failure, "cannot open the file", errno);
+  const int flags = ::fcntl(file.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    return Fail(failure, "cannot open the file", errno);
+  }
+  const bool regular = S_ISREG(info.st_mode);
+  if (regular && !bytes.empty()) {
+    // Space first: a full disk or a size limit then fails before the old
+    // content is touched. File systems without the call just go on.
+    const int reserved = ::posix_fallocate(file.get(), 0, static_cast<off_t>(bytes.size()));
+    if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL) {
+      return Fail(failure, "cannot write the file", reserved);
+    }
+  }
+  if (!WriteAll(file.get(), bytes)) return Fail(failure, "cannot write the file", errno);
+  if (regular && (::ftruncate(file.get(), static_cast<off_t>(bytes.size())) != 0 ||
+                  ::fsync(file.get()) != 0)) {
+    return Fail(failure, "cannot write the file", errno);
+  }
+  if (!file.Close()) return Fail(failure, "cannot write the file", errno);
+  return true;
+}
+
+}  // namespace
+
 bool WriteWholeFile(const fs::path& path, ByteView bytes) {
-  return WriteWholeFile(path, bytes, nullptr);
+  return WriteWholeFile(path, bytes, static_cast<WriteFailure*>(nullptr));
 }
 
 bool WriteWholeFile(const fs::path& path, ByteView bytes, std::string* error) {
-  if (path.empty()) {
-    SetError(error, "no file name");
-    return false;
-  }
+  WriteFailure failure;
+  if (WriteWholeFile(path, bytes, &failure)) return true;
+  if (error != nullptr) *error = failure.Text();
+  return false;
+}
+
+bool WriteWholeFile(const fs::path& path, ByteView bytes, WriteFailure* failure) {
+  if (path.empty()) return Fail(failure, "no file name", 0);
   const fs::path target = ResolveLinks(path);
   fs::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
 
-  // An existing target that we may not write stays as it is, although the
-  // folder would let us replace it.
   struct stat existing {};
-  const bool target_exists = ::stat(target.c_str(), &existing) == 0;
-  if (target_exists) {
-    if (S_ISDIR(existing.st_mode)) {
-      SetError(error, Reason("cannot replace the file", EISDIR));
+  if (::stat(target.c_str(), &existing) != 0) {
+    if (errno != ENOENT) return Fail(failure, "cannot create the file", errno);
+    return ReplaceByNewFile(target, folder, bytes, nullptr, failure) == Replaced::kDone;
+  }
+  if (S_ISDIR(existing.st_mode)) return Fail(failure, "cannot replace a folder", EISDIR);
+  // A device or a FIFO stays what it is.
+  if (!S_ISREG(existing.st_mode)) return WriteInPlace(target, bytes, failure);
+  // A file that we may not write stays as it is, although the folder would
+  // let us replace it.
+  if (::access(target.c_str(), W_OK) != 0) {
+    return Fail(failure, "cannot replace the file", errno);
+  }
+  // Replacing would part the file from its other names.
+  if (existing.st_nlink > 1) return WriteInPlace(target, bytes, failure);
+  switch (ReplaceByNewFile(target, folder, bytes, &existing, failure)) {
+    case Replaced::kDone:
+      return true;
+    case Replaced::kFailed:
       return false;
-    }
-    if (::access(target.c_str(), W_OK) != 0) {
-      SetError(error, Reason("cannot replace the file", errno));
-      return false;
-    }
+    case Replaced::kNotPossible:
+      break;
   }
-
-  fs::path temp_path;
-  FileDescriptor temp = CreateTempFile(folder, temp_path);
-  if (!temp.valid()) {
-    SetError(error, Reason("cannot create the file", errno));
-    return false;
-  }
-  auto fail = [&](const char* step) {
-    const int saved = errno;
-    if (temp.valid()) temp.Close();
-    ::unlink(temp_path.c_str());
-    SetError(error, Reason(step, saved));
-    return false;
-  };
-
-  if (target_exists && S_ISREG(existing.st_mode) &&
-      ::fchmod(temp.get(), existing.st_mode & 07777) != 0) {
-    return fail("cannot keep the file's permissions");
-  }
-  if (!WriteAll(temp.get(), bytes)) return fail("cannot write the file");
-  if (::fsync(temp.get()) != 0) return fail("cannot write the file");
-  if (!temp.Close()) return fail("cannot write the file");
-  if (::rename(temp_path.c_str(), target.c_str()) != 0) return fail("cannot replace the file");
-  SyncFolder(folder);
-  return true;
+  return WriteInPlace(target, bytes, failure);
 }
 
 }  // namespace tavrin

@@ -21,16 +21,37 @@ std::filesystem::path PathFromUtf8(std::string_view utf8);
 // that arrived.
 Bytes ReadWholeFile(const std::filesystem::path& path);
 
-// Stores `bytes` as the file `path`, replacing it in one step: the bytes go
-// to a new file in the same folder, reach the disk, and only then take the
-// target's name. So either the new content is complete under that name or
-// an existing file stays exactly as it was; no half-written file is ever
-// left behind. A replaced file keeps its permission bits, and a symbolic
-// link is written through. Empty bytes give an empty file.
+// Why a write failed: the step in a few English words (for developers and
+// dremlin-cli's stderr) and the system's error number, from which the
+// window words its own message.
+struct WriteFailure {
+  std::string step;
+  int error_number = 0;
+  // "step: system message".
+  std::string Text() const;
+};
+
+// Stores `bytes` as the file `path`. Where it can, it replaces the file in
+// one step: the bytes go to a new file in the same folder (unnamed until it
+// is complete, where the system allows), reach the disk, and only then take
+// the target's name, so either the new content is complete under that name
+// or the old file stays exactly as it was. A replaced file keeps its
+// permission bits, owner and group, and a symbolic link is written through.
+//
+// Where replacing would change what the name stands for, the existing file
+// is written in place instead (opened, written, cut to length and flushed,
+// each step checked), so the save still happens: a file with other hard
+// links, a file whose owner or group the new file could not be given, and a
+// writable file in a folder where no new file can be made. The space is
+// reserved before the first byte is written, so a full disk leaves the old
+// content as it was. A device or a FIFO is written into and never replaced
+// by a file; a folder or a FIFO without a reader is refused. Empty bytes give
+// an empty file.
 //
 // Gives false for an empty path (nothing is touched) and on any failure;
-// `error`, when given, then receives the reason in a few words.
+// `error` or `failure`, when given, then receives the reason.
 bool WriteWholeFile(const std::filesystem::path& path, ByteView bytes);
 bool WriteWholeFile(const std::filesystem::path& path, ByteView bytes, std::string* error);
+bool WriteWholeFile(const std::filesystem::path& path, ByteView bytes, WriteFailure* failure);
 
 }  // namespace tavrin

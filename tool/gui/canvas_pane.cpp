@@ -8,7 +8,11 @@ namespace tavrin {
 void ChangeCanvasPicture(CanvasWidget& canvas, CommonDlg& dialog, DialogHost& host) {
   host.ShowNotice(kNoticeText);
   if (!host.RunFileDialog(dialog)) return;
-  canvas.Canvas().SetPic(ReadWholeFile(PathFromUtf8(dialog.file_name)));
+  LoadCanvasPicture(canvas, dialog.file_name);
+}
+
+void LoadCanvasPicture(CanvasWidget& canvas, const std::string& path) {
+  canvas.Canvas().SetPic(ReadWholeFile(PathFromUtf8(path)));
 }
 
 void SaveCanvasPicture(CanvasWidget& canvas, CommonDlg& dialog, DialogHost& host) {

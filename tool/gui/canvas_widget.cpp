@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "gui/image_scaling.h"
+
 namespace tavrin {
 namespace {
 
@@ -39,6 +41,15 @@ std::vector<std::uint8_t> CanvasWidget::CanvasImage() const {
 
 void CanvasWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
+  SetImageScaling(painter);
+  if (!IsWholeFactor(devicePixelRatioF())) {
+    // Blending reaches across the edges of a part; the whole canvas is
+    // drawn and Qt's clip keeps the part that needs it, so no seam shows.
+    const std::vector<std::uint8_t> bgr = CanvasImage();
+    painter.drawImage(QPoint(0, 0),
+                      QImage(bgr.data(), kSide, kSide, kSide * 3, QImage::Format_BGR888));
+    return;
+  }
   for (const QRect& area : event->region()) {
     const Rect r{area.x(), area.y(), area.width(), area.height()};
     const std::vector<std::uint8_t> bgr = canvas_.ComposeCanvas(r);

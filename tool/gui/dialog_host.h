@@ -9,6 +9,7 @@
 #include <string>
 
 #include "files/common_dlg.h"
+#include "files/whole_file.h"
 #include "picture/picture.h"
 
 namespace tavrin {
@@ -31,6 +32,10 @@ class DialogHost {
   // A modal box that reports a failure the person must know about.
   virtual void ShowError(const QString& text) = 0;
 };
+
+// Why a write failed, in words for the person: Chinese, from the system's
+// error number (the English detail is for dremlin-cli's stderr).
+QString WriteFailureReason(const WriteFailure& failure);
 
 // The last step of both save buttons: writes the snapshot to `path` and
 // reports a failure through `host`, naming the file and the reason. An

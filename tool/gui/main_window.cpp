@@ -13,6 +13,7 @@
 
 #include "assets/assets.h"
 #include "gui/canvas_pane.h"
+#include "gui/file_drop.h"
 #include "gui/resize_pane.h"
 #include "gui/window_icon.h"
 
@@ -160,6 +161,11 @@ MainWindow::MainWindow(DialogHost& host, QWidget* parent)
           [this] { ChangeBoxPicture(*box_, Dialog(4), host_); });
   connect(button("按钮7"), &QPushButton::clicked, this,
           [this] { SaveBoxPicture(*box_, Dialog(3), host_); });
+
+  // A picture file dropped on a pane does what the pane's change button
+  // does once its dialog has chosen the file.
+  AcceptFileDrops(*canvas_, [this](const std::string& path) { LoadCanvasPicture(*canvas_, path); });
+  AcceptFileDrops(*box_, [this](const std::string& path) { LoadBoxPicture(*box_, path); });
 
   // Esc and Alt+F4 close at once, like the close box. A window manager
   // usually takes Alt+F4 itself; without one, this does.

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "gui/canvas_widget.h"
+#include "gui/image_scaling.h"
 
 namespace tavrin {
 
@@ -87,6 +88,7 @@ void PicBox::Redraw() {
 
 void PicBox::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  SetImageScaling(painter);
   const QImage image(shown_.data(), kSide, kSide, kSide * 3, QImage::Format_BGR888);
   painter.drawImage(QPoint(0, 0), image);
 }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QStandardPaths>
 
 namespace tavrin {
 namespace {
@@ -13,6 +14,12 @@ QString FromUtf8(const std::string& text) { return QString::fromStdString(text);
 QString ForLabel(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
 
 }  // namespace
+
+QString PicturesFolder() {
+  const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  if (!pictures.isEmpty() && QFileInfo(pictures).isDir()) return pictures;
+  return QDir::homePath();
+}
 
 QStringList NameFilters(const std::string& filter) {
   QStringList filters;
@@ -48,20 +55,34 @@ FileChooser::FileChooser(const CommonDlg& settings, QWidget* parent)
     selectNameFilter(filters[FirstFilterEntry(settings.filter_index,
                                               static_cast<int>(filters.size()))]);
   }
-  if (!settings.initial_dir.empty()) setDirectory(FromUtf8(settings.initial_dir));
-  // QFileDialog drops a leading '.' itself.
-  setDefaultSuffix(FromUtf8(settings.default_ext));
+  if (!settings.initial_dir.empty()) {
+    setDirectory(FromUtf8(settings.initial_dir));
+  } else if (settings.file_name.empty()) {
+    // Nothing chosen yet: start where a person keeps pictures, not in the
+    // folder the tool was started from.
+    setDirectory(PicturesFolder());
+  }
+  // QFileDialog drops a leading '.' itself. It would also add the suffix to
+  // an existing file chosen in an open dialog, which then names a file that
+  // is not there; open dialogs apply the extension in accept() instead.
+  if (settings.kind == DialogKind::kSave) setDefaultSuffix(FromUtf8(settings.default_ext));
   if (!settings.file_name.empty()) selectFile(FromUtf8(settings.file_name));
 }
 
 QString FileChooser::ChosenPath() const {
   const QStringList files = selectedFiles();
   if (files.isEmpty()) return {};
-  return FromUtf8(WithDefaultExt(files.first().toStdString(), settings_.default_ext));
+  return FromUtf8(ConfirmedPath(settings_, files.first().toStdString()));
 }
 
 void FileChooser::accept() {
   const QString path = ChosenPath();
+  // A name typed without its extension in an open dialog: the chooser's own
+  // check for an existing file must see the file that will be opened.
+  if (settings_.kind == DialogKind::kOpen && !selectedFiles().isEmpty() &&
+      path != selectedFiles().first()) {
+    selectFile(path);
+  }
   const QFileInfo info(path);
   if (!path.isEmpty() && !info.isDir()) {
     if (settings_.path_must_exist && !info.absoluteDir().exists()) {

@@ -17,6 +17,10 @@ namespace tavrin {
 // names, so hiding files would only hide pictures.
 QStringList NameFilters(const std::string& filter);
 
+// Where a dialog with no file name yet opens: the user's Pictures folder,
+// or the home folder where there is none.
+QString PicturesFolder();
+
 // A QFileDialog built from one dialog's stored settings. It checks the
 // rules that QFileDialog leaves open (PathMustExist, CreatePrompt) and adds
 // the default extension to a typed name without one before any other check,

@@ -7,7 +7,11 @@ namespace tavrin {
 
 void ChangeBoxPicture(PicBox& box, CommonDlg& dialog, DialogHost& host) {
   if (!host.RunFileDialog(dialog)) return;
-  box.SetPicture(ReadWholeFile(PathFromUtf8(dialog.file_name)));
+  LoadBoxPicture(box, dialog.file_name);
+}
+
+void LoadBoxPicture(PicBox& box, const std::string& path) {
+  box.SetPicture(ReadWholeFile(PathFromUtf8(path)));
 }
 
 void SaveBoxPicture(PicBox& box, CommonDlg& dialog, DialogHost& host) {

@@ -20,7 +20,7 @@ bool ScriptedDialogHost::RunFileDialog(CommonDlg& dialog) {
     answers_.pop_front();
   }
   if (!answer) return false;
-  dialog.file_name = WithDefaultExt(*answer, dialog.default_ext);
+  dialog.file_name = ConfirmedPath(dialog, *answer);
   return true;
 }
 

@@ -21,8 +21,8 @@ class ScriptedDialogHost : public DialogHost {
     CommonDlg dialog;  // file dialogs: the settings as the dialog received them
   };
 
-  // The answer to the next file dialog: a path confirms it (the default
-  // extension is added as a chooser would), nothing cancels it. Dialogs
+  // The answer to the next file dialog: a path confirms it (taken as a
+  // chooser would: ConfirmedPath), nothing cancels it. Dialogs
   // without an answer left are cancelled.
   void Answer(std::optional<std::string> path) { answers_.push_back(std::move(path)); }
 

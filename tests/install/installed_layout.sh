@@ -33,7 +33,7 @@ for size in 16 22 24 32 48 64 128 256; do
 done
 # Nothing but the launcher folder's own files lands beside the programs, and
 # nothing of the launcher folder in bin/.
-[[ $(ls "$prefix/lib/tavrin" | tr '\n' ' ') == "Brannet Dremlin Tavrin VevAzIrorIvi.she config.ini " ]] ||
+[[ $(ls "$prefix/lib/tavrin" | tr '\n' ' ') == "Brannet Dremlin Tavrin VevAzIrorIvi.she config.ini release-serial " ]] ||
   fail "lib/tavrin holds: $(ls "$prefix/lib/tavrin" | tr '\n' ' ')"
 [[ $(ls "$prefix/bin" | tr '\n' ' ') == "dremlin dremlin-cli tavrin " ]] || fail "bin holds: $(ls "$prefix/bin" | tr '\n' ' ')"
 

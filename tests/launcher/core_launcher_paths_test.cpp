@@ -1,7 +1,6 @@
 #include "core/launcher_paths.h"
 
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,36 +82,29 @@ TEST(LauncherPaths, UserStateFolderFromTheEnvironment) {
   }
 }
 
-// The launcher's two layouts, run as an ordinary user: a stand-in launcher
-// copied into a folder that user can or cannot write, with a private home.
+// The launcher's two layouts: a stand-in launcher copied into a folder that
+// its user can or cannot write, with a private home. Root may write
+// anywhere, so as root the stand-in runs without the capabilities that
+// override file permissions: a folder of mode 0555 is then as closed to it
+// as /usr/lib is to an ordinary account. (Running it as another account
+// would need the whole system readable to that account, which a freshly
+// unpacked build root need not be.)
 class StateFolderLayout : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (geteuid() == 0) {
-      const passwd* nobody = getpwnam("nobody");
-      ASSERT_NE(nobody, nullptr) << "the test runs the launcher as the user nobody";
-      user_ = nobody->pw_uid;
-      group_ = nobody->pw_gid;
-    }
-    // Another user must reach both folders through their parents.
-    std::filesystem::permissions(launcher_folder_.path(), std::filesystem::perms(0755));
-    std::filesystem::permissions(home_.path(), std::filesystem::perms(0755));
-    GiveToUser(home_.path());
     std::filesystem::copy_file(std::filesystem::path(TAVRIN_BIN_DIR) / "state_folder_probe",
                                launcher_folder_ / "Tavrin");
   }
 
-  void GiveToUser(const std::filesystem::path& path) const {
-    if (user_) {
-      ASSERT_EQ(chown(path.c_str(), *user_, *group_), 0);
-    }
+  void CloseLauncherFolder() const {
+    std::filesystem::permissions(launcher_folder_.path(), std::filesystem::perms(0555));
   }
 
   // Runs the stand-in with HOME and, when given, XDG_STATE_HOME; its output
   // is the state folder it chose.
   std::string RunLauncher(const char* xdg_state_home) const {
     std::string command;
-    if (user_) command = "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
+    if (geteuid() == 0) command = "setpriv --bounding-set=-dac_override,-dac_read_search ";
     command += "env -i HOME='" + home_.path().string() + "'";
     if (xdg_state_home) command += std::string(" XDG_STATE_HOME='") + xdg_state_home + "'";
     command += " '" + (launcher_folder_ / "Tavrin").string() + "'";
@@ -127,12 +119,9 @@ class StateFolderLayout : public ::testing::Test {
 
   testing::TempFolder launcher_folder_;
   testing::TempFolder home_;
-  std::optional<uid_t> user_;  // set when the test runs as root
-  std::optional<gid_t> group_;
 };
 
 TEST_F(StateFolderLayout, PortableFolderKeepsEverythingInItself) {
-  GiveToUser(launcher_folder_.path());
   EXPECT_EQ(RunLauncher((home_ / "state").c_str()), launcher_folder_.path().string());
   EXPECT_EQ(launcher_folder_.Read("name.ini"), "Tavrin\r\n");
   EXPECT_FALSE(std::filesystem::exists(home_ / "state"));
@@ -140,9 +129,7 @@ TEST_F(StateFolderLayout, PortableFolderKeepsEverythingInItself) {
 }
 
 TEST_F(StateFolderLayout, InstalledFolderWritesIntoAPrivateUserFolder) {
-  // Root owns the folder (as under /usr); without root, taking away the
-  // write permission makes it the same for the user running the test.
-  if (!user_) std::filesystem::permissions(launcher_folder_.path(), std::filesystem::perms(0555));
+  CloseLauncherFolder();
   struct Row {
     const char* name;
     std::optional<std::string> xdg_state_home;
@@ -162,7 +149,8 @@ TEST_F(StateFolderLayout, InstalledFolderWritesIntoAPrivateUserFolder) {
     EXPECT_EQ(ReadBaseName(row.state_folder), "Tavrin") << row.name;
   }
   EXPECT_EQ(launcher_folder_.Listing(), "Tavrin");
-  if (!user_) std::filesystem::permissions(launcher_folder_.path(), std::filesystem::perms(0755));
+  // Open again, so the folder can be removed.
+  std::filesystem::permissions(launcher_folder_.path(), std::filesystem::perms(0755));
 }
 
 TEST(LauncherPaths, ExecutablesCarryThePlatformSuffix) {
@@ -186,8 +174,7 @@ TEST(LauncherPaths, NewestVersionLandsInTheFolder) {
       {"Text3", "Text3最新版"},
       {"", "最新版"},
       {"..", "..最新版"},
-      {"../../etc/x", ".._.._etc_x最新版"},  // a base name read back from
-                                             // name.ini is a file name only
+      {"../../etc/x", ".._.._etc_x最新版"},  // a base name read back from name.ini is a file name only
   };
   for (const Row& row : rows) {
     const std::filesystem::path path = NewestVersionPath(paths, row.base);

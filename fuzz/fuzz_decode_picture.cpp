@@ -1,14 +1,18 @@
 // Any bytes into DecodePicture: a picture or nothing, never a crash, a
 // read out of bounds or an allocation past the limits. JPEG bytes also go
-// through the scaled decoder the resize pane uses.
+// through the scaled decoder the resize pane uses and the top-left decoder
+// of the canvas's objects; CheckPicture must tell what DecodePicture gives,
+// and the picture box's header look-up must read within the bytes.
 //
 // The seeds in fuzz/corpus/decode_picture are small files of every kind,
 // written with the fixture writers of tests/picture.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
+#include "picture/box_image.h"
 #include "picture/decode_picture.h"
 #include "picture/jpeg.h"
 #include "picture/limits.h"
@@ -29,9 +33,23 @@ void CheckShape(const tavrin::Decoded<tavrin::Picture>& picture) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const tavrin::ByteView bytes(data, size);
-  CheckShape(tavrin::DecodePicture(bytes));
+  const auto picture = tavrin::DecodePicture(bytes);
+  CheckShape(picture);
+  const auto size_only = tavrin::CheckPicture(bytes);
+  if (size_only.error() != picture.error()) std::abort();
+  if (picture && (size_only->width != picture->width || size_only->height != picture->height ||
+                  size_only->format != picture->format)) {
+    std::abort();
+  }
+  (void)tavrin::QuickToDecode(bytes);
   if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8) {
     CheckShape(tavrin::DecodeJpegScaled(bytes, 100, 100));
+    const auto top_left = tavrin::DecodeJpegTopLeft(bytes, 100, 100);
+    if (top_left.has_value() != picture.has_value()) std::abort();
+    if (top_left) {
+      CheckShape(top_left->picture);
+      if (top_left->picture.width != std::min(100, picture->width)) std::abort();
+    }
   }
   return 0;
 }

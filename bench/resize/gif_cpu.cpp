@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   box.SetPicture(std::move(bytes));
+  box.FinishLoading();  // a large picture is decoded on a worker; count it whole
   std::printf("%s: read and drawn for the box in %.1f ms\n", argv[1],
               (Seconds(CLOCK_MONOTONIC) - set_start) * 1e3);
   if (!box.Animated()) return 0;
@@ -66,6 +68,17 @@ int main(int argc, char** argv) {
   const double cpu_start = Seconds(CLOCK_PROCESS_CPUTIME_ID);
   const double wall_start = Seconds(CLOCK_MONOTONIC);
   const int paints_start = counter.paints;
+  // The window's thread answers input only between its events: a timer
+  // ticking every 10 ms shows the longest it was kept from them.
+  QTimer tick;
+  tick.setTimerType(Qt::PreciseTimer);
+  double last_tick = Seconds(CLOCK_MONOTONIC), longest_gap = 0;
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    const double now = Seconds(CLOCK_MONOTONIC);
+    longest_gap = std::max(longest_gap, now - last_tick);
+    last_tick = now;
+  });
+  tick.start(10);
   QTimer::singleShot(static_cast<int>(seconds * 1000), &app, &QApplication::quit);
   QApplication::exec();
   const double cpu = Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu_start;
@@ -75,5 +88,8 @@ int main(int argc, char** argv) {
   std::printf("played %.1f s: %d images shown (%.1f a second), %.1f ms of processor time a second "
               "= %.2f%% of one core (goal below 5%%)\n",
               wall, paints, paints / wall, cpu / wall * 1e3, cpu / wall * 100);
+  std::printf("the window's thread was kept from its events at most %.1f ms (a 10 ms tick; goal "
+              "below 100 ms)\n",
+              longest_gap * 1e3);
   return 0;
 }

@@ -7,7 +7,10 @@
 
 #include "assets/assets.h"
 #include "canvas_fixtures.h"
+#include "jpeg_writer.h"
 #include "picture/decode_picture.h"
+#include "picture/jpeg.h"
+#include "picture/resample.h"
 
 namespace tavrin {
 namespace {
@@ -531,6 +534,69 @@ TEST(BadgeTest, EachOverlayOverWhiteStaysInItsRectangle) {
     EXPECT_EQ(right, row.right) << row.name;
     EXPECT_EQ(bottom, row.bottom) << row.name;
   }
+}
+
+// ---- large photos ---------------------------------------------------------------
+
+// An object keeps only what of its picture can show on the canvas; the
+// canvas is the same as with the whole picture held. The whole decode goes
+// in as a BMP of its pixels, which the canvas holds whole.
+TEST(LargePhotoTest, ObjectsKeepOnlyWhatShowsAndTheCanvasIsUnchangedTable) {
+  struct Row {
+    const char* name;
+    testing::JpegSpec spec;
+  };
+  const Row rows[] = {
+      {"4:2:0, 333 x 257", {.width = 333, .height = 257, .luma_h = 2, .luma_v = 2}},
+      {"4:2:0, 101 x 99", {.width = 101, .height = 99, .luma_h = 2, .luma_v = 2}},
+      {"4:2:0, 1000 x 23", {.width = 1000, .height = 23, .luma_h = 2, .luma_v = 2}},
+      {"4:2:2, 250 x 130", {.width = 250, .height = 130, .luma_h = 2, .luma_v = 1}},
+      {"grey, 180 x 140", {.width = 180, .height = 140, .input = JCS_GRAYSCALE}},
+      {"progressive, 211 x 149", {.width = 211, .height = 149, .progressive = true}},
+      {"smaller than the canvas", {.width = 61, .height = 45}},
+  };
+  // Places: the badge procedures' 0, 0, and others cut on every side.
+  const struct {
+    double left, top;
+  } places[] = {{37.9, 61.2}, {-20.5, -9}, {99, 99}, {-300, 0}, {150, 20}};
+  for (const Row& row : rows) {
+    const Bytes jpeg = testing::EncodeJpeg(row.spec);
+    const auto whole = DecodeJpeg(jpeg);
+    ASSERT_TRUE(whole) << row.name;
+    const Bytes as_bmp = EncodeSnapshotBmp(whole->width, whole->height, whole->bgr);
+
+    auto compose = [&](const Bytes& picture) {
+      StartedCanvas started;
+      CartoonBox& canvas = started.canvas;
+      canvas.SetPic(picture);
+      ApplyBadge(canvas, SvipOverlay());
+      for (const auto& place : places) {
+        const int id = canvas.CreateObject(place.left, place.top);
+        canvas.SetObjectPicture(id, picture);
+        canvas.SetObjectAlpha(id, 30);
+      }
+      const auto info = canvas.Object(2);
+      EXPECT_TRUE(info && info->width == whole->width && info->height == whole->height) << row.name;
+      return Whole(canvas);
+    };
+    EXPECT_EQ(compose(jpeg), compose(as_bmp)) << row.name;
+  }
+}
+
+TEST(LargePhotoTest, AStretchedJpegBackgroundIsScaledInTheDct) {
+  // 800 x 640 at 1/8 is 100 x 80, short of the canvas; 2/8 is 200 x 160.
+  const Bytes jpeg = testing::EncodeJpeg({.width = 800, .height = 640});
+  const auto scaled = DecodeJpegScaled(jpeg, 100, 100);
+  ASSERT_TRUE(scaled);
+  ASSERT_EQ(scaled->width, 200);
+  CartoonBox canvas(100, 100, kFace);
+  canvas.SetPicDrawMode(1);
+  canvas.SetPic(jpeg);
+  EXPECT_EQ(Whole(canvas), Stretch(scaled->bgr, 200, 160, 3, 100, 100, Resampling::kAverage));
+  // Nearest-pixel stretching drops pixels of the whole picture.
+  canvas.SetResampling(Resampling::kNearest);
+  const auto full = DecodeJpeg(jpeg);
+  EXPECT_EQ(Whole(canvas), Stretch(full->bgr, 800, 640, 3, 100, 100, Resampling::kNearest));
 }
 
 }  // namespace

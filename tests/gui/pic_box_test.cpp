@@ -25,6 +25,7 @@ namespace fs = std::filesystem;
 using testing::FileBytes;
 using testing::PutFile;
 using testing::TempFolder;
+using testing::gif_writer::GifImageSpec;
 using testing::gif_writer::Palette;
 using testing::gif_writer::Screen;
 using testing::gif_writer::SolidImage;
@@ -225,6 +226,9 @@ TEST_F(ResizePaneTest, ANewPictureStopsTheAnimationFirst) {
   EXPECT_FALSE(box_.Animated());
   EXPECT_FALSE(box_.StepAnimation());
   EXPECT_EQ(box_.BoxImage(), Solid(7, 8, 9));
+  // Images the stopped worker handed over before it stopped are dropped.
+  QCoreApplication::processEvents();
+  EXPECT_EQ(box_.BoxImage(), Solid(7, 8, 9));
 
   // A one-image GIF is a still picture: nothing plays.
   box_.SetPicture(WriteGif(Screen(1, 1, Palette({{0, 0, 0}}), {SolidImage(0, 0, 1, 1, 0)})));
@@ -251,6 +255,90 @@ TEST(PicBox, DestroyedWhilePlaying) {
   ASSERT_TRUE(box->Playing());
   window.reset();  // takes the box with it while its timer is due
   QCoreApplication::processEvents();
+}
+
+// A picture too large to decode in a moment loads on a worker thread: the
+// box goes on showing what it showed, and a save in between records that.
+TEST_F(ResizePaneTest, ALargePictureLoadsOffTheWindowThread) {
+  const std::vector<std::uint8_t> sample = box_.BoxImage();
+  const Bytes large = SolidBmp(1100, 1000, 40, 50, 60);  // 3.3 MB
+  fs::path source = folder_ / "large.bmp";
+  PutFile(source, large);
+  host_.Answer(source);
+  ChangeBoxPicture(box_, open_, host_);
+  ASSERT_TRUE(box_.Loading());
+  EXPECT_EQ(box_.Picture(), large) << "the bytes are the box's at once";
+  EXPECT_EQ(box_.BoxImage(), sample);
+
+  host_.Answer(folder_ / "meanwhile.jpg");
+  SaveBoxPicture(box_, save_, host_);
+  EXPECT_EQ(FileBytes(folder_ / "meanwhile.jpg"), EncodeSnapshotBmp(100, 100, sample));
+
+  box_.FinishLoading();
+  EXPECT_FALSE(box_.Loading());
+  EXPECT_EQ(box_.BoxImage(), Solid(40, 50, 60));
+}
+
+TEST_F(ResizePaneTest, ANewerPictureReplacesOneStillLoading) {
+  struct Row {
+    const char* name;
+    Bytes newer;
+    std::vector<std::uint8_t> shown;
+  };
+  const Row rows[] = {
+      {"a small one, shown at once", SolidBmp(3, 3, 7, 8, 9), Solid(7, 8, 9)},
+      {"another large one", SolidBmp(1000, 1100, 9, 8, 7), Solid(9, 8, 7)},
+  };
+  for (const Row& row : rows) {
+    box_.SetPicture(SolidBmp(1100, 1000, 1, 2, 3));
+    ASSERT_TRUE(box_.Loading()) << row.name;
+    box_.SetPicture(row.newer);
+    box_.FinishLoading();
+    // The older load's result arrives last and is dropped.
+    box_.WaitForLoaders();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box_.BoxImage(), row.shown) << row.name;
+    EXPECT_EQ(box_.Picture(), row.newer) << row.name;
+  }
+}
+
+TEST(PicBox, DestroyedWhileLoading) {
+  auto box = std::make_unique<PicBox>();
+  box->SetPicture(SolidBmp(1100, 1000, 1, 2, 3));
+  ASSERT_TRUE(box->Loading());
+  box.reset();  // waits for its worker; the result it posted goes with it
+  QCoreApplication::processEvents();
+}
+
+TEST_F(ResizePaneTest, ADamagedLaterImageEndsTheAnimation) {
+  box_.SetTimerEnabled(false);
+  GifImageSpec damaged = SolidImage(0, 0, 2, 2, 1, 1, 2);
+  damaged.codes = std::vector<std::uint32_t>{4, 1, 5};  // one pixel of four
+  box_.SetPicture(WriteGif(Screen(2, 2, Palette({{255, 0, 0}, {0, 0, 255}}),
+                                  {SolidImage(0, 0, 2, 2, 0, 1, 2), damaged})));
+  EXPECT_EQ(box_.BoxImage(), Solid(0, 0, 255));
+  EXPECT_FALSE(box_.StepAnimation());
+  EXPECT_FALSE(box_.Animated()) << "a still picture from then on";
+  EXPECT_EQ(box_.BoxImage(), Solid(0, 0, 255));
+  box_.SetTimerEnabled(true);
+  EXPECT_FALSE(box_.Playing());
+}
+
+// The worker ends when a damaged image ends the animation; the box then
+// still stops it cleanly when it gets a new picture or goes.
+TEST_F(ResizePaneTest, AWorkerEndedByADamagedImageIsStoppedCleanly) {
+  GifImageSpec damaged = SolidImage(0, 0, 2, 2, 1, 1, 1);
+  damaged.codes = std::vector<std::uint32_t>{4, 1, 5};  // one pixel of four
+  const Bytes gif = WriteGif(Screen(2, 2, Palette({{255, 0, 0}, {0, 0, 255}}),
+                                    {SolidImage(0, 0, 2, 2, 0, 1, 1), damaged}));
+  for (int round = 0; round < 2; ++round) {
+    box_.SetPicture(gif);
+    ASSERT_TRUE(box_.Playing());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !box_.Playing(); }, 5000)) << round;
+    EXPECT_EQ(box_.BoxImage(), Solid(0, 0, 255)) << round;
+  }
+  box_.SetPicture(SolidBmp(3, 3, 7, 8, 9));
+  EXPECT_EQ(box_.BoxImage(), Solid(7, 8, 9));
 }
 
 }  // namespace

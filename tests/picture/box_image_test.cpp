@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -11,6 +13,7 @@
 #include "jpeg_writer.h"
 #include "picture/jpeg.h"
 #include "picture_writers.h"
+#include "picture/snapshot_bmp.h"
 
 namespace tavrin {
 namespace {
@@ -261,6 +264,43 @@ TEST(BoxPicture, DrawingIntoAUsedRasterLeavesNothingOfItsFormerImage) {
   std::vector<std::uint8_t> wrong(100u * 99u * 3u, 0x5C);
   still.DrawBoxImage(kBackR, kBackG, kBackB, Resampling::kAverage, wrong);
   EXPECT_EQ(wrong, std::vector<std::uint8_t>(100u * 99u * 3u, 0x5C));
+}
+
+constexpr std::array<std::uint8_t, 2> kSof0 = {0xFF, 0xC0};
+
+TEST(BoxPicture, QuickToDecodeReadsOnlyTheDeclaredSizeTable) {
+  auto gif = [](int screen_w, int screen_h, int image_w, int image_h) {
+    return WriteGif(Screen(screen_w, screen_h, Palette({{0, 0, 0}, {255, 255, 255}}),
+                           {SolidImage(0, 0, image_w, image_h, 1)}));
+  };
+  auto declared = [](Bytes file, std::size_t at, std::initializer_list<std::uint8_t> bytes) {
+    std::copy(bytes.begin(), bytes.end(), file.begin() + static_cast<std::ptrdiff_t>(at));
+    return file;
+  };
+  const Bytes small_bmp = EncodeSnapshotBmp(2, 2, std::vector<std::uint8_t>(12, 9));
+  const Bytes jpeg = testing::EncodeJpeg({.width = 64, .height = 48});
+  // The frame header's height and width, big-endian after its length and precision.
+  const std::size_t sof = static_cast<std::size_t>(
+      std::search(jpeg.begin(), jpeg.end(), kSof0.begin(), kSof0.end()) - jpeg.begin());
+  struct Row {
+    const char* name;
+    Bytes bytes;
+    bool quick;
+  };
+  const Row rows[] = {
+      {"empty", {}, true},
+      {"no picture", {'h', 'e', 'l', 'l', 'o', '!', '!'}, true},
+      {"small BMP", small_bmp, true},
+      {"BMP declaring 2000 x 1000", declared(small_bmp, 18, {0xD0, 0x07, 0, 0, 0xE8, 0x03, 0, 0}), false},
+      {"BMP declaring 1024 x -1024, top-down", declared(small_bmp, 18, {0, 4, 0, 0, 0, 0xFC, 0xFF, 0xFF}), true},
+      {"small GIF", gif(10, 10, 10, 10), true},
+      {"GIF screen of 16384 x 4096", gif(16384, 4096, 1, 1), false},
+      {"GIF first image past a small screen", gif(4, 4, 2000, 1000), false},
+      {"small JPEG", jpeg, true},
+      {"JPEG declaring 4000 x 3000", declared(jpeg, sof + 5, {0x0B, 0xB8, 0x0F, 0xA0}), false},
+      {"more than 1 MB", Bytes((std::size_t{1} << 20) + 1, 0x42), false},
+  };
+  for (const Row& row : rows) EXPECT_EQ(QuickToDecode(row.bytes), row.quick) << row.name;
 }
 
 }  // namespace

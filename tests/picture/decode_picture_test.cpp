@@ -153,5 +153,31 @@ TEST(DecodePicture, GifGivesItsFirstImage) {
   EXPECT_EQ(picture->bgr, want);
 }
 
+// CheckPicture tells what DecodePicture gives, format and size or reason.
+TEST(DecodePicture, CheckPictureAgreesWithDecodingTable) {
+  const Bytes jpeg = testing::EncodeJpeg({.width = 37, .height = 21});
+  Bytes jpeg_cut(jpeg.begin(), jpeg.end() - 40);
+  Bytes gif = TwoImageGif("GIF89a");
+  Bytes gif_cut(gif.begin(), gif.begin() + 30);
+  const struct {
+    const char* name;
+    Bytes bytes;
+  } rows[] = {
+      {"BMP", SmallBmp()},         {"icon", SmallIcon(1)},   {"cursor", SmallIcon(2)},
+      {"PCX", SmallPcx()},         {"GIF", gif},             {"GIF cut in its first image", gif_cut},
+      {"JPEG", jpeg},              {"JPEG cut short", jpeg_cut},
+      {"five bytes", Text("BM123")}, {"unknown", Text("hello, world")},
+  };
+  for (const auto& row : rows) {
+    const auto decoded = DecodePicture(row.bytes);
+    const auto checked = CheckPicture(row.bytes);
+    ASSERT_EQ(checked.error(), decoded.error()) << row.name;
+    if (!decoded) continue;
+    EXPECT_EQ(checked->format, decoded->format) << row.name;
+    EXPECT_EQ(checked->width, decoded->width) << row.name;
+    EXPECT_EQ(checked->height, decoded->height) << row.name;
+  }
+}
+
 }  // namespace
 }  // namespace tavrin

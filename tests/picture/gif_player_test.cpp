@@ -118,6 +118,13 @@ INSTANTIATE_TEST_SUITE_P(
                      {SolidImage(0, 0, 4, 4, kGreen, 1), CheckerWithHoles(0, 0, 2),
                       WithTransparent(SolidImage(0, 0, 4, 4, kBlack, 1), kBlack)},
                      {"GGGG/GGGG/GGGG/GGGG", "GBGG/BGGG/GGGG/GGGG", "GGGG/GGGG/GGGG/GGGG"}},
+        // Wholly off the screen it covers nothing, so there is nothing to
+        // keep or to put back.
+        DisposalCase{"ImageOffTheScreenWithDisposal2",
+                     {SolidImage(0, 0, 1, 1, kGreen, 1), SolidImage(5, 1, 2, 2, kRed, 2),
+                      SolidImage(1, 5, 2, 2, kRed, 3), SolidImage(3, 3, 1, 1, kBlue, 1)},
+                     {"GWWW/WWWW/WWWW/WWWW", "GWWW/WWWW/WWWW/WWWW", "GWWW/WWWW/WWWW/WWWW",
+                      "GWWW/WWWW/WWWW/WWWB"}},
         DisposalCase{"ImagesPastTheScreenAreClipped",
                      {SolidImage(3, 3, 3, 3, kRed, 2), SolidImage(0, 0, 1, 1, kBlue, 1)},
                      {"WWWW/WWWW/WWWW/WWWR", "BWWW/WWWW/WWWW/WWWW", "BWWW/WWWW/WWWW/WWWR"}}),
@@ -146,23 +153,53 @@ TEST(GifPlayer, RefusesWhatIsNotAPlayableGif) {
   EXPECT_FALSE(GifPlayer::Open(nullptr));
 }
 
-TEST(GifPlayer, ALaterImageThatDoesNotDecodeIsPassedOver) {
-  GifImageSpec damaged = SolidImage(0, 0, 4, 4, kRed);
-  damaged.min_code_size = 12;
-  GifPlayer player = OpenPlayer(
-      Screen4x4({SolidImage(0, 0, 1, 1, kGreen), damaged, SolidImage(3, 3, 1, 1, kBlue)}));
-  ASSERT_TRUE(player.Step());
-  EXPECT_EQ(player.CurrentImage(), 1u);
-  EXPECT_EQ(Letters(player), "GWWW/WWWW/WWWW/WWWW");
-  ASSERT_TRUE(player.Step());
-  EXPECT_EQ(Letters(player), "GWWW/WWWW/WWWW/WWWB");
+// A damaged later image ends the animation at the last whole image; playing
+// goes on over the whole images only.
+TEST(GifPlayer, ADamagedLaterImageEndsTheAnimationTable) {
+  GifImageSpec beyond_table = SolidImage(0, 0, 4, 4, kRed);
+  beyond_table.codes = std::vector<std::uint32_t>{4, 1, 7, 5};  // 7: no such entry yet
+  GifImageSpec cut_short = SolidImage(0, 0, 4, 4, kRed);
+  cut_short.codes = std::vector<std::uint32_t>{4, 1, 1, 1, 5};  // 3 of 16 pixels
+  struct Row {
+    const char* name;
+    std::vector<GifImageSpec> images;
+    std::vector<std::string> after_steps;  // "" where Step gives false
+    std::size_t images_left;
+  };
+  const std::vector<Row> rows = {
+      {"third of four damaged",
+       {SolidImage(0, 0, 1, 1, kGreen), SolidImage(3, 3, 1, 1, kBlue), beyond_table,
+        SolidImage(1, 1, 1, 1, kRed)},
+       {"GWWW/WWWW/WWWW/WWWB", "GWWW/WWWW/WWWW/WWWB", "GWWW/WWWW/WWWW/WWWB"},
+       2},
+      {"second of two cut short: a still picture",
+       {SolidImage(0, 0, 1, 1, kGreen), cut_short},
+       {"", ""},
+       1},
+      {"last whole image's disposal runs before the first again",
+       {SolidImage(0, 0, 1, 1, kGreen), SolidImage(3, 3, 1, 1, kBlue, 2), cut_short},
+       {"GWWW/WWWW/WWWW/WWWB", "GWWW/WWWW/WWWW/WWWW", "GWWW/WWWW/WWWW/WWWB"},
+       2},
+  };
+  for (const Row& row : rows) {
+    GifPlayer player = OpenPlayer(Screen4x4(row.images));
+    for (std::size_t i = 0; i < row.after_steps.size(); ++i) {
+      const bool stepped = player.Step();
+      EXPECT_EQ(stepped, !row.after_steps[i].empty()) << row.name << ", step " << i;
+      if (stepped) {
+        EXPECT_EQ(Letters(player), row.after_steps[i]) << row.name << ", step " << i;
+      }
+    }
+    EXPECT_EQ(player.image_count(), row.images_left) << row.name;
+    EXPECT_EQ(player.Animated(), row.images_left > 1) << row.name;
+  }
 }
 
-TEST(GifPlayer, ShortDelaysBecomeOneTenthOfASecond) {
+TEST(GifPlayer, OnlyAStoredDelayOfZeroIsOurs) {
   const struct {
     int delay_cs;
     int shown_ms;
-  } rows[] = {{0, 100}, {1, 100}, {2, 20}, {5, 50}, {100, 1000}, {65535, 655350}};
+  } rows[] = {{0, 100}, {1, 10}, {2, 20}, {5, 50}, {100, 1000}, {65535, 655350}};
   for (const auto& row : rows) EXPECT_EQ(GifDelayMs(row.delay_cs), row.shown_ms) << row.delay_cs;
 }
 

@@ -324,8 +324,8 @@ TEST(GifLzwTest, DecodesGiflibsOwnEncoding) {
 
 TEST(GifLzwTest, DamagedDataTable) {
   // A 4 x 2 image of 4 colours: clear code 4, end code 5, first free entry 6.
-  // Decoding stops at damage; pixels not reached take the transparent index
-  // when there is one, else 0.
+  // An image is whole when its data yields every pixel; data that ends, or
+  // turns to nonsense, before the last pixel gives nothing.
   using Codes = std::vector<std::uint32_t>;
   struct Row {
     const char* name;
@@ -340,18 +340,21 @@ TEST(GifLzwTest, DamagedDataTable) {
   const Row rows[] = {
       {"whole", 2, Codes{4, 1, 2, 3, 0, 1, 2, 3, 0, 5}, {}, -1, DecodeError::kNone, {1, 2, 3, 0, 1, 2, 3, 0}},
       {"no clear code first", 2, Codes{1, 2, 3, 0, 1, 2, 3, 0, 5}, {}, -1, DecodeError::kNone, {1, 2, 3, 0, 1, 2, 3, 0}},
-      {"table strings", 2, Codes{4, 1, 2, 6, 7, 5}, {}, -1, DecodeError::kNone, {1, 2, 1, 2, 2, 1, 0, 0}},
-      {"code of the entry being defined", 2, Codes{4, 1, 6, 7, 5}, {}, -1, DecodeError::kNone, {1, 1, 1, 1, 1, 1, 0, 0}},
+      {"table strings", 2, Codes{4, 1, 2, 6, 7, 8, 5}, {}, -1, DecodeError::kNone, {1, 2, 1, 2, 2, 1, 1, 2}},
+      {"code of the entry being defined", 2, Codes{4, 1, 6, 7, 6, 5}, {}, -1, DecodeError::kNone, Indices(8, 1)},
       {"clear code resets a grown width", 2, Codes{4, 1, 2, 3, 0, 4, 3, 3, 7, 5}, {}, -1, DecodeError::kNone, {1, 2, 3, 0, 3, 3, 3, 3}},
-      {"code beyond the table stops the image", 2, Codes{4, 1, 2, 3, 9, 1, 5}, {}, -1, DecodeError::kNone, {1, 2, 3, 0, 0, 0, 0, 0}},
-      {"table code right after a clear", 2, Codes{4, 6, 1, 5}, {}, -1, DecodeError::kNone, Indices(8, 0)},
-      {"stop fills with the transparent index", 2, Codes{4, 1, 2, 3, 9, 1, 5}, {}, 2, DecodeError::kNone, {1, 2, 3, 2, 2, 2, 2, 2}},
-      {"end code early", 2, Codes{4, 1, 2, 5, 3, 3}, {}, -1, DecodeError::kNone, {1, 2, 0, 0, 0, 0, 0, 0}},
-      {"no end code", 2, Codes{4, 1, 2, 3}, {}, -1, DecodeError::kNone, {1, 2, 3, 0, 0, 0, 0, 0}},
+      {"no end code after the last pixel", 2, Codes{4, 1, 2, 3, 0, 1, 2, 3, 0}, {}, -1, DecodeError::kNone, {1, 2, 3, 0, 1, 2, 3, 0}},
       {"more pixels than the image", 2, Codes{4, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 5}, {}, -1, DecodeError::kNone, {1, 2, 3, 0, 1, 2, 3, 0}},
+      {"nonsense after the last pixel is not read", 2, Codes{4, 1, 2, 3, 0, 1, 2, 3, 0, 15}, {}, -1, DecodeError::kNone, {1, 2, 3, 0, 1, 2, 3, 0}},
       {"last string runs past the image", 2, Codes{4, 3, 3, 6, 7, 8, 5}, {}, -1, DecodeError::kNone, Indices(8, 3)},
-      {"data cut inside a code", 2, {}, GifBytes(whole.begin(), whole.begin() + 1), 3, DecodeError::kNone, {1, 3, 3, 3, 3, 3, 3, 3}},
-      {"no data at all", 2, {}, GifBytes{}, 2, DecodeError::kNone, Indices(8, 2)},
+      // Damaged: nothing, whatever came before the damage.
+      {"code beyond the table", 2, Codes{4, 1, 2, 3, 9, 1, 5}, {}, -1, DecodeError::kCorrupt, {}},
+      {"code beyond the table, transparent index", 2, Codes{4, 1, 2, 3, 9, 1, 5}, {}, 2, DecodeError::kCorrupt, {}},
+      {"table code right after a clear", 2, Codes{4, 6, 1, 5}, {}, -1, DecodeError::kCorrupt, {}},
+      {"end code early", 2, Codes{4, 1, 2, 5, 3, 3}, {}, -1, DecodeError::kTruncated, {}},
+      {"data ends half-way", 2, Codes{4, 1, 2, 3, 0}, {}, -1, DecodeError::kTruncated, {}},
+      {"data cut inside a code", 2, {}, GifBytes(whole.begin(), whole.begin() + 1), 3, DecodeError::kTruncated, {}},
+      {"no data at all", 2, {}, GifBytes{}, 2, DecodeError::kTruncated, {}},
       {"minimum code size 0", 0, {}, whole, -1, DecodeError::kCorrupt, {}},
       {"minimum code size 9", 9, {}, whole, -1, DecodeError::kCorrupt, {}},
       {"minimum code size 12", 12, {}, whole, -1, DecodeError::kCorrupt, {}},
@@ -420,34 +423,30 @@ TEST(GifLzwTest, ImageSizesTable) {
   }
 }
 
-TEST(GifLzwTest, HugeImageOnATinyBodyKeepsItsFewPixels) {
-  // The largest image the limits allow, with three pixels of data.
-  GifSpec spec = OneImage(1, 1, {});
-  spec.images[0].width = 16384;
-  spec.images[0].height = 4096;
-  spec.images[0].codes = std::vector<std::uint32_t>{4, 1, 2, 3};
-  const GifBytes bytes = WriteGif(spec);
-  auto gif = ParseGif(bytes);
-  ASSERT_TRUE(gif);
-  auto indices = DecodeGifIndices(bytes, gif->images[0]);
-  ASSERT_TRUE(indices);
-  Indices expected(std::size_t{16384} * 4096, 0);
-  expected[0] = 1;
-  expected[1] = 2;
-  expected[2] = 3;
-  EXPECT_TRUE(*indices == expected);
-}
-
-TEST(GifLzwTest, InterlacedImageCutShortFillsItsMissingRows) {
-  // 2 x 8 interlaced: the stream stores rows 0, 4, 2, 6, 1, 3, 5, 7. Only
-  // the first three stored rows arrive.
-  GifSpec spec = OneImage(2, 8, {}, 4);
-  spec.images[0].interlaced = true;
-  spec.images[0].codes = std::vector<std::uint32_t>{4, 1, 1, 2, 2, 3, 3};
-  const GifBytes bytes = WriteGif(spec);
-  auto indices = DecodeGifIndices(bytes, ParseGif(bytes)->images[0]);
-  ASSERT_TRUE(indices);
-  EXPECT_EQ(*indices, (Indices{1, 1, 0, 0, 3, 3, 0, 0, 2, 2, 0, 0, 0, 0, 0, 0}));
+TEST(GifLzwTest, CutShortImagesGiveNothingTable) {
+  // A huge image with three pixels of data, and an interlaced one whose
+  // stored rows stop half-way (2 x 8: rows come as 0, 4, 2, 6, 1, 3, 5, 7).
+  struct Row {
+    const char* name;
+    int width, height;
+    bool interlaced;
+    std::vector<std::uint32_t> codes;
+  };
+  const Row rows[] = {
+      {"largest image, three pixels", 16384, 4096, false, {4, 1, 2, 3}},
+      {"interlaced, three rows of eight", 2, 8, true, {4, 1, 1, 2, 2, 3, 3}},
+  };
+  for (const Row& row : rows) {
+    GifSpec spec = OneImage(1, 1, {}, 4);
+    spec.images[0].width = row.width;
+    spec.images[0].height = row.height;
+    spec.images[0].interlaced = row.interlaced;
+    spec.images[0].codes = row.codes;
+    const GifBytes bytes = WriteGif(spec);
+    auto gif = ParseGif(bytes);
+    ASSERT_TRUE(gif) << row.name;
+    EXPECT_EQ(DecodeGifIndices(bytes, gif->images[0]).error(), DecodeError::kTruncated) << row.name;
+  }
 }
 
 TEST(GifLzwTest, AScratchUsedForManyImagesGivesWhatAFreshOneGives) {
@@ -646,9 +645,8 @@ TEST(GifDecodeTest, FirstImageThatCannotBeDecodedGivesNothing) {
   EXPECT_EQ(DecodeGif(WriteGif(spec)).error(), DecodeError::kCorrupt);
 }
 
-// A GIF cut at every length never crashes: it gives nothing, or a picture
-// whose every pixel is what the whole GIF gives or what an unreached pixel
-// gives; and the pixels of a plain image arrive in order.
+// A GIF cut at every length never crashes: it gives nothing, or exactly
+// what the whole GIF gives; an image either decodes whole or not at all.
 TEST(GifDecodeTest, CutAtEveryLength) {
   GifSpec spec;
   spec.width = 23;
@@ -680,32 +678,24 @@ TEST(GifDecodeTest, CutAtEveryLength) {
     const GifBytes part(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
     auto gif = ParseGif(part);
     auto picture = DecodeGif(part);
-    EXPECT_EQ(gif.has_value(), picture.has_value()) << n;
-    if (!gif) continue;
+    if (!gif) {
+      EXPECT_FALSE(picture) << n;
+      continue;
+    }
+    EXPECT_EQ(picture.has_value(), DecodeGifIndices(part, gif->images[0]).has_value()) << n;
     ASSERT_LE(gif->images.size(), 3u) << n;
     for (std::size_t i = 0; i < gif->images.size(); ++i) {
       const GifImage& image = gif->images[i];
       EXPECT_EQ(image.data_offset, whole.images[i].data_offset) << n;
       auto indices = DecodeGifIndices(part, image);
-      ASSERT_TRUE(indices) << n;
-      ASSERT_EQ(indices->size(), whole_indices[i].size()) << n;
-      const std::uint8_t fill = image.transparent_index >= 0 ? 7 : 0;
-      if (!image.interlaced) {
-        auto first_missing = std::mismatch(indices->begin(), indices->end(), whole_indices[i].begin()).first;
-        EXPECT_TRUE(std::all_of(first_missing, indices->end(), [&](std::uint8_t v) { return v == fill; }))
-            << "image " << i << " cut at " << n;
-      }
-      for (std::size_t p = 0; p < indices->size(); ++p) {
-        ASSERT_TRUE((*indices)[p] == whole_indices[i][p] || (*indices)[p] == fill) << n << " " << p;
+      if (indices) {
+        EXPECT_EQ(*indices, whole_indices[i]) << "image " << i << " cut at " << n;
+      } else {
+        EXPECT_EQ(indices.error(), DecodeError::kTruncated) << "image " << i << " cut at " << n;
       }
     }
-    ASSERT_EQ(picture->bgr.size(), whole_picture.bgr.size());
-    for (std::size_t p = 0; p < picture->bgr.size(); p += 3) {
-      bool same = std::equal(picture->bgr.begin() + static_cast<std::ptrdiff_t>(p),
-                             picture->bgr.begin() + static_cast<std::ptrdiff_t>(p + 3),
-                             whole_picture.bgr.begin() + static_cast<std::ptrdiff_t>(p));
-      bool white = picture->bgr[p] == 255 && picture->bgr[p + 1] == 255 && picture->bgr[p + 2] == 255;
-      ASSERT_TRUE(same || white) << n << " pixel " << p / 3;
+    if (picture) {
+      EXPECT_EQ(picture->bgr, whole_picture.bgr) << n;
     }
   }
 }

@@ -230,7 +230,10 @@ std::vector<RefusedCase> RefusedCases() {
       {"WidthZero", WithSides(ok, 0, 16), DecodeError::kCorrupt},
       // Within the limits, with the data of 16 x 16.
       {"LargeSidesTinyBody", WithSides(ok, 16384, 4096), DecodeError::kTruncated},
-      {"ProgressiveLargeSidesTinyBody", WithSides(progressive, 8000, 8000), DecodeError::kTruncated},
+      // A progressive picture holds all its coefficients: 8000 x 8000 with
+      // colour halved needs 192 MB of them, which libjpeg is not given.
+      {"ProgressiveCoefficientsPastTheMemoryCap", WithSides(progressive, 8000, 8000), DecodeError::kTooLarge},
+      {"ProgressiveLargeSidesTinyBody", WithSides(progressive, 4000, 4000), DecodeError::kTruncated},
       {"NoEndMarker", no_end, DecodeError::kTruncated},
       {"ScanEndsEarly", scan_cut, DecodeError::kTruncated},
       {"GarbageAfterStart", garbage, DecodeError::kTruncated},
@@ -238,7 +241,10 @@ std::vector<RefusedCase> RefusedCases() {
        DecodeError::kUnsupported},
       // 1 + 3 x 63 x 3 scans: a valid progression, but past what we read.
       {"HundredsOfScans", EncodeJpeg({.width = 8, .height = 8, .quality = 100, .many_scans = 3}),
-       DecodeError::kCorrupt},
+       DecodeError::kTooLarge},
+      // 1 + 3 x 63 scans.
+      {"ScanPastTheScanLimit", EncodeJpeg({.width = 8, .height = 8, .quality = 100, .many_scans = 1}),
+       DecodeError::kTooLarge},
   };
 }
 
@@ -265,6 +271,88 @@ TEST(Jpeg, ToleratesStrayBytesBetweenSegmentsQuietly) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   ASSERT_TRUE(picture) << DecodeErrorText(picture.error());
   EXPECT_EQ(picture->bgr, ReferenceDecode(EncodeJpeg({})).bgr);
+}
+
+// Scans are limited in number and in the blocks they visit together; an
+// ordinary progression is far inside both.
+TEST(Jpeg, ProgressiveScanLimitsTable) {
+  struct Row {
+    const char* name;
+    testing::JpegSpec spec;
+    bool flat;  // one grey level: cheap to write at a large size
+    DecodeError error;
+  };
+  const Row rows[] = {
+      {"64 scans, the most", {.width = 8, .height = 8, .input = JCS_GRAYSCALE, .many_scans = 1}, false,
+       DecodeError::kNone},
+      {"ordinary progression, 4096 x 2048",
+       {.width = 4096, .height = 2048, .progressive = true}, true, DecodeError::kNone},
+      // 64 passes over 1600 rows of 2048 blocks: more blocks than 24 passes
+      // over a picture at the pixel limit.
+      {"64 scans over 16384 x 1600", {.width = 16384, .height = 1600, .input = JCS_GRAYSCALE, .many_scans = 1},
+       true, DecodeError::kTooLarge},
+  };
+  for (const Row& row : rows) {
+    const Bytes samples = row.flat ? Bytes(static_cast<std::size_t>(row.spec.width) *
+                                               static_cast<std::size_t>(row.spec.height) *
+                                               static_cast<std::size_t>(testing::Components(row.spec.input)),
+                                           120)
+                                   : testing::TestSamples(row.spec);
+    const auto picture = DecodeJpegScaled(EncodeJpeg(row.spec, samples), 100, 100);
+    EXPECT_EQ(picture.error(), row.error) << row.name << ": " << DecodeErrorText(picture.error());
+  }
+}
+
+// The top-left part is exactly that part of the whole decode, whatever the
+// colour sampling and wherever the cut falls against its blocks; damage
+// below the kept rows still gives nothing.
+TEST(Jpeg, TopLeftIsTheCropOfTheWholeDecodeTable) {
+  struct Row {
+    const char* name;
+    JpegSpec spec;
+    int keep_width, keep_height;
+  };
+  const Row rows[] = {
+      {"4:2:0, 333 x 257", {.width = 333, .height = 257, .luma_h = 2, .luma_v = 2}, 100, 100},
+      {"4:2:0, cut at a block edge", {.width = 250, .height = 170, .luma_h = 2, .luma_v = 2}, 96, 96},
+      {"4:2:0, cut one past a block edge", {.width = 250, .height = 170, .luma_h = 2, .luma_v = 2}, 97, 33},
+      {"4:2:0, 1 x 1 kept", {.width = 61, .height = 45, .luma_h = 2, .luma_v = 2}, 1, 1},
+      {"4:2:0, one column short of the width", {.width = 101, .height = 120, .luma_h = 2, .luma_v = 2}, 100, 100},
+      {"4:2:2, 203 x 119", {.width = 203, .height = 119, .luma_h = 2, .luma_v = 1}, 100, 100},
+      {"4:4:4, 150 x 150", {.width = 150, .height = 150, .luma_h = 1, .luma_v = 1}, 100, 100},
+      {"grey, 130 x 110", {.width = 130, .height = 110, .input = JCS_GRAYSCALE}, 100, 100},
+      {"CMYK, 140 x 105", {.width = 140, .height = 105, .input = JCS_CMYK}, 100, 100},
+      {"progressive 4:2:0, 211 x 149", {.width = 211, .height = 149, .progressive = true}, 100, 100},
+      {"smaller than kept", {.width = 70, .height = 50}, 100, 100},
+      {"wide and low", {.width = 1000, .height = 17}, 100, 100},
+      {"narrow and tall", {.width = 17, .height = 1000}, 100, 100},
+  };
+  for (const Row& row : rows) {
+    const Bytes file = EncodeJpeg(row.spec);
+    const auto whole = DecodeJpeg(file);
+    ASSERT_TRUE(whole) << row.name;
+    const auto part = DecodeJpegTopLeft(file, row.keep_width, row.keep_height);
+    ASSERT_TRUE(part) << row.name << ": " << DecodeErrorText(part.error());
+    EXPECT_EQ(part->full_width, whole->width) << row.name;
+    EXPECT_EQ(part->full_height, whole->height) << row.name;
+    const int w = std::min(row.keep_width, whole->width);
+    const int h = std::min(row.keep_height, whole->height);
+    ASSERT_EQ(part->picture.width, w) << row.name;
+    ASSERT_EQ(part->picture.height, h) << row.name;
+    Bytes expected;
+    for (int y = 0; y < h; ++y) {
+      const auto from = whole->bgr.begin() + static_cast<std::ptrdiff_t>(y) * whole->width * 3;
+      expected.insert(expected.end(), from, from + w * 3);
+    }
+    EXPECT_TRUE(part->picture.bgr == expected) << row.name;
+
+    // The data cut in its last rows: the kept rows are long done, but the
+    // picture is not whole.
+    Bytes cut(file.begin(), file.end() - static_cast<std::ptrdiff_t>(file.size() / 5));
+    cut.insert(cut.end(), {0xFF, 0xD9});
+    EXPECT_FALSE(DecodeJpeg(cut)) << row.name;
+    EXPECT_FALSE(DecodeJpegTopLeft(cut, row.keep_width, row.keep_height)) << row.name;
+  }
 }
 
 }  // namespace

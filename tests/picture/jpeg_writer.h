@@ -24,6 +24,7 @@ struct JpegSpec {
   unsigned restart_interval = 0;
   int quality = 90;
   int many_scans = 0;  // > 0: a progression of single coefficients, this many bit steps
+  int luma_h = 0, luma_v = 0;  // > 0: the first component's sampling factors (2, 2: 4:2:0)
 };
 
 inline int Components(J_COLOR_SPACE space) {
@@ -89,6 +90,8 @@ inline Bytes EncodeJpeg(const JpegSpec& s, const Bytes& samples) {
   if (s.stored != JCS_UNKNOWN) jpeg_set_colorspace(&cinfo, s.stored);
   if (Components(s.input) == 4) cinfo.write_Adobe_marker = s.adobe_marker ? TRUE : FALSE;
   jpeg_set_quality(&cinfo, s.quality, TRUE);
+  if (s.luma_h > 0) cinfo.comp_info[0].h_samp_factor = s.luma_h;
+  if (s.luma_v > 0) cinfo.comp_info[0].v_samp_factor = s.luma_v;
   if (s.progressive) jpeg_simple_progression(&cinfo);
   const std::vector<jpeg_scan_info> scans = ManyScans(cinfo.num_components, s.many_scans);
   if (s.many_scans > 0) {

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "picture/decode_picture.h"
+#include "picture/jpeg.h"
 #include "picture/limits.h"
 #include "picture/snapshot_bmp.h"
 
@@ -14,7 +16,7 @@ namespace tavrin {
 // A decoded picture shared by every object whose bytes were identical. The
 // bytes stay with it so that a hash hit can be confirmed.
 struct CartoonBox::SharedPicture {
-  Bytes bytes;
+  std::shared_ptr<const Bytes> bytes;
   ObjectPicture picture;
   bool opaque = false;  // no pixel of frame 1 has a transparency byte above 0
 };
@@ -112,7 +114,12 @@ void CartoonBox::SetBackColor(Colour colour) {
 }
 
 void CartoonBox::SetPic(ByteView bytes) {
-  pic_.assign(bytes.begin(), bytes.end());
+  pic_ = std::make_shared<const Bytes>(bytes.begin(), bytes.end());
+  RebuildBackground();
+}
+
+void CartoonBox::AdoptPic(Bytes&& bytes) {
+  pic_ = std::make_shared<const Bytes>(std::move(bytes));
   RebuildBackground();
 }
 
@@ -132,6 +139,13 @@ void CartoonBox::SetButtonFace(Rgb button_face) {
 }
 
 void CartoonBox::RebuildBackground() {
+  background_stale_ = true;
+  Repaint(Bounds());
+}
+
+void CartoonBox::EnsureBackground() const {
+  if (!background_stale_) return;
+  background_stale_ = false;
   const auto w = static_cast<std::size_t>(width_);
   const auto h = static_cast<std::size_t>(height_);
   background_.assign(w * h * 3, 0);
@@ -148,15 +162,22 @@ void CartoonBox::RebuildBackground() {
   }
 
   // The background picture is read by DecodePicture alone: PNG and anything
-  // else it refuses leave the plain colour.
-  Decoded<Picture> decoded = pic_.empty() ? Decoded<Picture>(DecodeError::kTooShort)
-                                          : DecodePicture(pic_);
+  // else it refuses leave the plain colour. A JPEG stretched with averaging
+  // is decoded only as large as the canvas needs, through libjpeg's DCT
+  // scaling (whose output pixels are block means), as the picture box does.
+  const Bytes& pic = *pic_;
+  const bool scaled_jpeg = pic_draw_mode_ == 1 && resampling_ == Resampling::kAverage &&
+                           pic.size() >= 6 && pic[0] == 0xFF && pic[1] == 0xD8;
+  Decoded<Picture> decoded = pic.empty() ? Decoded<Picture>(DecodeError::kTooShort)
+                             : scaled_jpeg ? DecodeJpegScaled(pic, width_, height_)
+                                           : DecodePicture(pic);
   const bool usable = decoded && decoded->width > 0 && decoded->height > 0 &&
                       decoded->bgr.size() == static_cast<std::size_t>(decoded->width) *
                                                  static_cast<std::size_t>(decoded->height) * 3;
   if (usable && w > 0 && h > 0) {
     // Icons and cursors are drawn onto white.
-    const Picture picture = FlattenMask(*decoded, 255, 255, 255);
+    Picture& picture = *decoded;
+    FlattenMaskInPlace(picture, 255, 255, 255);
     const int pw = picture.width;
     const int ph = picture.height;
     if (pic_draw_mode_ == 1) {
@@ -187,7 +208,6 @@ void CartoonBox::RebuildBackground() {
       }
     }
   }
-  Repaint(Bounds());
 }
 
 // ---- objects ----------------------------------------------------------------
@@ -230,26 +250,40 @@ Rect CartoonBox::AreaOf(const CanvasObject& object) const {
           object.picture->picture.width, object.picture->picture.height};
 }
 
-std::shared_ptr<const CartoonBox::SharedPicture> CartoonBox::LoadPicture(ByteView bytes) {
+std::shared_ptr<const CartoonBox::SharedPicture> CartoonBox::LoadPicture(ByteView bytes,
+                                                                          int keep_width,
+                                                                          int keep_height) {
   if (bytes.empty()) return nullptr;
+  // A held picture serves when it keeps at least what is asked for.
+  auto keeps_enough = [&](const ObjectPicture& p) {
+    return p.kept_width >= std::min(keep_width, p.width) &&
+           p.kept_height >= std::min(keep_height, p.height);
+  };
   const std::uint64_t hash = HashBytes(bytes);
   auto [begin, end] = picture_cache_.equal_range(hash);
   for (auto it = begin; it != end; ++it) {
     if (auto shared = it->second.lock();
-        shared && std::equal(bytes.begin(), bytes.end(), shared->bytes.begin(), shared->bytes.end())) {
+        shared && keeps_enough(shared->picture) &&
+        std::equal(bytes.begin(), bytes.end(), shared->bytes->begin(), shared->bytes->end())) {
       return shared;
     }
   }
 
-  Decoded<ObjectPicture> decoded = DecodeObjectPicture(bytes);
+  Decoded<ObjectPicture> decoded = DecodeObjectPicture(bytes, keep_width, keep_height);
   if (!decoded) return nullptr;
   const std::size_t pixels =
-      static_cast<std::size_t>(std::max(decoded->width, 0)) *
-      static_cast<std::size_t>(std::max(decoded->height, 0));
-  if (pixels == 0 || decoded->first.bgrt.size() != pixels * 4) return nullptr;
+      static_cast<std::size_t>(std::max(decoded->kept_width, 0)) *
+      static_cast<std::size_t>(std::max(decoded->kept_height, 0));
+  if (pixels == 0 || decoded->width <= 0 || decoded->height <= 0 ||
+      decoded->first.bgrt.size() != pixels * 4) {
+    return nullptr;
+  }
 
   auto shared = std::make_shared<SharedPicture>();
-  shared->bytes.assign(bytes.begin(), bytes.end());
+  // The background picture's own bytes are shared, not copied.
+  shared->bytes = bytes.data() == pic_->data() && bytes.size() == pic_->size()
+                      ? pic_
+                      : std::make_shared<const Bytes>(bytes.begin(), bytes.end());
   shared->picture = std::move(*decoded);
   const auto& bgrt = shared->picture.first.bgrt;
   shared->opaque = true;
@@ -277,7 +311,13 @@ void CartoonBox::SetObjectPicture(int id, ByteView bytes, ColourKey key) {
   object->picture.reset();
   object->transparent_color.reset();
 
-  object->picture = LoadPicture(bytes);
+  // Objects never move: columns and rows of the picture past the canvas's
+  // right and bottom edges can never show, so they are not kept.
+  const auto keep = [](int canvas_side, double position) {
+    const std::int64_t beyond = std::int64_t{canvas_side} - TruncatePosition(position);
+    return static_cast<int>(std::clamp<std::int64_t>(beyond, 1, std::int64_t{1} << 30));
+  };
+  object->picture = LoadPicture(bytes, keep(width_, object->left), keep(height_, object->top));
   if (!object->picture) return;
   switch (key.kind) {
     case KeyKind::kNone:
@@ -359,6 +399,7 @@ std::vector<std::uint8_t> CartoonBox::ComposeCanvas(Rect r) const {
     }
   }
   if (!covered) {
+    EnsureBackground();
     for (int y = 0; y < r.height; ++y) {
       const std::uint8_t* src =
           background_.data() + (static_cast<std::size_t>(r.top + y) * static_cast<std::size_t>(width_) +
@@ -374,8 +415,9 @@ std::vector<std::uint8_t> CartoonBox::ComposeCanvas(Rect r) const {
     const Rect area = Intersect(whole, r);
     if (area.Empty()) continue;
 
+    // Whatever lies on the canvas is within the kept part of frame 1.
     const ObjectPicture& picture = object.picture->picture;
-    const auto pw = static_cast<std::size_t>(picture.width);
+    const auto pw = static_cast<std::size_t>(picture.kept_width);
     const int alpha_t = (object.alpha * 255 + 50) / 100;
     const bool keyed = object.transparent_color.has_value();
     const Colour key = object.transparent_color.value_or(0);

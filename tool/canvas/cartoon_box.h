@@ -81,7 +81,8 @@ class CartoonBox {
   void SetBackColor(Colour colour);
   Colour BackColor() const { return back_color_; }
   void SetPic(ByteView bytes);  // any bytes, empty allowed; kept as given
-  const Bytes& Pic() const { return pic_; }
+  void AdoptPic(Bytes&& bytes);  // SetPic taking over bytes the caller no longer needs
+  const Bytes& Pic() const { return *pic_; }
   void SetPicDrawMode(int mode);  // 0 top-left, 1 stretched, 2 centred, 3 tiled; clamped
   int PicDrawMode() const { return pic_draw_mode_; }
   // How the stretched background scales: the display's colour depth decides
@@ -120,10 +121,15 @@ class CartoonBox {
   struct SharedPicture;
   struct CanvasObject;
 
+  // The background raster is made when a composition first needs it: a
+  // canvas whose background is hidden under an opaque object (the badge
+  // procedures always put one there) never decodes its picture for it.
   void RebuildBackground();
+  void EnsureBackground() const;
   void Repaint(Rect r) const;
   Rect AreaOf(const CanvasObject& object) const;
-  std::shared_ptr<const SharedPicture> LoadPicture(ByteView bytes);
+  std::shared_ptr<const SharedPicture> LoadPicture(ByteView bytes, int keep_width,
+                                                  int keep_height);
   CanvasObject* Find(int id);
   const CanvasObject* Find(int id) const;
 
@@ -131,10 +137,14 @@ class CartoonBox {
   int height_;
   Rgb button_face_;
   Colour back_color_ = kButtonFace;
-  Bytes pic_;
+  // Shared with the objects that show the same bytes (the badge procedures
+  // copy the background picture onto the canvas), so a large photo is held
+  // once.
+  std::shared_ptr<const Bytes> pic_ = std::make_shared<const Bytes>();
   int pic_draw_mode_ = 0;
   Resampling resampling_ = Resampling::kAverage;
-  std::vector<std::uint8_t> background_;  // width_ x height_, blue, green, red
+  mutable std::vector<std::uint8_t> background_;  // width_ x height_, blue, green, red
+  mutable bool background_stale_ = true;
 
   std::vector<CanvasObject> objects_;  // by id: objects_[id - 1]
   std::vector<int> stacking_;          // indices into objects_, bottom to top

@@ -1,16 +1,22 @@
 // dremlin-cli badge NAMES IN OUT: what the left pane does for a user who
 // opens IN, presses the badge buttons NAMES in order and saves the canvas.
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "assets/assets.h"
 #include "canvas/cartoon_box.h"
 #include "cli/commands.h"
+#include "cli/mapped_input.h"
 #include "files/whole_file.h"
 #include "picture/snapshot_bmp.h"
 
@@ -43,10 +49,39 @@ bool ParseNames(std::string_view list, std::vector<ByteView>& overlays) {
   }
 }
 
+// Asks the kernel for the pages of fresh memory about to be written in one
+// call, instead of taking a fault on each page as the copy first touches it
+// (on a virtual machine each fault is costly; a large photo has hundreds of
+// pages). Only a hint: nothing changes if the kernel does not take it.
+void PrefaultForWriting(std::uint8_t* data, std::size_t size) {
+#ifdef MADV_POPULATE_WRITE
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto begin = reinterpret_cast<std::uintptr_t>(data) & ~(page - 1);
+  const auto end = reinterpret_cast<std::uintptr_t>(data) + size;
+  if (page > 0 && size > 0) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+  (void)data;
+  (void)size;
+#endif
+}
+
 // The bytes of IN. An empty file is a readable file (the canvas then has no
 // background picture); a missing or unreadable one is an error here, where
-// the window would quietly read nothing.
+// the window would quietly read nothing. A plain file is mapped and copied
+// once (a large photo's bytes are then never zeroed first); anything else
+// is read as the window reads it.
 bool ReadInput(const std::filesystem::path& path, Bytes& bytes) {
+  {
+    const MappedInput mapped(path);
+    if (mapped.status() == MappedInput::Status::kMapped) {
+      const ByteView view = mapped.bytes();
+      bytes.reserve(view.size());
+      PrefaultForWriting(bytes.data(), view.size());
+      bytes.assign(view.begin(), view.end());
+      return true;
+    }
+    if (mapped.status() == MappedInput::Status::kEmpty) return true;
+  }
   bytes = ReadWholeFile(path);
   if (!bytes.empty()) return true;
   std::error_code ec;
@@ -76,7 +111,7 @@ int RunBadge(Args args) {
   canvas.SetResampling(Resampling::kAverage);
   canvas.SetPic(SamplePortrait());
   SeedCanvas(canvas);
-  canvas.SetPic(picture);
+  canvas.AdoptPic(std::move(picture));
   for (ByteView overlay : overlays) ApplyBadge(canvas, overlay);
 
   const Bytes snapshot = EncodeSnapshotBmp(kSide, kSide, canvas.ComposeCanvas(canvas.Bounds()));

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -80,17 +81,40 @@ bool WriteAll(int fd, const Bytes& bytes) {
   return true;
 }
 
+// The picture as a 24-bit BMP file, sent to `fd` row by row (bottom row
+// first) through a small buffer: a large picture is never held twice.
+bool WriteBmp(int fd, const Picture& picture) {
+  const Bytes header = SnapshotBmpHeader(picture.width, picture.height);
+  if (header.empty() || !WriteAll(fd, header)) return false;
+  const auto width = static_cast<std::size_t>(picture.width);
+  const std::size_t row = SnapshotBmpRowBytes(picture.width);
+  constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
+  const std::size_t rows_per_write = std::max<std::size_t>(1, kBufferBytes / row);
+  Bytes buffer;
+  buffer.reserve(rows_per_write * row);
+  for (int y = picture.height - 1; y >= 0; --y) {
+    const std::uint8_t* from = picture.bgr.data() + static_cast<std::size_t>(y) * width * 3;
+    buffer.insert(buffer.end(), from, from + width * 3);
+    buffer.resize(buffer.size() + row - width * 3, 0);  // padding
+    if (buffer.size() + row > buffer.capacity() || y == 0) {
+      if (!WriteAll(fd, buffer)) return false;
+      buffer.clear();
+    }
+  }
+  return true;
+}
+
 // Writes OUT through a temporary file beside it and a rename, so OUT is
 // either the whole new file or left as it was. Empty on success, else the
 // reason.
-std::string WriteOutput(const std::string& path, const Bytes& bytes) {
+std::string WriteOutput(const std::string& path, const Picture& picture) {
   std::string temp = path + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return std::strerror(errno);
   // mkstemp makes the file private; give it the mode a new file would get.
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  bool ok = ::fchmod(fd, 0666 & ~mask) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  bool ok = ::fchmod(fd, 0666 & ~mask) == 0 && WriteBmp(fd, picture) && ::fsync(fd) == 0;
   int error = errno;
   if (::close(fd) != 0 && ok) {
     ok = false;
@@ -133,16 +157,18 @@ int RunDecode(Args args) {
   const std::string in_path(args[0]);
   const std::string out_path(args[1]);
   int status = 0;
-  const auto picture = ReadPicture(in_path, status);
+  auto picture = ReadPicture(in_path, status);
   if (!picture) return status;
-  // Icons and cursors are drawn over white, as the canvas draws them.
-  const Picture flat = FlattenMask(*picture, 0xFF, 0xFF, 0xFF);
-  const Bytes file = EncodeSnapshotBmp(flat.width, flat.height, flat.bgr);
-  if (file.empty()) {
+  // Icons and cursors are drawn over white, as the canvas draws them. The
+  // picture is held once and written row by row.
+  Picture& flat = *picture;
+  FlattenMaskInPlace(flat, 0xFF, 0xFF, 0xFF);
+  if (SnapshotBmpHeader(flat.width, flat.height).empty() ||
+      flat.bgr.size() != static_cast<std::size_t>(flat.width) * static_cast<std::size_t>(flat.height) * 3) {
     std::fprintf(stderr, "dremlin-cli: %s: cannot be laid out as a BMP file\n", in_path.c_str());
     return kExitFailed;
   }
-  const std::string error = WriteOutput(out_path, file);
+  const std::string error = WriteOutput(out_path, flat);
   if (!error.empty()) {
     std::fprintf(stderr, "dremlin-cli: cannot write %s: %s\n", out_path.c_str(), error.c_str());
     return kExitFailed;
@@ -155,10 +181,19 @@ int RunInfo(Args args) {
     std::fputs("usage: dremlin-cli info IN\n", stderr);
     return kExitFailed;
   }
-  int status = 0;
-  const auto picture = ReadPicture(std::string(args[0]), status);
-  if (!picture) return status;
-  std::printf("%s %d x %d\n", FormatName(picture->format), picture->width, picture->height);
+  // Whether IN decodes, checked without holding its pixels.
+  const std::string path(args[0]);
+  const Input in = ReadInput(path);
+  if (!in.error.empty()) {
+    std::fprintf(stderr, "dremlin-cli: cannot read %s: %s\n", path.c_str(), in.error.c_str());
+    return kExitFailed;
+  }
+  const auto size = in.too_large ? Decoded<PictureSize>(DecodeError::kTooLarge) : CheckPicture(in.bytes);
+  if (!size) {
+    std::fprintf(stderr, "dremlin-cli: %s: %s\n", path.c_str(), DecodeErrorText(size.error()));
+    return kExitRefused;
+  }
+  std::printf("%s %d x %d\n", FormatName(size->format), size->width, size->height);
   return 0;
 }
 

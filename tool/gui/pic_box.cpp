@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include "gui/canvas_widget.h"
@@ -18,26 +19,91 @@ PicBox::PicBox(QWidget* parent)
   setFocusPolicy(Qt::NoFocus);
   // Every pixel is painted from shown_; Qt need not clear first.
   setAttribute(Qt::WA_OpaquePaintEvent);
-  timer_.setSingleShot(true);
-  // Each image's delay is measured on clock_, so a timer that fires a little
-  // late does not shift the images after it.
-  timer_.setTimerType(Qt::PreciseTimer);
-  connect(&timer_, &QTimer::timeout, this, [this] { ShowDueImages(); });
   clock_.start();
   Redraw();
 }
 
-PicBox::~PicBox() { timer_.stop(); }
+PicBox::~PicBox() {
+  StopPlaying();
+  // A worker posts its result to the box; none may outlive it. Results
+  // posted but not yet taken go with the box's pending events.
+  WaitForLoaders();
+}
 
 void PicBox::SetPicture(ByteView bytes) { SetPicture(Bytes(bytes.begin(), bytes.end())); }
 
 void PicBox::SetPicture(Bytes&& bytes) {
-  timer_.stop();
-  picture_ = BoxPicture();  // the old picture goes before the new one is decoded
-  picture_ = BoxPicture(std::move(bytes));
-  if (GifPlayer* player = picture_.player()) player->Start(clock_.elapsed());
+  StopPlaying();
+  loading_.reset();  // a load still running is dropped when it is done
+  {
+    const std::lock_guard<std::mutex> lock(picture_mutex_);
+    picture_ = BoxPicture();  // the old picture goes before the new one is decoded
+  }
+  bytes_ = std::make_shared<const Bytes>(std::move(bytes));
+  if (QuickToDecode(*bytes_)) {
+    Show(BoxPicture(bytes_));
+    return;
+  }
+  // Loaders that have finished are joined as new ones start.
+  std::erase_if(loaders_, [](Loader& loader) {
+    if (!loader.load->finished) return false;
+    loader.thread.join();
+    return true;
+  });
+  auto load = std::make_shared<Load>();
+  loading_ = load;
+  std::thread thread([this, load, bytes = bytes_] {
+    BoxPicture picture(bytes);
+    {
+      const std::lock_guard<std::mutex> lock(load->mutex);
+      load->result.emplace(std::move(picture));
+    }
+    load->ready.notify_all();
+    QMetaObject::invokeMethod(this, [this, load] { TakeLoad(load); }, Qt::QueuedConnection);
+    load->finished = true;
+  });
+  loaders_.push_back({std::move(thread), std::move(load)});
+}
+
+void PicBox::FinishLoading() {
+  if (!loading_) return;
+  const std::shared_ptr<Load> load = loading_;
+  {
+    std::unique_lock<std::mutex> lock(load->mutex);
+    load->ready.wait(lock, [&] { return load->result.has_value(); });
+  }
+  TakeLoad(load);
+}
+
+void PicBox::WaitForLoaders() {
+  for (Loader& loader : loaders_) loader.thread.join();
+  loaders_.clear();
+}
+
+void PicBox::TakeLoad(const std::shared_ptr<Load>& load) {
+  if (load != loading_) return;  // replaced by a newer picture, or already shown
+  loading_.reset();
+  std::optional<BoxPicture> result;
+  {
+    const std::lock_guard<std::mutex> lock(load->mutex);
+    result = std::move(load->result);
+  }
+  if (result) Show(std::move(*result));
+}
+
+void PicBox::Show(BoxPicture&& picture) {
+  {
+    const std::lock_guard<std::mutex> lock(picture_mutex_);
+    picture_ = std::move(picture);
+    if (GifPlayer* player = picture_.player()) player->Start(clock_.elapsed());
+  }
   Redraw();
-  ScheduleNextImage();
+  StartPlaying();
+}
+
+bool PicBox::Animated() const {
+  const std::lock_guard<std::mutex> lock(picture_mutex_);
+  return picture_.kind() == BoxPicture::Kind::kAnimation;
 }
 
 Resampling PicBox::BoxResampling() const {
@@ -48,41 +114,106 @@ Resampling PicBox::BoxResampling() const {
 void PicBox::SetTimerEnabled(bool enabled) {
   timer_enabled_ = enabled;
   if (!enabled) {
-    timer_.stop();
+    StopPlaying();
     return;
   }
-  if (GifPlayer* player = picture_.player()) player->Start(clock_.elapsed());
-  ScheduleNextImage();
+  if (Playing()) return;
+  {
+    const std::lock_guard<std::mutex> lock(picture_mutex_);
+    if (GifPlayer* player = picture_.player()) player->Start(clock_.elapsed());
+  }
+  StartPlaying();
 }
 
 bool PicBox::StepAnimation() {
-  GifPlayer* player = picture_.player();
-  if (player == nullptr || !player->Step()) return false;
-  player->Start(clock_.elapsed());
+  {
+    const std::lock_guard<std::mutex> lock(picture_mutex_);
+    GifPlayer* player = picture_.player();
+    if (player == nullptr || !player->Step()) return false;
+    player->Start(clock_.elapsed());
+  }
   Redraw();
-  ScheduleNextImage();
   return true;
 }
 
-void PicBox::ScheduleNextImage() {
-  const GifPlayer* player = picture_.player();
-  if (!timer_enabled_ || player == nullptr || !player->Animated()) return;
-  const std::int64_t wait = std::max<std::int64_t>(0, player->NextDueMs() - clock_.elapsed());
-  timer_.start(static_cast<int>(std::min<std::int64_t>(wait, 1 << 30)));
+void PicBox::StartPlaying() {
+  if (!timer_enabled_ || Playing() || !Animated()) return;
+  StopPlaying();  // a worker whose animation a damaged image ended
+  {
+    const std::lock_guard<std::mutex> lock(play_mutex_);
+    stop_playing_ = false;
+  }
+  player_thread_ = std::thread([this, generation = play_generation_] { Play(generation); });
 }
 
-void PicBox::ShowDueImages() {
-  GifPlayer* player = picture_.player();
-  if (player == nullptr) return;
-  if (player->Advance(clock_.elapsed())) Redraw();
-  ScheduleNextImage();
+void PicBox::StopPlaying() {
+  // Also a worker that has already returned: a damaged image ended its
+  // animation, and its thread still waits to be joined.
+  if (!player_thread_.joinable()) return;
+  {
+    const std::lock_guard<std::mutex> lock(play_mutex_);
+    stop_playing_ = true;
+  }
+  play_wake_.notify_all();
+  player_thread_.join();
+  ++play_generation_;
+}
+
+void PicBox::Play(std::uint64_t generation) {
+  std::vector<std::uint8_t> image(std::size_t{kSide} * kSide * 3);
+  std::int64_t rest_ms = 0;  // what the last image cost
+  std::unique_lock<std::mutex> play_lock(play_mutex_);
+  for (;;) {
+    std::int64_t due_ms = 0;
+    {
+      const std::lock_guard<std::mutex> lock(picture_mutex_);
+      const GifPlayer* player = picture_.player();
+      if (player == nullptr || !player->Animated()) return;  // a damaged image ended it
+      due_ms = player->NextDueMs();
+    }
+    const std::int64_t now_ms = clock_.elapsed();
+    const std::int64_t wait_ms = std::max({std::int64_t{0}, due_ms - now_ms, rest_ms});
+    if (play_wake_.wait_for(play_lock, std::chrono::milliseconds(wait_ms),
+                            [this] { return stop_playing_; })) {
+      return;
+    }
+    play_lock.unlock();
+    const std::int64_t started_ms = clock_.elapsed();
+    bool changed = false;
+    {
+      const std::lock_guard<std::mutex> lock(picture_mutex_);
+      GifPlayer* player = picture_.player();
+      if (player != nullptr && player->Advance(started_ms)) {
+        changed = true;
+        picture_.DrawBoxImage(face_[0], face_[1], face_[2], resampling_, image);
+      }
+    }
+    rest_ms = std::int64_t{clock_.elapsed()} - started_ms;
+    if (changed) {
+      QMetaObject::invokeMethod(
+          this,
+          [this, generation, image] {
+            if (generation != play_generation_) return;  // an older run's image
+            shown_ = image;
+            update();
+          },
+          Qt::QueuedConnection);
+    }
+    play_lock.lock();
+  }
 }
 
 void PicBox::Redraw() {
   const QColor face = palette().color(QPalette::Button);
-  picture_.DrawBoxImage(static_cast<std::uint8_t>(face.red()),
-                        static_cast<std::uint8_t>(face.green()),
-                        static_cast<std::uint8_t>(face.blue()), BoxResampling(), shown_);
+  const Resampling resampling = BoxResampling();
+  {
+    const std::lock_guard<std::mutex> lock(picture_mutex_);
+    face_[0] = static_cast<std::uint8_t>(face.red());
+    face_[1] = static_cast<std::uint8_t>(face.green());
+    face_[2] = static_cast<std::uint8_t>(face.blue());
+    resampling_ = resampling;
+    picture_.DrawBoxImage(face_[0], face_[1], face_[2], resampling_, shown_);
+  }
   update();
 }
 
@@ -94,15 +225,18 @@ void PicBox::paintEvent(QPaintEvent*) {
 }
 
 void PicBox::hideEvent(QHideEvent* event) {
-  timer_.stop();
+  StopPlaying();
   QWidget::hideEvent(event);
 }
 
 void PicBox::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (timer_.isActive()) return;
-  if (GifPlayer* player = picture_.player()) player->Start(clock_.elapsed());
-  ScheduleNextImage();
+  if (Playing()) return;
+  {
+    const std::lock_guard<std::mutex> lock(picture_mutex_);
+    if (GifPlayer* player = picture_.player()) player->Start(clock_.elapsed());
+  }
+  StartPlaying();
 }
 
 void PicBox::changeEvent(QEvent* event) {

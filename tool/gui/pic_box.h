@@ -1,14 +1,32 @@
 #pragma once
 // 图片框1: the resize pane's picture box. It keeps its own copy of the
 // picture bytes set on it and shows the whole picture stretched to 100 x 100
-// over the palette's button colour; an animated GIF plays on a timer of the
-// window's thread. What it paints is exactly BoxImage(), which the save
-// button records.
+// over the palette's button colour. What it paints is exactly BoxImage(),
+// which the save button records.
+//
+// An animated GIF plays on a worker thread of the box: it composes each
+// image when its time comes and hands the 100 x 100 image to the window's
+// thread, which only copies it and paints. The picture is shared between the
+// two under a lock. After an image that took t ms to make, the worker rests
+// at least t ms, so playing never takes more than half a core; an image that
+// then comes too late is shown for its full time from then on, so the
+// animation slows down rather than piling up work.
+//
+// A picture that decodes in a moment is shown at once. A larger one is
+// decoded on a worker thread, so that the window answers input meanwhile:
+// the box goes on showing what it showed (still) until the new picture is
+// ready, and a save in between records that. A newer picture replaces one
+// still loading, whose result is then dropped.
 
 #include <QElapsedTimer>
-#include <QTimer>
 #include <QWidget>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "picture/box_image.h"
@@ -31,8 +49,18 @@ class PicBox : public QWidget {
   void SetPicture(ByteView bytes);
   // The same, taking over bytes the caller no longer needs (a file just read).
   void SetPicture(Bytes&& bytes);
-  // Exactly the bytes last set, whether they decoded or not.
-  const Bytes& Picture() const { return picture_.bytes(); }
+  // Exactly the bytes last set, whether they decoded or not (also while
+  // they are still being decoded).
+  const Bytes& Picture() const { return *bytes_; }
+  // A picture is being decoded on the worker thread.
+  bool Loading() const { return loading_ != nullptr; }
+  // Waits until the picture being decoded is ready and shows it; nothing
+  // when none is loading. For tests and for leaving in a known state.
+  void FinishLoading();
+  // Waits until every worker has finished, including those of pictures
+  // already replaced (their results may still wait among the window's
+  // events, to be dropped there). For tests.
+  void WaitForLoaders();
   // The 100 x 100 image shown at this moment: rows from the top, blue,
   // green, red.
   const std::vector<std::uint8_t>& BoxImage() const { return shown_; }
@@ -40,13 +68,13 @@ class PicBox : public QWidget {
   Resampling BoxResampling() const;
 
   // A GIF of several images is set (whether or not its timer runs).
-  bool Animated() const { return picture_.kind() == BoxPicture::Kind::kAnimation; }
-  // The timer is waiting for the next image.
-  bool Playing() const { return timer_.isActive(); }
+  bool Animated() const;
+  // The worker is playing the animation.
+  bool Playing() const { return player_thread_.joinable() && Animated(); }
 
-  // For tests that drive the animation themselves: with the timer off the
-  // box changes only through StepAnimation, which draws the next image at
-  // once (false when there is no animation).
+  // For tests that drive the animation themselves: with the timer off no
+  // worker plays, and the box changes only through StepAnimation, which
+  // draws the next image at once (false when there is no animation).
   void SetTimerEnabled(bool enabled);
   bool StepAnimation();
 
@@ -59,15 +87,46 @@ class PicBox : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void Redraw();
-  void ScheduleNextImage();
-  void ShowDueImages();
+  // One load on the worker thread; the window thread takes its result.
+  struct Load {
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::optional<BoxPicture> result;  // set once, under `mutex`
+    std::atomic<bool> finished{false};  // the worker has nothing left to do
+  };
+  struct Loader {
+    std::thread thread;
+    std::shared_ptr<Load> load;
+  };
 
+  void Show(BoxPicture&& picture);
+  void TakeLoad(const std::shared_ptr<Load>& load);
+  void Redraw();
+  // Starts the worker for an animation (when the timer is on), and stops it
+  // and waits for it; images it handed over but the window has not yet
+  // taken are dropped.
+  void StartPlaying();
+  void StopPlaying();
+  void Play(std::uint64_t generation);
+
+  std::shared_ptr<const Bytes> bytes_ = std::make_shared<const Bytes>();
+  // What the worker and the window's thread share: the picture (its player
+  // steps) and how it is drawn.
+  mutable std::mutex picture_mutex_;
   BoxPicture picture_;
+  std::uint8_t face_[3] = {0, 0, 0};  // red, green, blue of the background
+  Resampling resampling_ = Resampling::kAverage;
+
+  std::shared_ptr<Load> loading_;       // the newest load, until it is shown
+  std::vector<Loader> loaders_;         // joined before the box goes
   std::vector<std::uint8_t> shown_;  // always kSide x kSide pixels, redrawn in place
-  QTimer timer_;
   QElapsedTimer clock_;
   bool timer_enabled_ = true;
+  std::thread player_thread_;
+  std::mutex play_mutex_;
+  std::condition_variable play_wake_;
+  bool stop_playing_ = false;          // under play_mutex_
+  std::uint64_t play_generation_ = 0;  // images of older runs are dropped
 };
 
 }  // namespace tavrin

@@ -1,6 +1,7 @@
 #include "picture/box_image.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <span>
 #include <utility>
@@ -31,6 +32,72 @@ BoxPicture::BoxPicture(ByteView bytes) : BoxPicture(Bytes(bytes.begin(), bytes.e
 
 BoxPicture::BoxPicture(Bytes&& bytes) : bytes_(std::make_shared<const Bytes>(std::move(bytes))) {
   Decode(*bytes_, bytes_);
+}
+
+BoxPicture::BoxPicture(std::shared_ptr<const Bytes> bytes)
+    : bytes_(bytes ? std::move(bytes) : std::make_shared<const Bytes>()) {
+  Decode(*bytes_, bytes_);
+}
+
+namespace {
+
+constexpr std::size_t kQuickBytes = std::size_t{1} << 20;
+constexpr std::uint64_t kQuickPixels = std::uint64_t{1} << 20;
+
+std::uint64_t Le16(ByteView b, std::size_t at) { return b[at] | (std::uint64_t{b[at + 1]} << 8); }
+std::uint64_t Be16(ByteView b, std::size_t at) { return (std::uint64_t{b[at]} << 8) | b[at + 1]; }
+
+// The pixels a JPEG's frame header declares; 0 when there is none.
+std::uint64_t JpegPixels(ByteView b) {
+  std::size_t at = 2;
+  while (at + 4 <= b.size()) {
+    if (b[at] != 0xFF) return 0;
+    const std::uint8_t marker = b[at + 1];
+    if (marker == 0xFF) {  // fill byte
+      ++at;
+      continue;
+    }
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+                       marker != 0xCC;
+    if (frame) return at + 9 <= b.size() ? Be16(b, at + 5) * Be16(b, at + 7) : 0;
+    if (marker == 0xDA) return 0;  // a scan before any frame
+    at += 2 + static_cast<std::size_t>(Be16(b, at + 2));
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool QuickToDecode(ByteView b) {
+  if (b.size() > kQuickBytes) return false;
+  if (b.size() < 6) return true;
+  std::uint64_t pixels = kQuickPixels + 1;
+  if (IsGif(b)) {
+    const Decoded<GifFile> gif = ParseGif(b);
+    if (!gif) return true;  // refused from its header
+    const GifImage& first = gif->images.front();
+    pixels = std::max(static_cast<std::uint64_t>(gif->screen_width) *
+                          static_cast<std::uint64_t>(gif->screen_height),
+                      static_cast<std::uint64_t>(first.width) * static_cast<std::uint64_t>(first.height));
+  } else if (IsJpeg(b)) {
+    pixels = JpegPixels(b);
+  } else if (b[0] == 'B' && b[1] == 'M') {
+    if (b.size() < 26) return true;
+    const auto width = static_cast<std::int32_t>(Le16(b, 18) | (Le16(b, 20) << 16));
+    const auto height = static_cast<std::int32_t>(Le16(b, 22) | (Le16(b, 24) << 16));
+    pixels = static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(width))) *
+             static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(height)));
+  } else if (b[0] == 0x0A) {
+    if (b.size() < 12) return true;
+    const std::uint64_t width = Le16(b, 8) >= Le16(b, 4) ? Le16(b, 8) - Le16(b, 4) + 1 : 0;
+    const std::uint64_t height = Le16(b, 10) >= Le16(b, 6) ? Le16(b, 10) - Le16(b, 6) + 1 : 0;
+    pixels = width * height;
+  } else if (b[0] == 0 && b[1] == 0 && (b[2] == 1 || b[2] == 2) && b[3] == 0) {
+    pixels = 256 * 256;  // an icon's images are at most 256 x 256 each
+  } else {
+    return true;  // no picture: nothing to decode
+  }
+  return pixels <= kQuickPixels;
 }
 
 BoxPicture BoxPicture::Borrowing(ByteView bytes) {

@@ -18,6 +18,12 @@ namespace tavrin {
 
 inline constexpr int kBoxSide = 100;
 
+// True when decoding these bytes for the box takes a moment at most: a file
+// of at most 1 MB whose header declares at most a megapixel (for a GIF, its
+// logical screen and its first image), or bytes that are no picture at all.
+// It reads only the header; anything it cannot size counts as slow.
+bool QuickToDecode(ByteView bytes);
+
 class BoxPicture {
  public:
   enum class Kind : std::uint8_t {
@@ -36,6 +42,8 @@ class BoxPicture {
   explicit BoxPicture(ByteView bytes);
   // The same, taking over bytes the caller no longer needs.
   explicit BoxPicture(Bytes&& bytes);
+  // The same, sharing bytes that nobody changes (null: no picture).
+  explicit BoxPicture(std::shared_ptr<const Bytes> bytes);
   // Decodes bytes that the caller keeps alive as long as the result, without
   // copying them (the command line shows a mapped file once); bytes() is
   // then empty.
@@ -43,7 +51,12 @@ class BoxPicture {
 
   // The bytes as they were given, also when they did not decode.
   const Bytes& bytes() const { return *bytes_; }
-  Kind kind() const { return kind_; }
+  // A GIF whose later image turns out damaged while it plays becomes a
+  // still picture then.
+  Kind kind() const {
+    if (player_) return player_->Animated() ? Kind::kAnimation : Kind::kStill;
+    return kind_;
+  }
   // Why there is no picture (kNone only); for the command line.
   DecodeError error() const { return error_; }
 

@@ -39,4 +39,22 @@ Decoded<Picture> DecodePicture(ByteView bytes) {
   return DecodeError::kUnknownFormat;
 }
 
+Decoded<PictureSize> CheckPicture(ByteView bytes) {
+  if (bytes.size() >= kMinPictureBytes && bytes[0] == 0xFF && bytes[1] == 0xD8) {
+    auto jpeg = DecodeJpegTopLeft(bytes, 1, 1);
+    if (!jpeg) return jpeg.error();
+    return PictureSize{PictureFormat::kJpeg, jpeg->full_width, jpeg->full_height};
+  }
+  if (bytes.size() >= kMinPictureBytes && (StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a"))) {
+    auto gif = ParseGif(bytes);
+    if (!gif) return gif.error();
+    auto first = DecodeGifIndices(bytes, gif->images.front());
+    if (!first) return first.error();
+    return PictureSize{PictureFormat::kGif, gif->screen_width, gif->screen_height};
+  }
+  auto picture = DecodePicture(bytes);
+  if (!picture) return picture.error();
+  return PictureSize{picture->format, picture->width, picture->height};
+}
+
 }  // namespace tavrin

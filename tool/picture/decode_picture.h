@@ -12,4 +12,15 @@ namespace tavrin {
 
 Decoded<Picture> DecodePicture(ByteView bytes);
 
+// What DecodePicture would give, told without holding the picture: its
+// format and size, or the reason it gives nothing. A JPEG is read through
+// without making its pixels; a GIF's first image is decoded but not drawn
+// on its screen; the other formats are decoded.
+struct PictureSize {
+  PictureFormat format = PictureFormat::kBmp;
+  int width = 0;
+  int height = 0;
+};
+Decoded<PictureSize> CheckPicture(ByteView bytes);
+
 }  // namespace tavrin

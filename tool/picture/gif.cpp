@@ -123,11 +123,12 @@ inline void CopyString(std::uint8_t* to, const std::uint8_t* from, std::size_t l
 // entry is kept as the place and length of that string and a code is decoded
 // by copying it: no prefix chains to walk, nothing allocated per code.
 //
-// Decodes at most out_size pixels into `out` (which has kSlack bytes more)
-// and returns how many it decoded. It stops early at the end code, at the
-// end of the stream, and at a code that refers to no table entry yet.
-// `stream` is followed by kSlack readable bytes.
-std::size_t DecodeLzw(std::span<const std::uint8_t> stream, int min_code_size, std::uint8_t* out,
+// Decodes out_size pixels into `out` (which has kSlack bytes more). An
+// image's data is whole when it yields every pixel; codes after the last
+// pixel are not read. It is damaged when the stream or an end code comes
+// before the last pixel (kTruncated) or a code refers to no table entry yet
+// (kCorrupt). `stream` is followed by kSlack readable bytes.
+DecodeError DecodeLzw(std::span<const std::uint8_t> stream, int min_code_size, std::uint8_t* out,
                       std::size_t out_size) {
   struct Entry {
     std::uint32_t place;
@@ -151,7 +152,7 @@ std::size_t DecodeLzw(std::span<const std::uint8_t> stream, int min_code_size, s
   std::size_t pos = 0;
 
   while (pos < out_size) {
-    if (bit_pos + static_cast<std::uint64_t>(code_bits) > stream_bits) break;
+    if (bit_pos + static_cast<std::uint64_t>(code_bits) > stream_bits) return DecodeError::kTruncated;
     auto code = static_cast<std::uint32_t>(Load64(data + (bit_pos >> 3)) >> (bit_pos & 7)) &
                 code_mask;
     bit_pos += static_cast<std::uint64_t>(code_bits);
@@ -163,7 +164,7 @@ std::size_t DecodeLzw(std::span<const std::uint8_t> stream, int min_code_size, s
       have_previous = false;
       continue;
     }
-    if (code == end_code) break;
+    if (code == end_code) return DecodeError::kTruncated;
 
     std::size_t room = out_size - pos;
     std::uint32_t length;
@@ -171,7 +172,7 @@ std::size_t DecodeLzw(std::span<const std::uint8_t> stream, int min_code_size, s
       out[pos] = static_cast<std::uint8_t>(code);
       length = 1;
     } else if (!have_previous) {
-      break;  // a table code right after a clear: the table holds nothing yet
+      return DecodeError::kCorrupt;  // a table code right after a clear: the table holds nothing
     } else if (code < next) {
       length = table[code].length;
       CopyString(out + pos, out + table[code].place, std::min<std::size_t>(length, room));
@@ -182,7 +183,7 @@ std::size_t DecodeLzw(std::span<const std::uint8_t> stream, int min_code_size, s
       CopyString(out + pos, out + previous_place, std::min<std::size_t>(previous_length, room));
       if (length <= room) out[pos + previous_length] = out[previous_place];
     } else {
-      break;  // beyond the table: the rest of the image is lost
+      return DecodeError::kCorrupt;  // beyond the table
     }
 
     if (have_previous && next < kTableSize) {
@@ -201,7 +202,7 @@ std::size_t DecodeLzw(std::span<const std::uint8_t> stream, int min_code_size, s
     previous_length = length;
     pos += std::min<std::size_t>(length, room);
   }
-  return pos;
+  return DecodeError::kNone;
 }
 
 // Rows of an interlaced image come in four passes: every 8th row from 0,
@@ -356,7 +357,8 @@ Decoded<GifFile> ParseGif(ByteView bytes) {
     reader.U8();
     if (!reader.ok()) break;
 
-    // Its data may be cut short: the image keeps what there is.
+    // Its data may be cut short after the descriptor; decoding the image
+    // says whether it is whole.
     gif.images.push_back(image);
     control = GraphicControl{};  // a graphic control block covers one image
     if (!SkipSubBlocks(reader)) break;
@@ -387,15 +389,13 @@ Decoded<std::span<const std::uint8_t>> DecodeGifIndicesInto(ByteView bytes, cons
   if (min_code_size < 1 || min_code_size > 8) return DecodeError::kCorrupt;
   const std::span<const std::uint8_t> stream = GatherSubBlocks(reader, scratch.stream);
 
-  // Only the pixels the stream does not reach are filled; the decoder
-  // writes all the others.
+  // The decoder writes every pixel of a whole image; a damaged one gives
+  // nothing, whatever it decoded before the damage.
   const auto pixels = static_cast<std::size_t>(width * height);
   std::uint8_t* indices = scratch.indices.Reserve(pixels + kSlack);
   std::uint8_t* decoded_into = image.interlaced ? scratch.passes.Reserve(pixels + kSlack) : indices;
-  std::size_t decoded = DecodeLzw(stream, min_code_size, decoded_into, pixels);
-  const auto fill = static_cast<std::uint8_t>(
-      image.transparent_index >= 0 && image.transparent_index <= 255 ? image.transparent_index : 0);
-  std::memset(decoded_into + decoded, fill, pixels - decoded);
+  const DecodeError damage = DecodeLzw(stream, min_code_size, decoded_into, pixels);
+  if (damage != DecodeError::kNone) return damage;
 
   if (image.interlaced) {
     Deinterlace(decoded_into, indices, static_cast<std::size_t>(width),

@@ -6,10 +6,11 @@
 // DecodeGifIndices gives an image's palette indices and DrawGifImage puts
 // them on a screen raster. DecodeGif does both for the first image.
 //
-// Damaged data is kept where it can be: an image whose data ends early, or
-// turns to nonsense (a code beyond the table), keeps the pixels decoded so
-// far; the rest take its transparent index when it has one (so they show
-// what lies beneath), else index 0. Many GIFs in the wild end early.
+// Damaged data gives nothing: an image whose data ends before its last
+// pixel (the data cut short, or an end code too soon) or turns to nonsense
+// (a code beyond the table) does not decode, however much of it came
+// before the damage, as a JPEG cut short gives nothing. Codes after the
+// last pixel are not looked at.
 
 #include <cstddef>
 #include <cstdint>
@@ -50,8 +51,8 @@ Decoded<GifFile> ParseGif(ByteView bytes);
 // The palette indices of one image of ParseGif(bytes), width * height, rows
 // from the top (interlaced images de-interlaced). Empty for an image of zero
 // size. Nothing for an LZW minimum code size outside 1..8 (no colour table
-// has more than 256 entries, and 12 would overflow the code table) or an
-// image beyond the size limits.
+// has more than 256 entries, and 12 would overflow the code table), an
+// image beyond the size limits, or damaged data.
 Decoded<std::vector<std::uint8_t>> DecodeGifIndices(ByteView bytes, const GifImage& image);
 
 // Working memory of DecodeGifIndicesInto that outlives one image: an

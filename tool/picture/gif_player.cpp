@@ -13,7 +13,7 @@ bool RestoresArea(int disposal) { return disposal == 2 || disposal == 3; }
 
 }  // namespace
 
-int GifDelayMs(int delay_cs) { return delay_cs <= 1 ? kShortDelayMs : delay_cs * 10; }
+int GifDelayMs(int delay_cs) { return delay_cs <= 0 ? kShortDelayMs : delay_cs * 10; }
 
 Decoded<GifPlayer> GifPlayer::Open(std::shared_ptr<const Bytes> bytes) {
   if (!bytes) return DecodeError::kTooShort;
@@ -47,6 +47,8 @@ GifPlayer::Area GifPlayer::ScreenArea(const GifImage& image) const {
   const int top = std::clamp(image.top, 0, height());
   const int right = std::clamp(image.left + image.width, left, width());
   const int bottom = std::clamp(image.top + image.height, top, height());
+  // An image wholly off the screen covers nothing: no rows, no columns.
+  if (right == left || bottom == top) return {};
   return {left, top, right - left, bottom - top};
 }
 
@@ -76,14 +78,14 @@ void GifPlayer::RestoreSavedArea() {
 }
 
 bool GifPlayer::DrawImage(std::size_t index) {
+  const GifImage& image = file_.images[index];
+  Decoded<std::span<const std::uint8_t>> indices = DecodeGifIndicesInto(bytes_, image, scratch_);
+  if (!indices) return false;
   // The previous image asked for its area back (disposal 2 and 3 alike).
   if (restore_pending_) {
     RestoreSavedArea();
     restore_pending_ = false;
   }
-  const GifImage& image = file_.images[index];
-  Decoded<std::span<const std::uint8_t>> indices = DecodeGifIndicesInto(bytes_, image, scratch_);
-  if (!indices) return false;
   if (RestoresArea(image.disposal)) {
     SaveArea(ScreenArea(image));
     restore_pending_ = true;
@@ -94,10 +96,18 @@ bool GifPlayer::DrawImage(std::size_t index) {
 
 bool GifPlayer::Step() {
   if (!Animated()) return false;
-  current_ = (current_ + 1) % file_.images.size();
-  // An image whose data does not decode is passed over: the composition
-  // stays as it was and is shown for that image's delay.
-  DrawImage(current_);
+  const std::size_t next = (current_ + 1) % file_.images.size();
+  if (DrawImage(next)) {
+    current_ = next;
+    return true;
+  }
+  // The animation ends at the last whole image. Image 0 always decodes
+  // (Open drew it), so only a later image can be damaged here.
+  if (next == 0) return false;
+  file_.images.resize(next);
+  if (!Animated()) return false;
+  current_ = 0;
+  DrawImage(0);
   return true;
 }
 
@@ -106,7 +116,7 @@ void GifPlayer::Start(std::int64_t now_ms) { shown_since_ms_ = now_ms; }
 bool GifPlayer::Advance(std::int64_t now_ms) {
   if (!Animated() || now_ms < NextDueMs()) return false;
   const std::int64_t due_ms = NextDueMs();
-  Step();
+  if (!Step()) return false;  // a damaged image ended the animation
   shown_since_ms_ = now_ms - due_ms < CurrentDelayMs() ? due_ms : now_ms;
   return true;
 }

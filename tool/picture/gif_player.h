@@ -19,10 +19,10 @@
 
 namespace tavrin {
 
-// How long an image with this stored delay (hundredths of a second) stays.
-// Delays of 0 and 1 hundredth become 100 ms, as web browsers show them: many
-// GIFs store 0 and mean "as fast as you like", and playing them at full speed
-// would only burn the processor.
+// How long an image with this stored delay (hundredths of a second) stays:
+// the delay itself, 10 ms for 1 hundredth. Only a delay of 0 says nothing
+// (many GIFs store it and mean "as fast as you like"); it becomes 100 ms,
+// since playing such images at full speed would only burn the processor.
 int GifDelayMs(int delay_cs);
 
 class GifPlayer {
@@ -49,6 +49,12 @@ class GifPlayer {
 
   // Draws the next image (the first again after the last). False, and
   // nothing changes, for a still picture.
+  //
+  // An image whose data is damaged ends the animation at the image before
+  // it: the damaged one and all after it are dropped, the composition stays
+  // as the last whole image left it, and playing goes on with the first
+  // image (a GIF left with one whole image becomes a still picture, and
+  // Step then gives false).
   bool Step();
 
   // The clock. Start says when the current image began to show; Advance
@@ -76,7 +82,8 @@ class GifPlayer {
   void SaveArea(Area area);
   void RestoreSavedArea();
   // Decodes and draws one image with the disposal steps around it; false
-  // when its data does not decode (the composition is then left as it was).
+  // when its data does not decode (the composition is then left as it was,
+  // the previous image's disposal still to come).
   bool DrawImage(std::size_t index);
 
   ByteView bytes_;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>  // jpeglib.h uses FILE and size_t without including them
+#include <utility>
 #include <vector>
 
 #include <jerror.h>
@@ -22,14 +24,22 @@
 namespace tavrin {
 namespace {
 
-// Enough for the coefficient buffers of a progressive four-component
-// picture at the pixel limit (2 bytes per coefficient per component) and
-// the working rows; libjpeg refuses to go past it.
-constexpr long kMaxMemoryBytes = 640L << 20;
+// What libjpeg may allocate for one picture; past it, it refuses (through
+// JERR_NO_BACKING_STORE) instead of allocating. A progressive picture holds
+// every coefficient of the whole picture, 2 bytes each: this covers a
+// progressive photo of about 42 megapixels with its colour halved both ways
+// (28 with full colour), and a baseline picture at the pixel limit, which
+// needs only a few rows. A header of a few bytes can declare far more.
+constexpr long kMaxMemoryBytes = 128L << 20;
 
-// Progressive pictures of a few bytes can declare thousands of scans over a
-// large area; real encoders write a dozen or so.
-constexpr int kMaxScans = 500;
+// Progressive scans: real encoders write about ten (a dozen at most), but
+// a small file can hold hundreds, each a pass over the whole picture. Both
+// the number of scans and the blocks they visit together are capped, so the
+// cost of a picture stays near that of an ordinary one of its size.
+constexpr int kMaxScans = 64;
+// Blocks of 8 x 8 samples that all scans together may visit: 24 passes over
+// a 64-megapixel picture's luminance.
+constexpr std::uint64_t kMaxScanBlocks = std::uint64_t{24} << 20;
 
 // Rows handed to libjpeg per call, enough for any upsampling it does.
 constexpr JDIMENSION kRowBatch = 16;
@@ -40,14 +50,22 @@ struct ErrorManager {
   DecodeError error;
 };
 
+// The progress monitor and the scan work counted so far.
+struct Progress {
+  jpeg_progress_mgr pub;  // first, so libjpeg's pointer is also ours
+  int scan = 0;           // the input scan last counted
+  std::uint64_t blocks = 0;
+};
+
 struct Session {
   jpeg_decompress_struct cinfo;
   ErrorManager err;
-  jpeg_progress_mgr progress;
+  Progress progress;
   // What StepReadRows fills next.
   std::uint8_t* batch_out;
   JDIMENSION batch_count;
   std::uint8_t* cmyk_row;  // null unless four components
+  JDIMENSION crop_width;   // what StepCrop asks for
 };
 
 ErrorManager& Errors(j_common_ptr cinfo) { return *reinterpret_cast<ErrorManager*>(cinfo->err); }
@@ -81,11 +99,21 @@ void OnMessage(j_common_ptr cinfo, int level) {
 
 void OnOutputMessage(j_common_ptr) {}
 
-void OnProgress(j_common_ptr cinfo) {
-  if (!cinfo->is_decompressor) return;
-  if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans) {
-    Fail(cinfo, DecodeError::kCorrupt);
+// Called while libjpeg reads the data, many times a scan: each new scan is
+// counted once, with the blocks of the components it covers.
+void OnProgress(j_common_ptr common) {
+  if (!common->is_decompressor) return;
+  const auto cinfo = reinterpret_cast<j_decompress_ptr>(common);
+  auto& progress = *reinterpret_cast<Progress*>(cinfo->progress);
+  if (cinfo->input_scan_number == progress.scan) return;
+  progress.scan = cinfo->input_scan_number;
+  if (progress.scan > kMaxScans) Fail(common, DecodeError::kTooLarge);
+  for (int i = 0; i < cinfo->comps_in_scan && i < MAX_COMPS_IN_SCAN; ++i) {
+    const jpeg_component_info* component = cinfo->cur_comp_info[i];
+    if (component == nullptr) continue;
+    progress.blocks += std::uint64_t{component->width_in_blocks} * component->height_in_blocks;
   }
+  if (progress.blocks > kMaxScanBlocks) Fail(common, DecodeError::kTooLarge);
 }
 
 // Creates the decompressor on `bytes` and reads up to the first scan.
@@ -98,8 +126,8 @@ bool StepReadHeader(Session* s, const std::uint8_t* data, std::size_t size) {
   if (setjmp(s->err.jump)) return false;
   jpeg_create_decompress(&s->cinfo);
   s->cinfo.mem->max_memory_to_use = kMaxMemoryBytes;
-  s->progress.progress_monitor = OnProgress;
-  s->cinfo.progress = &s->progress;
+  s->progress.pub.progress_monitor = OnProgress;
+  s->cinfo.progress = &s->progress.pub;
   jpeg_mem_src(&s->cinfo, data, static_cast<unsigned long>(size));
   jpeg_read_header(&s->cinfo, TRUE);
   return true;
@@ -145,6 +173,31 @@ bool StepStart(Session* s) {
   return true;
 }
 
+// Narrows the decode to the columns 0 ... s->crop_width - 1 or a little
+// more: libjpeg widens the crop to whole blocks of its colour sampling.
+bool StepCrop(Session* s) {
+  if (setjmp(s->err.jump)) return false;
+  JDIMENSION left = 0;
+  JDIMENSION width = s->crop_width;
+  jpeg_crop_scanline(&s->cinfo, &left, &width);
+  return true;
+}
+
+// Reads past the rows below the last one kept, up to the last row, without
+// making them into pixels: libjpeg still reads their data (so that data cut
+// short or damaged there is found as in a whole decode) but skips the rest
+// of the work. The last row is read as usual, since libjpeg skips to the
+// end of a picture without reading anything.
+bool StepSkipToLastRow(Session* s) {
+  if (setjmp(s->err.jump)) return false;
+  while (s->cinfo.output_scanline + 1 < s->cinfo.output_height) {
+    if (jpeg_skip_scanlines(&s->cinfo, s->cinfo.output_height - 1 - s->cinfo.output_scanline) == 0) {
+      Fail(reinterpret_cast<j_common_ptr>(&s->cinfo), DecodeError::kTruncated);
+    }
+  }
+  return true;
+}
+
 // Decodes up to s->batch_count rows (1 ... kRowBatch) from the next one on
 // into s->batch_out, output_width * 3 bytes a row; four-component pictures
 // pass row by row through s->cmyk_row (output_width * 4 bytes). The request
@@ -179,7 +232,12 @@ class SessionGuard {
   Session& s_;
 };
 
-Decoded<Picture> Decode(ByteView bytes, int min_width, int min_height) {
+// Decodes at the smallest scale that covers min_width x min_height and keeps
+// the top-left keep_width x keep_height pixels of the output (all of it when
+// smaller); `full_width` and `full_height` receive the whole output's size.
+Decoded<Picture> Decode(ByteView bytes, int min_width, int min_height, JDIMENSION keep_width,
+                        JDIMENSION keep_height, int* full_width = nullptr,
+                        int* full_height = nullptr) {
   if (bytes.size() < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8) return DecodeError::kUnknownFormat;
   Session s{};
   const SessionGuard guard(s);
@@ -200,23 +258,58 @@ Decoded<Picture> Decode(ByteView bytes, int min_width, int min_height) {
     return s.err.error;
   }
 
-  Picture picture;
-  picture.format = PictureFormat::kJpeg;
-  picture.width = static_cast<int>(s.cinfo.output_width);
-  picture.height = static_cast<int>(s.cinfo.output_height);
-  const std::size_t stride = std::size_t{s.cinfo.output_width} * 3;
   std::vector<std::uint8_t> cmyk_row(four_components ? std::size_t{s.cinfo.output_width} * 4 : 0);
   s.cmyk_row = four_components ? cmyk_row.data() : nullptr;
   if (!StepStart(&s)) return s.err.error;
-  // The rows are zeroed batch by batch just before libjpeg fills them: the
-  // memory is warm when written, and a large declared picture whose data
-  // ends at once costs no more than its first rows.
-  picture.bgr.reserve(stride * s.cinfo.output_height);
-  while (s.cinfo.output_scanline < s.cinfo.output_height) {
+  if (full_width != nullptr) *full_width = static_cast<int>(s.cinfo.output_width);
+  if (full_height != nullptr) *full_height = static_cast<int>(s.cinfo.output_height);
+  const JDIMENSION kept_width = std::min(keep_width, s.cinfo.output_width);
+  const JDIMENSION kept_height = std::min(keep_height, s.cinfo.output_height);
+  // One column more than kept, so that the last kept column is upsampled
+  // from its true right-hand neighbour, not from a copy of itself at the
+  // crop's edge: the kept pixels are exactly those of a whole decode.
+  if (kept_width < s.cinfo.output_width - 1) {
+    s.crop_width = kept_width + 1;
+    if (!StepCrop(&s)) return s.err.error;
+  }
+
+  Picture picture;
+  picture.format = PictureFormat::kJpeg;
+  picture.width = static_cast<int>(kept_width);
+  picture.height = static_cast<int>(kept_height);
+  // libjpeg writes rows of the (cropped) output width; each is cut to the
+  // kept width once its batch is done.
+  const std::size_t stride = std::size_t{s.cinfo.output_width} * 3;
+  const std::size_t kept_stride = std::size_t{kept_width} * 3;
+  const bool whole_rows = stride == kept_stride;
+  const bool cut_below = kept_height < s.cinfo.output_height;
+  std::vector<std::uint8_t> batch(whole_rows && !cut_below ? 0 : stride * kRowBatch);
+  // The rows are kept batch by batch as libjpeg fills them (whole rows
+  // straight into the picture, the memory warm when written): a large
+  // declared picture whose data ends at once costs no more than its first
+  // rows.
+  picture.bgr.reserve(kept_stride * kept_height);
+  while (s.cinfo.output_scanline < kept_height) {
     const JDIMENSION first = s.cinfo.output_scanline;
-    s.batch_count = std::min<JDIMENSION>(kRowBatch, s.cinfo.output_height - first);
-    picture.bgr.resize(std::max(picture.bgr.size(), (std::size_t{first} + s.batch_count) * stride));
-    s.batch_out = picture.bgr.data() + first * stride;
+    s.batch_count = std::min<JDIMENSION>(kRowBatch, kept_height - first);
+    if (whole_rows) {
+      picture.bgr.resize(std::max(picture.bgr.size(), (std::size_t{first} + s.batch_count) * stride));
+      s.batch_out = picture.bgr.data() + first * stride;
+      if (!StepReadRows(&s)) return s.err.error;
+      continue;
+    }
+    s.batch_out = batch.data();
+    if (!StepReadRows(&s)) return s.err.error;
+    const JDIMENSION got = s.cinfo.output_scanline - first;
+    for (JDIMENSION row = 0; row < got; ++row) {
+      const std::uint8_t* from = batch.data() + std::size_t{row} * stride;
+      picture.bgr.insert(picture.bgr.end(), from, from + kept_stride);
+    }
+  }
+  if (s.cinfo.output_scanline < s.cinfo.output_height) {
+    if (!StepSkipToLastRow(&s)) return s.err.error;
+    s.batch_count = 1;
+    s.batch_out = batch.data();
     if (!StepReadRows(&s)) return s.err.error;
   }
   // The picture is complete; whatever follows the last scan is not read.
@@ -225,10 +318,24 @@ Decoded<Picture> Decode(ByteView bytes, int min_width, int min_height) {
 
 }  // namespace
 
-Decoded<Picture> DecodeJpeg(ByteView bytes) { return Decode(bytes, 1 << 30, 1 << 30); }
+constexpr JDIMENSION kEverything = ~JDIMENSION{0};
+
+Decoded<Picture> DecodeJpeg(ByteView bytes) {
+  return Decode(bytes, 1 << 30, 1 << 30, kEverything, kEverything);
+}
 
 Decoded<Picture> DecodeJpegScaled(ByteView bytes, int min_width, int min_height) {
-  return Decode(bytes, min_width, min_height);
+  return Decode(bytes, min_width, min_height, kEverything, kEverything);
+}
+
+Decoded<JpegTopLeft> DecodeJpegTopLeft(ByteView bytes, int keep_width, int keep_height) {
+  JpegTopLeft result;
+  auto picture = Decode(bytes, 1 << 30, 1 << 30, static_cast<JDIMENSION>(std::max(keep_width, 1)),
+                        static_cast<JDIMENSION>(std::max(keep_height, 1)), &result.full_width,
+                        &result.full_height);
+  if (!picture) return picture.error();
+  result.picture = std::move(*picture);
+  return result;
 }
 
 }  // namespace tavrin

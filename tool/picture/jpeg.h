@@ -16,4 +16,16 @@ Decoded<Picture> DecodeJpeg(ByteView bytes);
 // large photo is reduced without ever being decoded at full size.
 Decoded<Picture> DecodeJpegScaled(ByteView bytes, int min_width, int min_height);
 
+// The top-left keep_width x keep_height pixels of a JPEG at full size (all
+// of it when it is smaller), exactly as DecodeJpeg gives them, and the
+// picture's whole size. Only those columns become pixels (libjpeg's
+// cropping); the rows below are read but not made into pixels, so a
+// picture whose data is damaged anywhere gives nothing, as in DecodeJpeg.
+struct JpegTopLeft {
+  Picture picture;  // at most keep_width x keep_height
+  int full_width = 0;
+  int full_height = 0;
+};
+Decoded<JpegTopLeft> DecodeJpegTopLeft(ByteView bytes, int keep_width, int keep_height);
+
 }  // namespace tavrin

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "picture/decode_picture.h"
+#include "picture/jpeg.h"
 #include "picture/limits.h"
 #include "picture/png.h"
 
@@ -26,35 +27,41 @@ bool IsPng(ByteView bytes) {
   return bytes.size() > 7 && StartsWith(bytes, kSignature, sizeof kSignature);
 }
 
+int Kept(int keep, int whole) { return std::clamp(keep, 1, std::max(whole, 1)); }
+
 // One image of a GIF on its own logical screen, cleared to fully clear
-// pixels; the image's transparent colour leaves them clear.
-Decoded<Frame> GifFrame(ByteView bytes, const GifFile& gif, std::size_t index) {
+// pixels; the image's transparent colour leaves them clear. Only the
+// screen's top-left width x height pixels are drawn: drawing clips the
+// image to that raster as it clips it to the screen.
+Decoded<Frame> GifFrame(ByteView bytes, const GifFile& gif, std::size_t index, int width,
+                        int height) {
   const GifImage& image = gif.images[index];
   auto indices = DecodeGifIndices(bytes, image);
   if (!indices) return indices.error();
 
   Frame frame;
   frame.delay_ms = image.delay_cs * 10;
-  const std::size_t pixels =
-      static_cast<std::size_t>(gif.screen_width) * static_cast<std::size_t>(gif.screen_height);
+  const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   frame.bgrt.assign(pixels * 4, 0);
   for (std::size_t p = 0; p < pixels; ++p) frame.bgrt[p * 4 + 3] = kFullyClear;
-  DrawGifImageBgrt(bytes, image, *indices, frame.bgrt, gif.screen_width, gif.screen_height);
+  DrawGifImageBgrt(bytes, image, *indices, frame.bgrt, width, height);
   return frame;
 }
 
-Decoded<ObjectPicture> DecodeGifObject(ByteView bytes) {
+Decoded<ObjectPicture> DecodeGifObject(ByteView bytes, int keep_width, int keep_height) {
   auto gif = ParseGif(bytes);
   if (!gif) return gif.error();
-
-  auto first = GifFrame(bytes, *gif, 0);
-  if (!first) return first.error();
 
   ObjectPicture picture;
   picture.width = gif->screen_width;
   picture.height = gif->screen_height;
+  picture.kept_width = Kept(keep_width, picture.width);
+  picture.kept_height = Kept(keep_height, picture.height);
+  auto first = GifFrame(bytes, *gif, 0, picture.kept_width, picture.kept_height);
+  if (!first) return first.error();
   picture.first = std::move(*first);
-  const std::uint64_t frame_bytes = picture.first.bgrt.size();
+  const std::uint64_t frame_bytes = std::uint64_t{4} * static_cast<std::uint64_t>(picture.width) *
+                                    static_cast<std::uint64_t>(picture.height);
   picture.frame_count = static_cast<std::size_t>(std::min<std::uint64_t>(
       gif->images.size(), std::max<std::uint64_t>(1, limits::kMaxGifDecodedBytes / frame_bytes)));
   if (picture.frame_count > 1) {
@@ -64,47 +71,89 @@ Decoded<ObjectPicture> DecodeGifObject(ByteView bytes) {
   return picture;
 }
 
-// Everything else through DecodePicture: one opaque frame. An icon or a
-// cursor is drawn over white first, so its transparent pixels are white.
-Decoded<ObjectPicture> DecodeOpaqueObject(ByteView bytes) {
-  auto decoded = DecodePicture(bytes);
-  if (!decoded) return decoded.error();
-  const Picture& source = *decoded;
-
+// Everything else through DecodePicture (a JPEG only as far as it is kept):
+// one opaque frame. An icon or a cursor is drawn over white first, so its
+// transparent pixels are white.
+Decoded<ObjectPicture> DecodeOpaqueObject(ByteView bytes, int keep_width, int keep_height) {
   ObjectPicture picture;
-  picture.width = source.width;
-  picture.height = source.height;
+  Picture source;
+  if (bytes.size() >= 6 && bytes[0] == 0xFF && bytes[1] == 0xD8) {
+    auto decoded = DecodeJpegTopLeft(bytes, keep_width, keep_height);
+    if (!decoded) return decoded.error();
+    picture.width = decoded->full_width;
+    picture.height = decoded->full_height;
+    source = std::move(decoded->picture);
+  } else {
+    auto decoded = DecodePicture(bytes);
+    if (!decoded) return decoded.error();
+    picture.width = decoded->width;
+    picture.height = decoded->height;
+    source = std::move(*decoded);
+  }
   const std::size_t pixels =
       static_cast<std::size_t>(source.width) * static_cast<std::size_t>(source.height);
-  if (source.bgr.size() != pixels * 3 || (source.HasMask() && source.mask.size() != pixels)) {
+  if (source.width <= 0 || source.height <= 0 || source.bgr.size() != pixels * 3 ||
+      (source.HasMask() && source.mask.size() != pixels)) {
     return DecodeError::kCorrupt;
   }
-  picture.first.bgrt.resize(pixels * 4);
+  picture.kept_width = Kept(keep_width, source.width);
+  picture.kept_height = Kept(keep_height, source.height);
+  picture.first.bgrt.resize(static_cast<std::size_t>(picture.kept_width) *
+                            static_cast<std::size_t>(picture.kept_height) * 4);
   std::uint8_t* to = picture.first.bgrt.data();
-  for (std::size_t p = 0; p < pixels; ++p, to += 4) {
-    if (source.HasMask() && source.mask[p] != 0) {
-      to[0] = to[1] = to[2] = 255;
-    } else {
-      std::memcpy(to, source.bgr.data() + p * 3, 3);
+  for (int y = 0; y < picture.kept_height; ++y) {
+    const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(source.width);
+    for (int x = 0; x < picture.kept_width; ++x, to += 4) {
+      const std::size_t p = row + static_cast<std::size_t>(x);
+      if (source.HasMask() && source.mask[p] != 0) {
+        to[0] = to[1] = to[2] = 255;
+      } else {
+        std::memcpy(to, source.bgr.data() + p * 3, 3);
+      }
+      to[3] = kOpaque;
     }
-    to[3] = kOpaque;
   }
   return picture;
 }
 
+// A frame held whole, cut to its top-left kept part.
+void KeepTopLeft(ObjectPicture& picture, int keep_width, int keep_height) {
+  picture.kept_width = Kept(keep_width, picture.width);
+  picture.kept_height = Kept(keep_height, picture.height);
+  if (picture.kept_width == picture.width && picture.kept_height == picture.height) return;
+  const auto row_bytes = static_cast<std::size_t>(picture.kept_width) * 4;
+  std::vector<std::uint8_t> kept(row_bytes * static_cast<std::size_t>(picture.kept_height));
+  for (int y = 0; y < picture.kept_height; ++y) {
+    std::memcpy(kept.data() + static_cast<std::size_t>(y) * row_bytes,
+                picture.first.bgrt.data() +
+                    static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) * 4,
+                row_bytes);
+  }
+  picture.first.bgrt = std::move(kept);
+}
+
 }  // namespace
 
-Decoded<ObjectPicture> DecodeObjectPicture(ByteView bytes) {
-  if (IsGif(bytes)) return DecodeGifObject(bytes);
-  if (IsPng(bytes)) return DecodePngObject(bytes);
-  return DecodeOpaqueObject(bytes);
+Decoded<ObjectPicture> DecodeObjectPicture(ByteView bytes, int keep_width, int keep_height) {
+  if (IsGif(bytes)) return DecodeGifObject(bytes, keep_width, keep_height);
+  if (IsPng(bytes)) {
+    auto picture = DecodePngObject(bytes);
+    if (!picture) return picture.error();
+    if (picture->first.bgrt.size() != static_cast<std::size_t>(picture->width) *
+                                          static_cast<std::size_t>(picture->height) * 4) {
+      return DecodeError::kCorrupt;
+    }
+    KeepTopLeft(*picture, keep_width, keep_height);
+    return picture;
+  }
+  return DecodeOpaqueObject(bytes, keep_width, keep_height);
 }
 
 std::optional<Frame> ObjectFrame(const ObjectPicture& picture, std::size_t index) {
   if (index >= picture.frame_count) return std::nullopt;
   if (index == 0) return picture.first;
   if (!picture.source || !picture.gif || index >= picture.gif->images.size()) return std::nullopt;
-  auto frame = GifFrame(*picture.source, *picture.gif, index);
+  auto frame = GifFrame(*picture.source, *picture.gif, index, picture.width, picture.height);
   if (!frame) return std::nullopt;
   return std::move(*frame);
 }

@@ -16,19 +16,33 @@
 namespace tavrin {
 
 struct ObjectPicture {
-  int width = 0;
+  int width = 0;  // the whole picture's size: the object's area
   int height = 0;
-  Frame first;                  // frame 1: the frame the tool shows
+  // Frame 1, the frame the tool shows: only its top-left kept_width x
+  // kept_height pixels are held (all of them unless the decode was asked to
+  // keep fewer), rows of kept_width pixels.
+  int kept_width = 0;
+  int kept_height = 0;
+  Frame first;
   std::size_t frame_count = 1;  // a GIF's later images decode on demand
   std::shared_ptr<const Bytes> source;  // GIF bytes kept for the later frames
   std::shared_ptr<const GifFile> gif;   // and their structure, read once
 };
 
 // Empty bytes, and bytes that decode to nothing, give the reason.
-Decoded<ObjectPicture> DecodeObjectPicture(ByteView bytes);
+//
+// Frame 1 keeps its top-left keep_width x keep_height pixels (at least one;
+// the whole frame when it is smaller): an object that never moves shows no
+// more than that, and a large photo then costs little beyond its reading.
+// A JPEG makes pixels only of those columns and rows; the other formats are
+// decoded whole and cut. Whether a picture decodes at all never depends on
+// what is kept.
+Decoded<ObjectPicture> DecodeObjectPicture(ByteView bytes, int keep_width = 1 << 30,
+                                           int keep_height = 1 << 30);
 
-// Frame `index` (0 = frame 1) of an object picture; nothing past the end or
-// when that image of the GIF cannot be decoded.
+// Frame `index` (0 = frame 1 as kept, later frames whole) of an object
+// picture; nothing past the end or when that image of the GIF cannot be
+// decoded.
 //
 // A GIF offers no more frames than fit limits::kMaxGifDecodedBytes all at
 // once, so a player that keeps every frame stays within that bound.

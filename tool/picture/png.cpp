@@ -189,6 +189,8 @@ Decoded<ObjectPicture> DecodePngObject(ByteView bytes) {
   ObjectPicture picture;
   picture.width = static_cast<int>(layout.width);
   picture.height = static_cast<int>(layout.height);
+  picture.kept_width = picture.width;
+  picture.kept_height = picture.height;
   picture.first.bgrt.resize(stride * layout.height);
   std::vector<png_bytep> rows(layout.height);
   for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = picture.first.bgrt.data() + y * stride;

@@ -21,22 +21,20 @@ void PutU32(std::uint8_t* at, std::uint32_t v) {
 
 }  // namespace
 
-Bytes EncodeSnapshotBmp(int width, int height, std::span<const std::uint8_t> bgr) {
+Bytes SnapshotBmpHeader(int width, int height) {
   if (width <= 0 || height <= 0) return {};
   const auto w = static_cast<std::size_t>(width);
   const auto h = static_cast<std::size_t>(height);
-  const auto pixel_bytes = CheckedMul(w, h, 3);
-  if (!pixel_bytes || *pixel_bytes != bgr.size()) return {};
-  const std::size_t row = (24 * w + 31) / 32 * 4;
-  const auto image_size = CheckedMul(row, h);
+  if (!CheckedMul(w, h, 3)) return {};
+  const auto image_size = CheckedMul(SnapshotBmpRowBytes(width), h);
   // Every size field of the header is 32 bits.
   if (!image_size || *image_size > 0xFFFFFFFFu - kHeaderSize) return {};
 
-  Bytes file(kHeaderSize + *image_size);  // padding bytes stay 0
-  std::uint8_t* p = file.data();
+  Bytes header(kHeaderSize);
+  std::uint8_t* p = header.data();
   p[0] = 'B';
   p[1] = 'M';
-  PutU32(p + 2, static_cast<std::uint32_t>(file.size()));
+  PutU32(p + 2, static_cast<std::uint32_t>(kHeaderSize + *image_size));
   PutU32(p + 6, 0);  // two reserved words
   PutU32(p + 10, kHeaderSize);  // offset of the pixel rows
   PutU32(p + 14, 40);           // info header size
@@ -47,7 +45,24 @@ Bytes EncodeSnapshotBmp(int width, int height, std::span<const std::uint8_t> bgr
   PutU32(p + 30, 0);   // no compression
   PutU32(p + 34, static_cast<std::uint32_t>(*image_size));
   // Resolutions, colours used and important colours stay 0.
+  return header;
+}
 
+std::size_t SnapshotBmpRowBytes(int width) {
+  return width <= 0 ? 0 : (24 * static_cast<std::size_t>(width) + 31) / 32 * 4;
+}
+
+Bytes EncodeSnapshotBmp(int width, int height, std::span<const std::uint8_t> bgr) {
+  const Bytes header = SnapshotBmpHeader(width, height);
+  if (header.empty()) return {};
+  const auto w = static_cast<std::size_t>(width);
+  const auto h = static_cast<std::size_t>(height);
+  if (w * h * 3 != bgr.size()) return {};
+  const std::size_t row = SnapshotBmpRowBytes(width);
+
+  Bytes file(kHeaderSize + row * h);  // padding bytes stay 0
+  std::uint8_t* p = file.data();
+  std::memcpy(p, header.data(), kHeaderSize);
   const std::size_t src_row = w * 3;
   for (std::size_t y = 0; y < h; ++y) {
     std::memcpy(p + kHeaderSize + (h - 1 - y) * row, bgr.data() + y * src_row, src_row);
@@ -58,16 +73,20 @@ Bytes EncodeSnapshotBmp(int width, int height, std::span<const std::uint8_t> bgr
 Picture FlattenMask(const Picture& picture, std::uint8_t red, std::uint8_t green,
                     std::uint8_t blue) {
   Picture flat = picture;
-  flat.mask.clear();
-  if (!picture.HasMask()) return flat;
+  FlattenMaskInPlace(flat, red, green, blue);
+  return flat;
+}
+
+void FlattenMaskInPlace(Picture& picture, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
   const std::size_t pixels = std::min(picture.mask.size(), picture.bgr.size() / 3);
   for (std::size_t i = 0; i < pixels; ++i) {
     if (picture.mask[i] == 0) continue;
-    flat.bgr[3 * i] = blue;
-    flat.bgr[3 * i + 1] = green;
-    flat.bgr[3 * i + 2] = red;
+    picture.bgr[3 * i] = blue;
+    picture.bgr[3 * i + 1] = green;
+    picture.bgr[3 * i + 2] = red;
   }
-  return flat;
+  picture.mask.clear();
+  picture.mask.shrink_to_fit();
 }
 
 }  // namespace tavrin

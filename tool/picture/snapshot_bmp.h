@@ -15,9 +15,17 @@ namespace tavrin {
 // padding. Sizes that do not match (or are not above 0) give empty bytes.
 Bytes EncodeSnapshotBmp(int width, int height, std::span<const std::uint8_t> bgr);
 
+// The 54 bytes before the rows of such a file (empty where EncodeSnapshotBmp
+// gives nothing for the size), and the bytes of one stored row, padding
+// included: a writer may send the rows, bottom row first, on their own.
+Bytes SnapshotBmpHeader(int width, int height);
+std::size_t SnapshotBmpRowBytes(int width);
+
 // The picture drawn over a solid colour: pixels under its mask take the
 // colour, and the mask is gone. A picture without mask comes back as it is.
 Picture FlattenMask(const Picture& picture, std::uint8_t red, std::uint8_t green,
                     std::uint8_t blue);
+// The same on the picture itself, so that a large one is never held twice.
+void FlattenMaskInPlace(Picture& picture, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 
 }  // namespace tavrin

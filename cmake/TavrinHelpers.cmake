@@ -1,5 +1,36 @@
 # Shared settings for every target of the project.
 
+# A dependency that is missing stops the configure step with the Debian
+# package to install; nothing is left out quietly.
+#   tavrin_require_package(<find_package args...> DEBIAN <package...>)
+macro(tavrin_require_package)
+  cmake_parse_arguments(_req "" "" "DEBIAN" ${ARGN})
+  find_package(${_req_UNPARSED_ARGUMENTS} QUIET)
+  list(GET _req_UNPARSED_ARGUMENTS 0 _req_name)
+  if(NOT ${_req_name}_FOUND)
+    message(FATAL_ERROR "${_req_UNPARSED_ARGUMENTS} not found: install the Debian package(s) "
+                        "${_req_DEBIAN} (scripts/bootstrap does)")
+  endif()
+endmacro()
+
+#   tavrin_require_program(<variable> <program> <Debian package>)
+function(tavrin_require_program variable program package)
+  find_program(${variable} ${program})
+  if(NOT ${variable})
+    message(FATAL_ERROR "${program} not found: install the Debian package ${package} "
+                        "(scripts/bootstrap does)")
+  endif()
+endfunction()
+
+#   tavrin_require_library(<variable> <library> <Debian package>)
+function(tavrin_require_library variable library package)
+  find_library(${variable} ${library})
+  if(NOT ${variable})
+    message(FATAL_ERROR "lib${library} not found: install the Debian package ${package} "
+                        "(scripts/bootstrap does)")
+  endif()
+endfunction()
+
 # Warnings on for each of our own targets; third-party headers come in as
 # system headers and stay quiet.
 function(tavrin_target_defaults target)
@@ -32,6 +63,10 @@ function(add_tavrin_library name)
   tavrin_target_defaults(${name})
 endfunction()
 
+# Every test command starts behind this: HOME and the XDG folders in a fresh
+# private folder of its own.
+set(TAVRIN_TEST_ISOLATION bash ${PROJECT_SOURCE_DIR}/tests/private_home.sh)
+
 # A GoogleTest executable registered with CTest; each TEST becomes a test.
 #   add_tavrin_test(name SOURCES a.cpp b.cpp LIBS lib1 lib2 [GUI] [ENV VAR=value ...])
 function(add_tavrin_test name)
@@ -48,13 +83,11 @@ function(add_tavrin_test name)
     # would report them, so leak checking is left to the core tests.
     list(APPEND env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0)
   endif()
-  if(env)
-    # gtest_discover_tests keeps only the first item of a list-valued
-    # property, so the variables reach discovery and every test through
-    # `cmake -E env` instead.
-    set_target_properties(${name} PROPERTIES
-      CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${env}")
-  endif()
+  # gtest_discover_tests keeps only the first item of a list-valued
+  # property, so the private home and the variables reach discovery and
+  # every test through the emulator command instead.
+  set_target_properties(${name} PROPERTIES
+    CROSSCOMPILING_EMULATOR "${TAVRIN_TEST_ISOLATION};${CMAKE_COMMAND};-E;env;${env}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
 

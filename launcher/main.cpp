@@ -4,12 +4,15 @@
 
 #include <QApplication>
 
-#include "core/launcher_paths.h"
-#include "gui/desktop_host.h"
-#include "gui/launcher_icon.h"
-#include "gui/qt_translations.h"
-#include "gui/start_up.h"
-#include "gui/texts.h"
+#include "launcher/core/launcher_paths.h"
+#include "launcher/core/name_record.h"
+#include "launcher/core/update_check.h"
+#include "launcher/core/update_install.h"
+#include "launcher/gui/desktop_host.h"
+#include "launcher/gui/launcher_icon.h"
+#include "launcher/gui/qt_translations.h"
+#include "launcher/gui/start_up.h"
+#include "launcher/gui/texts.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // Only in sanitizer builds: WebEngine frees some of its own objects with a
@@ -33,6 +36,14 @@ int main(int argc, char* argv[]) {
   // the launcher folder and own name follow wherever and however it lies.
   const tavrin::LauncherPaths paths =
       tavrin::LauncherPathsFor(tavrin::PathFromQString(QCoreApplication::applicationFilePath()));
+
+  // An update that a crash or a kill interrupted is finished first; once this
+  // launcher runs, the version it replaced is no longer needed. Temporary
+  // files of killed downloads go too.
+  tavrin::RecoverUpdate(paths.folder);
+  tavrin::ForgetPreviousVersion(paths.folder);
+  tavrin::RemoveStaleDownloads(paths, paths.own_name.substr(0, paths.own_name.find('=')));
+  if (const auto base = tavrin::ReadBaseName(paths.WritableFolder())) tavrin::RemoveStaleDownloads(paths, *base);
 
   tavrin::DesktopHost host;
   tavrin::Launcher launcher(host, paths);

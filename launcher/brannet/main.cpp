@@ -1,26 +1,40 @@
-// Brannet: the program the launcher starts after it has downloaded the
-// newest version. This stand-in shows nothing: it notes in brannet.log, in
-// its own folder, where the newest version lies, and exits.
+// Brannet, the updater that the launcher starts after downloading the
+// newest version: it checks the download against the key built into it,
+// installs it crash-safely and starts the new launcher, or tells the user
+// why not. It reads no arguments.
 
-#include <fstream>
+#include <QApplication>
 #include <iostream>
 
-#include "core/launcher_paths.h"
-#include "core/name_record.h"
+#include "launcher/brannet/brannet_window.h"
+#include "launcher/core/launcher_paths.h"
+#include "launcher/core/update_signature.h"
+#include "launcher/gui/desktop_host.h"
+#include "launcher/gui/launcher_icon.h"
+#include "launcher/gui/skin.h"
+#include "launcher/gui/texts.h"
+#include "update_key.h"
 
-int main() {
-  const std::filesystem::path executable = tavrin::RunningExecutablePath();
-  if (executable.empty()) {
-    std::cerr << "Brannet: cannot tell its own folder\n";
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  QApplication::setWindowIcon(tavrin::LauncherIcon());
+
+  const tavrin::Parsed<tavrin::PublicKey> key = tavrin::ParsePublicKey(tavrin::kUpdatePublicKey);
+  if (!key.ok()) {
+    std::cerr << "Brannet: the built-in public key is unusable ("
+              << tavrin::SignatureErrorName(key.error) << ")\n";
     return 1;
   }
-  tavrin::LauncherPaths paths;
-  paths.folder = executable.parent_path();
-  const std::string base = tavrin::ReadBaseName(paths.folder).value_or(std::string(tavrin::kDefaultBaseName));
-  const std::filesystem::path newest = tavrin::NewestVersionPath(paths, base);
+  // Brannet lies beside the launcher. The launcher it starts after an
+  // install is the bundle's Tavrin, whatever name the old copy was given.
+  tavrin::LauncherPaths paths =
+      tavrin::LauncherPathsFor(tavrin::PathFromQString(QCoreApplication::applicationFilePath()));
+  paths.own_name = "Tavrin";
+  tavrin::ApplySkin(paths.File(tavrin::kSkinFileName));
 
-  std::ofstream log(paths.File("brannet.log"), std::ios::app);
-  log << "Brannet started; newest version at " << tavrin::Utf8FromPath(newest) << '\n';
-  log.close();
-  return 0;
+  tavrin::DesktopHost host;
+  tavrin::BrannetWindow window(host, paths, key.value, tavrin::kReleaseSerial);
+  window.Start();
+  return QApplication::exec();
 }

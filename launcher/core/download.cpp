@@ -1,9 +1,15 @@
-#include "core/download.h"
+#include "launcher/core/download.h"
 
 #include <curl/curl.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <random>
@@ -24,13 +30,26 @@ struct CurlDeleter {
 };
 using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
 
+constexpr std::string_view kPartInfix = ".part-";
+constexpr std::size_t kPartTagDigits = 16;
+
+// A new file, never an existing one nor through a link, locked for as long
+// as this process holds it open, so that a later start can tell a file in
+// use from one left by a killed process.
 std::FILE* OpenNewFile(const std::filesystem::path& path) {
-  // "x": fail rather than reuse a file that already exists.
-#if defined(_WIN32)
-  return _wfopen(path.c_str(), L"wbx");
-#else
-  return std::fopen(path.c_str(), "wbx");
-#endif
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return nullptr;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    ::unlink(path.c_str());
+    return nullptr;
+  }
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (file == nullptr) {
+    ::close(fd);
+    ::unlink(path.c_str());
+  }
+  return file;
 }
 
 // A fresh temporary file beside `target`, so that the final rename stays on
@@ -41,12 +60,13 @@ std::FILE* CreateTemporaryFile(const std::filesystem::path& target, std::filesys
     char tag[24];
     std::snprintf(tag, sizeof tag, "%016llx", static_cast<unsigned long long>(random()));
     temporary = target;
-    temporary.replace_filename(target.filename().native() +
-                               std::filesystem::path(std::string(".part-") + tag).native());
+    temporary.replace_filename(target.filename().native() + std::string(kPartInfix) + tag);
     if (std::FILE* file = OpenNewFile(temporary)) return file;
   }
   return nullptr;
 }
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 
 struct Transfer {
   std::FILE* file = nullptr;
@@ -100,6 +120,8 @@ DownloadStatus StatusOf(CURLcode code, const Transfer& transfer) {
       return DownloadStatus::kHttpError;
     case CURLE_COULDNT_CONNECT:
       return DownloadStatus::kRefused;
+    case CURLE_BAD_CONTENT_ENCODING:
+      return DownloadStatus::kOther;
     case CURLE_OPERATION_TIMEDOUT:
       return DownloadStatus::kTimedOut;
     case CURLE_FILESIZE_EXCEEDED:
@@ -118,6 +140,9 @@ DownloadStatus StatusOf(CURLcode code, const Transfer& transfer) {
 
 bool Configure(CURL* curl, const std::string& url, const DownloadOptions& options,
                Transfer& transfer, char* error_text, const std::string& no_proxy) {
+  // The scheme of the address decides the only scheme spoken, also where a
+  // redirect points: an https:// address never falls back to plain HTTP.
+  const char* protocol = url.starts_with("https://") ? "https" : "http";
   const auto max_bytes =
       options.max_bytes > std::uint64_t{std::numeric_limits<curl_off_t>::max()}
           ? std::numeric_limits<curl_off_t>::max()
@@ -125,15 +150,19 @@ bool Configure(CURL* curl, const std::string& url, const DownloadOptions& option
   const CURLcode codes[] = {
       curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_text),
       curl_easy_setopt(curl, CURLOPT_URL, url.c_str()),
-      // Plain HTTP only, also where a redirect points.
-      curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http"),
-      curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http"),
+      curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocol),
+      curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, protocol),
+      curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L),
+      curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L),
+      // "": every encoding this libcurl can decode is offered and decoded.
+      curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, ""),
       curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L),
       curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L),
       curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L),
       curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L),
       curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, options.connect_timeout_s),
-      curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L),
+      curl_easy_setopt(curl, CURLOPT_TIMEOUT, options.total_timeout_s),
+      curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, options.low_speed_bytes),
       curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, options.stall_timeout_s),
       curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, max_bytes),
       curl_easy_setopt(curl, CURLOPT_NOPROXY, no_proxy.c_str()),
@@ -194,12 +223,14 @@ DownloadResult DownloadToFile(const std::string& url, const std::filesystem::pat
   }
   long http_code = 0;
   curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &http_code);
-  const bool closed = std::fclose(transfer.file) == 0;
+  // Flushed to the disk and renamed while still open, so that the file
+  // keeps its lock until it has its final name.
+  const bool flushed = std::fflush(transfer.file) == 0 && ::fsync(::fileno(transfer.file)) == 0;
 
   DownloadResult result{StatusOf(code, transfer), http_code, {}};
   if (code == CURLE_FAILED_INIT) result.message = "libcurl refused the transfer settings";
   else if (code != CURLE_OK) result.message = error_text[0] != '\0' ? error_text : curl_easy_strerror(code);
-  if (result.ok() && !closed) {
+  if (result.ok() && !flushed) {
     result = {DownloadStatus::kWriteFailed, http_code, "cannot finish writing the temporary file"};
   }
 
@@ -209,7 +240,36 @@ DownloadResult DownloadToFile(const std::string& url, const std::filesystem::pat
     if (error) result = {DownloadStatus::kWriteFailed, http_code, "cannot replace the target: " + error.message()};
   }
   if (!result.ok()) std::filesystem::remove(temporary, error);
+  if (std::fclose(transfer.file) != 0 && result.ok()) {
+    result = {DownloadStatus::kWriteFailed, http_code, "cannot finish writing the target"};
+  }
   return result;
+}
+
+int RemoveStaleTemporaryFiles(const std::filesystem::path& target) {
+  const std::string prefix = target.filename().native() + std::string(kPartInfix);
+  std::error_code error;
+  std::filesystem::directory_iterator it(target.parent_path(), error);
+  if (error) return 0;
+  int removed = 0;
+  for (const std::filesystem::directory_entry& entry : it) {
+    const std::string name = entry.path().filename().native();
+    if (name.size() != prefix.size() + kPartTagDigits || !name.starts_with(prefix) ||
+        !std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(), IsHexDigit)) {
+      continue;
+    }
+    // Only a regular file whose lock nobody holds: a download in progress,
+    // in this process or another, keeps its lock until it has finished.
+    const int fd = ::open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::unlink(entry.path().c_str()) == 0) {
+      ++removed;
+    }
+    ::close(fd);
+  }
+  return removed;
 }
 
 }  // namespace tavrin

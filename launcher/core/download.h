@@ -1,10 +1,15 @@
 #pragma once
 // Blocking HTTP download of one address to one file, with libcurl.
 //
-// Only plain http:// is spoken, also after redirects. The body goes to a
-// temporary file beside the target, which replaces the target only when the
-// whole transfer succeeded, so a failed download leaves an earlier copy in
-// place. Safe to call from several threads at once.
+// An http:// address is fetched over plain HTTP and follows redirects only to
+// http://; an https:// address is fetched over HTTPS with the system's CA
+// store and follows redirects only to https://. Bodies sent with a
+// Content-Encoding that libcurl offers (gzip, deflate, ...) are decoded; the
+// size cap counts decoded bytes. The body goes to a temporary file beside
+// the target ("<target>.part-<16 hex digits>", locked while in use), which
+// replaces the target only when the whole transfer succeeded, so a failed
+// download leaves an earlier copy in place. Safe to call from several
+// threads at once.
 
 #include <cstdint>
 #include <filesystem>
@@ -16,9 +21,13 @@ namespace tavrin {
 
 struct DownloadOptions {
   long connect_timeout_s = 5;
-  // The transfer gives up when it moves less than one byte per second for
-  // this long, also while waiting for the first byte of the answer.
+  // The whole transfer, connection included, ends after this many seconds;
+  // 0: no overall deadline.
+  long total_timeout_s = 0;
+  // The transfer gives up when it moves less than low_speed_bytes per second
+  // for stall_timeout_s seconds, also while waiting for the answer.
   long stall_timeout_s = 10;
+  long low_speed_bytes = 1;
   // Largest body accepted; checked against Content-Length and while receiving.
   std::uint64_t max_bytes = std::uint64_t{1} << 20;
 };
@@ -31,7 +40,7 @@ enum class DownloadStatus {
   kTooLarge,     // the body is larger than max_bytes
   kCancelled,    // the progress callback asked to stop
   kWriteFailed,  // the temporary file or the target could not be written
-  kBadUrl,       // not an http:// address, or not an address at all
+  kBadUrl,       // not an http:// or https:// address, or not an address at all
   kOther,        // anything else (host not found, broken answer, ...)
 };
 
@@ -54,5 +63,10 @@ using DownloadProgress = std::function<bool(std::uint64_t done, std::uint64_t to
 
 DownloadResult DownloadToFile(const std::string& url, const std::filesystem::path& target,
                               const DownloadOptions& options, DownloadProgress progress = {});
+
+// Removes the temporary files that downloads to `target` left behind when
+// their process was killed. A temporary file still being written (its lock
+// is held) stays. Returns how many were removed.
+int RemoveStaleTemporaryFiles(const std::filesystem::path& target);
 
 }  // namespace tavrin

@@ -1,10 +1,17 @@
-#include "core/launcher_paths.h"
+#include "launcher/core/launcher_paths.h"
 
 #include <system_error>
 
 #if defined(_WIN32)
 #include <windows.h>
 #include <vector>
+#else
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #endif
 
 namespace tavrin {
@@ -23,11 +30,79 @@ std::filesystem::path LauncherPaths::File(std::string_view name) const {
   return folder / PathFromUtf8(name);
 }
 
+std::filesystem::path LauncherPaths::StateFile(std::string_view name) const {
+  return WritableFolder() / PathFromUtf8(name);
+}
+
+const std::filesystem::path& LauncherPaths::WritableFolder() const {
+  return state_folder.empty() ? folder : state_folder;
+}
+
+std::filesystem::path UserStateFolder(const char* xdg_state_home, const char* home) {
+  // Relative values are to be ignored, so a launcher started from some
+  // other current directory never scatters its files there.
+  if (xdg_state_home != nullptr) {
+    const std::filesystem::path state_home = PathFromUtf8(xdg_state_home);
+    if (state_home.is_absolute()) return state_home / "tavrin";
+  }
+  if (home != nullptr) {
+    const std::filesystem::path home_folder = PathFromUtf8(home);
+    if (home_folder.is_absolute()) return home_folder / ".local" / "state" / "tavrin";
+  }
+  return {};
+}
+
+bool FolderIsWritable(const std::filesystem::path& folder) {
+#if defined(_WIN32)
+  (void)folder;
+  return true;  // a Windows copy is always the portable folder
+#else
+  const std::filesystem::path checked = folder.empty() ? std::filesystem::path(".") : folder;
+  return access(checked.c_str(), W_OK | X_OK) == 0;
+#endif
+}
+
+namespace {
+
+#if !defined(_WIN32)
+// The per-user folder, with its parents, private to the user. An existing
+// folder is left as it is.
+void CreatePrivateFolder(const std::filesystem::path& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder.parent_path(), error);
+  // A folder that cannot be made shows when name.ini cannot be written.
+  static_cast<void>(mkdir(folder.c_str(), 0700));
+}
+
+std::filesystem::path UserStateFolderOfThisProcess() {
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0') {
+    // A service or a stripped environment: the account's own home.
+    if (const passwd* entry = getpwuid(getuid()); entry != nullptr) home = entry->pw_dir;
+  }
+  return UserStateFolder(std::getenv("XDG_STATE_HOME"), home);
+}
+#endif
+
+}  // namespace
+
 LauncherPaths LauncherPathsFor(const std::filesystem::path& executable) {
   LauncherPaths paths;
   paths.folder = executable.parent_path();
   // stem() drops only the last extension and keeps a leading dot.
   paths.own_name = Utf8FromPath(executable.filename().stem());
+  paths.state_folder = paths.folder;
+#if !defined(_WIN32)
+  if (!FolderIsWritable(paths.folder)) {
+    const std::filesystem::path user_folder = UserStateFolderOfThisProcess();
+    // With no home at all the launcher folder stays the place to try, and
+    // the failed write of name.ini names it.
+    if (!user_folder.empty()) {
+      CreatePrivateFolder(user_folder);
+      paths.state_folder = user_folder;
+    }
+  }
+#endif
   return paths;
 }
 
@@ -35,7 +110,8 @@ std::filesystem::path RunningExecutablePath() {
 #if defined(_WIN32)
   std::vector<wchar_t> buffer(MAX_PATH);
   for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    const DWORD length =
+        GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
     if (length == 0) return {};
     if (length < buffer.size()) return std::filesystem::path(std::wstring(buffer.data(), length));
     if (buffer.size() >= 32768) return {};
@@ -69,7 +145,7 @@ std::filesystem::path NewestVersionPath(const LauncherPaths& paths, std::string_
     if (separator || c == '\0') c = '_';
   }
   name += kNewestVersionSuffix;
-  return paths.File(ExecutableName(name));
+  return paths.StateFile(ExecutableName(name));
 }
 
 }  // namespace tavrin

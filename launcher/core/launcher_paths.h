@@ -1,6 +1,10 @@
 #pragma once
-// Where the launcher finds its files: everything lives in the folder of the
-// launcher's executable (never the current directory), under fixed names.
+// Where the launcher finds its files. It reads config.ini, the skin and the
+// programs from the folder of its own executable (never the current
+// directory). It writes name.ini, Update.ini and the newest version into its
+// state folder: the launcher folder itself when the user can write there (a
+// portable copy keeps everything in one folder), else a per-user folder
+// $XDG_STATE_HOME/tavrin (an installed copy under /usr or /opt).
 
 #include <filesystem>
 #include <string>
@@ -19,18 +23,40 @@ inline constexpr std::string_view kSiblingProgramName = "Brannet";
 // The newest launcher is saved as the base name followed by this.
 inline constexpr std::string_view kNewestVersionSuffix = "最新版";
 
+// Build one with designated initializers ({.folder = ..., .own_name = ...}):
+// two members are paths and a path converts from and to text, so a brace
+// list in the wrong order would still compile.
 struct LauncherPaths {
-  std::filesystem::path folder;  // the folder that holds the executable
-  std::string own_name;          // executable file name, no folder, no last extension (UTF-8)
+  std::filesystem::path folder;             // the folder that holds the executable; read only
+  std::filesystem::path state_folder = {};  // where the launcher writes; empty means `folder`
+  std::string own_name;  // executable file name, no folder, no last extension (UTF-8)
 
-  // folder joined with a file name given as UTF-8 text.
+  // folder joined with a file name given as UTF-8 text: what the launcher
+  // reads.
   std::filesystem::path File(std::string_view name) const;
+  // The state folder (or `folder` when none is set) joined with a file name:
+  // what the launcher writes.
+  std::filesystem::path StateFile(std::string_view name) const;
+  // The folder that StateFile() names files in.
+  const std::filesystem::path& WritableFolder() const;
 };
 
 // Folder and own name of the launcher whose executable is `executable`.
 // "/x/y/Tavrin" gives folder "/x/y" and own name "Tavrin"; only the last
-// extension goes ("Ta.vrin.bin" gives "Ta.vrin").
+// extension goes ("Ta.vrin.bin" gives "Ta.vrin"). The state folder is the
+// launcher folder when the user may write there, else UserStateFolder(),
+// which this creates (mode 0700) when it is missing.
 LauncherPaths LauncherPathsFor(const std::filesystem::path& executable);
+
+// The per-user state folder: $XDG_STATE_HOME/tavrin when that variable holds
+// an absolute path, else <home>/.local/state/tavrin. An empty path when
+// neither gives an absolute folder. The arguments are the variables' values,
+// null when unset.
+std::filesystem::path UserStateFolder(const char* xdg_state_home, const char* home);
+
+// Whether the user running this process may create files in `folder`: the
+// real user's permissions, so root may write anywhere but a read-only mount.
+bool FolderIsWritable(const std::filesystem::path& folder);
 
 // The path of the running program's executable, or an empty path when the
 // system does not tell it.
@@ -40,9 +66,9 @@ std::filesystem::path RunningExecutablePath();
 // "Dremlin" elsewhere.
 std::string ExecutableName(std::string_view base);
 
-// Where the newest launcher is saved: folder + base + "最新版" + suffix.
+// Where the newest launcher is saved: state folder + base + "最新版" + suffix.
 // A base name is a file name, so any path separator or NUL byte in it
-// becomes '_' and the file always lands in the launcher folder.
+// becomes '_' and the file always lands in the state folder.
 std::filesystem::path NewestVersionPath(const LauncherPaths& paths, std::string_view base);
 
 // Conversions between paths and UTF-8 text, the encoding of every text the

@@ -1,8 +1,9 @@
-#include "core/name_record.h"
+#include "launcher/core/name_record.h"
 
 #include <fstream>
 
-#include "core/launcher_paths.h"
+#include "launcher/core/atomic_write.h"
+#include "launcher/core/launcher_paths.h"
 
 namespace tavrin {
 namespace {
@@ -13,12 +14,11 @@ constexpr std::size_t kMaxLineBytes = 4096;
 }  // namespace
 
 bool WriteNameRecord(const std::filesystem::path& folder, std::string_view own_name) {
-  std::ofstream out(folder / PathFromUtf8(kNameFileName), std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write(own_name.data(), static_cast<std::streamsize>(own_name.size()));
-  out.write("\r\n", 2);
-  out.close();
-  return !out.fail();
+  // Through the atomic write: a link planted at name.ini is replaced, and
+  // whatever it points to stays as it was.
+  std::string record(own_name);
+  record += "\r\n";
+  return WriteFileAtomically(folder / PathFromUtf8(kNameFileName), record);
 }
 
 std::optional<std::string> ReadBaseName(const std::filesystem::path& folder) {

@@ -13,8 +13,8 @@ namespace tavrin {
 // The base name used when name.ini's first line is empty.
 inline constexpr std::string_view kDefaultBaseName = "Text3";
 
-// Creates or empties folder/name.ini and writes own_name + CR LF. False when
-// the file cannot be written completely.
+// Replaces folder/name.ini (atomically, never through a link) by own_name +
+// CR LF. False when the file cannot be written completely.
 bool WriteNameRecord(const std::filesystem::path& folder, std::string_view own_name);
 
 // The base name from folder/name.ini: its first line (ended by CR or LF) up

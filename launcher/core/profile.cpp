@@ -1,4 +1,4 @@
-#include "core/profile.h"
+#include "launcher/core/profile.h"
 
 #include <fstream>
 #include <system_error>

@@ -1,9 +1,9 @@
-#include "core/update_check.h"
+#include "launcher/core/update_check.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "core/profile.h"
+#include "launcher/core/profile.h"
 
 namespace tavrin {
 namespace {
@@ -23,15 +23,47 @@ bool IsValidPort(std::string_view port) {
   return value >= 1 && value <= 65535;
 }
 
+constexpr std::string_view kHttps = "https://";
+
 std::string ServerHost(const std::filesystem::path& config_ini, std::string_view key) {
   std::string host = ReadProfileString(config_ini, "server", key);
-  return IsValidServerHost(host) ? host : std::string(kDefaultServerHost);
+  return IsValidServerValue(host) ? host : std::string(kDefaultServerHost);
 }
 
 }  // namespace
 
 bool UpdateAnnounced(std::string_view local_value, std::string_view remote_value) {
   return local_value.substr(0, kMaxProfileValueBytes) != remote_value.substr(0, kMaxProfileValueBytes);
+}
+
+DownloadOptions UpdateDescriptionOptions() {
+  DownloadOptions options;
+  options.connect_timeout_s = 5;
+  options.total_timeout_s = kUpdateDescriptionDeadlineS;
+  options.stall_timeout_s = 10;
+  options.low_speed_bytes = 1;
+  options.max_bytes = kMaxUpdateDescriptionBytes;
+  return options;
+}
+
+DownloadOptions NewestVersionOptions() {
+  DownloadOptions options;
+  options.connect_timeout_s = 10;
+  options.total_timeout_s = 0;
+  options.stall_timeout_s = 20;
+  options.low_speed_bytes = 1024;
+  options.max_bytes = kMaxNewestVersionBytes;
+  return options;
+}
+
+std::string ServerOrigin(std::string_view value) {
+  if (value.starts_with(kHttps)) return std::string(value);
+  return "http://" + std::string(value);
+}
+
+bool IsValidServerValue(std::string_view value) {
+  if (value.starts_with(kHttps)) value.remove_prefix(kHttps.size());
+  return IsValidServerHost(value);
 }
 
 bool IsValidServerHost(std::string_view host) {
@@ -57,15 +89,15 @@ bool IsValidServerHost(std::string_view host) {
 }
 
 std::string ServerConfig::SiteUrl(std::string_view path) const {
-  return "http://" + site + std::string(path);
+  return ServerOrigin(site) + std::string(path);
 }
 std::string ServerConfig::BannerUrl() const { return SiteUrl(kBannerPagePath); }
 std::string ServerConfig::HomeUrl() const { return SiteUrl(kHomePagePath); }
 std::string ServerConfig::UpdateDescriptionUrl() const {
-  return "http://" + update + std::string(kUpdateDescriptionPath);
+  return ServerOrigin(update) + std::string(kUpdateDescriptionPath);
 }
 std::string ServerConfig::NewestVersionUrl() const {
-  return "http://" + download + std::string(kNewestVersionUrlPath);
+  return ServerOrigin(download) + std::string(kNewestVersionUrlPath);
 }
 
 ServerConfig ReadServerConfig(const std::filesystem::path& config_ini) {
@@ -80,11 +112,18 @@ bool CheckForUpdate(const LauncherPaths& paths, const ServerConfig& servers,
                     const DownloadOptions& options) {
   DownloadOptions capped = options;
   capped.max_bytes = std::min(capped.max_bytes, kMaxUpdateDescriptionBytes);
-  // Whatever happens here, the Update.ini now in the folder decides: a fresh
-  // copy, one left by an earlier run, or none.
-  DownloadToFile(servers.UpdateDescriptionUrl(), paths.File(kUpdateFileName), capped);
+  if (capped.total_timeout_s <= 0 || capped.total_timeout_s > kUpdateDescriptionDeadlineS) {
+    capped.total_timeout_s = kUpdateDescriptionDeadlineS;
+  }
+  // The Update.ini now in the folder decides: a fresh copy or one left by an
+  // earlier run. With neither, nothing is known about a newer version, and
+  // the empty value must not count as one.
+  const DownloadResult fetched =
+      DownloadToFile(servers.UpdateDescriptionUrl(), paths.StateFile(kUpdateFileName), capped);
+  std::error_code error;
+  if (!fetched.ok() && !std::filesystem::exists(paths.StateFile(kUpdateFileName), error)) return false;
 
-  const std::string remote = ReadProfileString(paths.File(kUpdateFileName), "update", "new");
+  const std::string remote = ReadProfileString(paths.StateFile(kUpdateFileName), "update", "new");
   const std::string local = ReadProfileString(paths.File(kConfigFileName), "update", "new");
   return UpdateAnnounced(local, remote);
 }
@@ -94,8 +133,34 @@ DownloadResult DownloadNewestVersion(const LauncherPaths& paths, const ServerCon
                                      DownloadProgress progress) {
   DownloadOptions capped = options;
   capped.max_bytes = std::min(capped.max_bytes, kMaxNewestVersionBytes);
-  return DownloadToFile(servers.NewestVersionUrl(), NewestVersionPath(paths, base_name), capped,
-                        std::move(progress));
+  const std::filesystem::path newest = NewestVersionPath(paths, base_name);
+  const std::filesystem::path signature = SignaturePathFor(newest);
+  // Nothing of an earlier attempt may sit beside this one: a failed
+  // download leaves no file, and a signature always belongs to the file
+  // downloaded just before it.
+  std::error_code error;
+  std::filesystem::remove(newest, error);
+  std::filesystem::remove(signature, error);
+  DownloadResult result = DownloadToFile(servers.NewestVersionUrl(), newest, capped, progress);
+  if (!result.ok()) return result;
+  DownloadOptions small = capped;
+  small.max_bytes = kMaxSignatureBytes;
+  return DownloadToFile(servers.NewestVersionUrl() + std::string(kSignatureSuffix), signature, small,
+                        [&progress](std::uint64_t, std::uint64_t) { return !progress || progress(1, 1); });
+}
+
+std::filesystem::path SignaturePathFor(const std::filesystem::path& newest) {
+  std::filesystem::path path = newest;
+  path += std::string(kSignatureSuffix);
+  return path;
+}
+
+void RemoveStaleDownloads(const LauncherPaths& paths, std::string_view base_name) {
+  const std::filesystem::path newest = NewestVersionPath(paths, base_name);
+  for (const std::filesystem::path& target :
+       {paths.StateFile(kUpdateFileName), newest, SignaturePathFor(newest)}) {
+    RemoveStaleTemporaryFiles(target);
+  }
 }
 
 }  // namespace tavrin

@@ -1,9 +1,9 @@
-#include "gui/desktop_host.h"
+#include "launcher/gui/desktop_host.h"
 
 #include <QApplication>
 #include <QProcess>
 
-#include "gui/texts.h"
+#include "launcher/gui/texts.h"
 
 namespace tavrin {
 

@@ -5,7 +5,7 @@
 #include <QMessageBox>
 #include <memory>
 
-#include "gui/launcher_host.h"
+#include "launcher/gui/launcher_host.h"
 
 namespace tavrin {
 

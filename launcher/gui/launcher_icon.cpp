@@ -1,4 +1,4 @@
-#include "gui/launcher_icon.h"
+#include "launcher/gui/launcher_icon.h"
 
 #include <QFont>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "gui/launcher_window.h"
+#include "launcher/gui/launcher_window.h"
 
 #include <QChildEvent>
 #include <QCloseEvent>
@@ -7,10 +7,10 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-#include "gui/launcher_icon.h"
-#include "gui/pane_page.h"
-#include "gui/texts.h"
-#include "gui/window_placement.h"
+#include "launcher/gui/launcher_icon.h"
+#include "launcher/gui/pane_page.h"
+#include "launcher/gui/texts.h"
+#include "launcher/gui/window_placement.h"
 
 namespace tavrin {
 

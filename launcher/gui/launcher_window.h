@@ -14,8 +14,8 @@
 #include <QUrl>
 #include <QWidget>
 
-#include "core/launcher_paths.h"
-#include "gui/launcher_host.h"
+#include "launcher/core/launcher_paths.h"
+#include "launcher/gui/launcher_host.h"
 
 class QFrame;
 class QPushButton;

@@ -1,4 +1,4 @@
-#include "gui/pane_page.h"
+#include "launcher/gui/pane_page.h"
 
 #include <QAuthenticator>
 #include <QWebEngineDownloadRequest>

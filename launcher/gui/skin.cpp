@@ -1,9 +1,9 @@
-#include "gui/skin.h"
+#include "launcher/gui/skin.h"
 
 #include <QApplication>
 #include <QFile>
 
-#include "gui/texts.h"
+#include "launcher/gui/texts.h"
 
 namespace tavrin {
 

@@ -1,12 +1,12 @@
-#include "gui/start_up.h"
+#include "launcher/gui/start_up.h"
 
 #include <QUrl>
 
-#include "core/name_record.h"
-#include "gui/launcher_window.h"
-#include "gui/skin.h"
-#include "gui/texts.h"
-#include "gui/update_prompt.h"
+#include "launcher/core/name_record.h"
+#include "launcher/gui/launcher_window.h"
+#include "launcher/gui/skin.h"
+#include "launcher/gui/texts.h"
+#include "launcher/gui/update_prompt.h"
 
 namespace tavrin {
 
@@ -24,13 +24,14 @@ StartUpOutcome RunStartUp(StartUpSteps& steps) {
   return StartUpOutcome::kWindowShown;
 }
 
-Launcher::Launcher(LauncherHost& host, LauncherPaths paths, DownloadOptions options)
+Launcher::Launcher(LauncherHost& host, LauncherPaths paths, DownloadOptions options,
+                   DownloadOptions newest_options)
     : host_(host),
       paths_(std::move(paths)),
       servers_(ReadServerConfig(paths_.File(kConfigFileName))),
       options_(options),
       window_(std::make_unique<LauncherWindow>(host_, paths_)),
-      prompt_(std::make_unique<UpdatePrompt>(host_, paths_, servers_, options_)) {}
+      prompt_(std::make_unique<UpdatePrompt>(host_, paths_, servers_, newest_options)) {}
 
 Launcher::~Launcher() = default;
 
@@ -56,8 +57,8 @@ void Launcher::NavigatePage() {
 bool Launcher::CheckForUpdate() { return tavrin::CheckForUpdate(paths_, servers_, options_); }
 
 bool Launcher::RecordOwnName() {
-  if (WriteNameRecord(paths_.folder, paths_.own_name)) return true;
-  host_.ShowError(texts::CannotWrite(QStringFromPath(paths_.File(kNameFileName))));
+  if (WriteNameRecord(paths_.WritableFolder(), paths_.own_name)) return true;
+  host_.ShowError(texts::CannotWrite(QStringFromPath(paths_.StateFile(kNameFileName))));
   return false;
 }
 

@@ -16,10 +16,10 @@
 
 #include <memory>
 
-#include "core/download.h"
-#include "core/launcher_paths.h"
-#include "core/update_check.h"
-#include "gui/launcher_host.h"
+#include "launcher/core/download.h"
+#include "launcher/core/launcher_paths.h"
+#include "launcher/core/update_check.h"
+#include "launcher/gui/launcher_host.h"
 
 namespace tavrin {
 
@@ -50,7 +50,10 @@ StartUpOutcome RunStartUp(StartUpSteps& steps);
 // The launcher: its two windows and the start-up that decides between them.
 class Launcher final : public StartUpSteps {
  public:
-  Launcher(LauncherHost& host, LauncherPaths paths, DownloadOptions options = {});
+  // `options` for the update description, `newest_options` for the newest
+  // version that the prompt downloads.
+  Launcher(LauncherHost& host, LauncherPaths paths, DownloadOptions options = UpdateDescriptionOptions(),
+           DownloadOptions newest_options = NewestVersionOptions());
   ~Launcher() override;
 
   StartUpOutcome StartUp() { return RunStartUp(*this); }

@@ -4,7 +4,7 @@
 #include <QString>
 #include <filesystem>
 
-#include "core/launcher_paths.h"
+#include "launcher/core/launcher_paths.h"
 
 namespace tavrin::texts {
 

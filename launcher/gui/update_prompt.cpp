@@ -1,4 +1,4 @@
-#include "gui/update_prompt.h"
+#include "launcher/gui/update_prompt.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "core/name_record.h"
-#include "gui/launcher_icon.h"
-#include "gui/texts.h"
-#include "gui/window_placement.h"
+#include "launcher/core/name_record.h"
+#include "launcher/gui/launcher_icon.h"
+#include "launcher/gui/texts.h"
+#include "launcher/gui/window_placement.h"
 
 namespace tavrin {
 
@@ -77,9 +77,9 @@ UpdatePrompt::~UpdatePrompt() { StopWorker(); }
 
 bool UpdatePrompt::Load() {
   setWindowTitle(QString::fromStdString(paths_.own_name));
-  const std::optional<std::string> base = ReadBaseName(paths_.folder);
+  const std::optional<std::string> base = ReadBaseName(paths_.WritableFolder());
   if (!base) {
-    host_.ShowError(texts::CannotOpen(QStringFromPath(paths_.File(kNameFileName))));
+    host_.ShowError(texts::CannotOpen(QStringFromPath(paths_.StateFile(kNameFileName))));
     return false;
   }
   base_name_->setText(QString::fromStdString(*base));

@@ -12,10 +12,10 @@
 #include <cstdint>
 #include <thread>
 
-#include "core/download.h"
-#include "core/launcher_paths.h"
-#include "core/update_check.h"
-#include "gui/launcher_host.h"
+#include "launcher/core/download.h"
+#include "launcher/core/launcher_paths.h"
+#include "launcher/core/update_check.h"
+#include "launcher/gui/launcher_host.h"
 
 class QLabel;
 class QLineEdit;

@@ -1,4 +1,4 @@
-#include "gui/window_placement.h"
+#include "launcher/gui/window_placement.h"
 
 #include <QEvent>
 #include <QGuiApplication>

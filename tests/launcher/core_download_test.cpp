@@ -1,15 +1,17 @@
-#include "core/download.h"
+#include "launcher/core/download.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
-#include "temp_folder.h"
-#include "test_http_server.h"
+#include "tests/launcher/temp_folder.h"
+#include "tests/launcher/test_http_server.h"
 
 namespace tavrin {
 
@@ -88,9 +90,9 @@ TEST(Download, RefusedConnection) {
   EXPECT_EQ(folder.Listing(), "");
 }
 
-TEST(Download, RefusesAddressesOtherThanHttp) {
+TEST(Download, RefusesAddressesOtherThanHttpAndHttps) {
   testing::TempFolder folder;
-  for (const char* url : {"https://127.0.0.1:9/x", "ftp://127.0.0.1:9/x", "file:///etc/passwd",
+  for (const char* url : {"ftp://127.0.0.1:9/x", "file:///etc/passwd",
                           "gopher://127.0.0.1:9/", "http://", "", "http://127.0.0.1:9/a b"}) {
     const DownloadResult result = DownloadToFile(url, folder / "out", ShortOptions());
     EXPECT_EQ(result.status, DownloadStatus::kBadUrl) << url << ": " << result.message;
@@ -174,6 +176,121 @@ TEST(Download, ThreadsDownloadAtOnce) {
     EXPECT_TRUE(results[static_cast<std::size_t>(i)].ok()) << results[static_cast<std::size_t>(i)].message;
     EXPECT_EQ(folder.Read("out" + std::to_string(i)), "body " + std::to_string(i));
   }
+}
+
+std::string Gzip(std::string_view text) {
+  z_stream stream{};
+  // 15 + 16: a gzip wrapper around the deflate stream.
+  EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string out(deflateBound(&stream, static_cast<uLong>(text.size())) + 32, '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  stream.avail_in = static_cast<uInt>(text.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
+}
+
+// Bodies with a Content-Encoding are saved decoded, and the cap holds for
+// the decoded bytes, so a small compressed body cannot grow past it.
+TEST(Download, ContentEncodingIsDecoded) {
+  const std::string text = "[update]\r\nnew=3.0.0.1\r\n";
+  struct Row {
+    const char* name;
+    Route route;
+    DownloadStatus status;
+    std::optional<std::string> body;
+  };
+  const Row rows[] = {
+      {"gzip", Route::ServeWithHeaders(Gzip(text), "Content-Encoding: gzip\r\n"), DownloadStatus::kOk, text},
+      {"gzip_bomb_over_the_cap", Route::ServeWithHeaders(Gzip(std::string(kCap * 64, 'z')), "Content-Encoding: gzip\r\n"),
+       DownloadStatus::kTooLarge, std::nullopt},
+      {"gzip_damaged", Route::ServeWithHeaders("not gzip at all", "Content-Encoding: gzip\r\n"),
+       DownloadStatus::kOther, std::nullopt},
+  };
+  for (const Row& row : rows) {
+    testing::TempFolder folder;
+    testing::TestHttpServer server;
+    server.Add("/file", row.route);
+    const DownloadResult result = DownloadToFile(server.Url("/file"), folder / "out", ShortOptions());
+    EXPECT_EQ(result.status, row.status) << row.name << ": " << result.message;
+    EXPECT_EQ(folder.Read("out"), row.body.value_or("<missing>")) << row.name;
+    EXPECT_EQ(folder.Listing(), row.body ? "out" : "") << row.name;
+  }
+}
+
+// A server that keeps sending a byte at a time never trips the low-speed
+// limit of one byte a second; the overall deadline ends it.
+TEST(Download, OverallDeadlineEndsATrickle) {
+  testing::TempFolder folder;
+  testing::TestHttpServer server;
+  server.Add("/file", Route::Trickle(std::string(1000, 't'), 100));
+  DownloadOptions options = ShortOptions();
+  options.total_timeout_s = 1;
+  const DownloadResult result = DownloadToFile(server.Url("/file"), folder / "out", options);
+  EXPECT_EQ(result.status, DownloadStatus::kTimedOut) << result.message;
+  EXPECT_EQ(folder.Listing(), "");
+}
+
+// The low-speed limit counts bytes per second, not bytes at all.
+TEST(Download, LowSpeedLimitEndsASlowTransfer) {
+  testing::TempFolder folder;
+  testing::TestHttpServer server;
+  server.Add("/file", Route::Trickle(std::string(1000, 't'), 100));
+  DownloadOptions options = ShortOptions();
+  options.low_speed_bytes = 1024;
+  options.stall_timeout_s = 1;
+  const DownloadResult result = DownloadToFile(server.Url("/file"), folder / "out", options);
+  EXPECT_EQ(result.status, DownloadStatus::kTimedOut) << result.message;
+}
+
+// An https:// address demands TLS: a plain HTTP server there is a failure,
+// never a fallback.
+TEST(Download, HttpsAddressNeverFallsBackToPlainHttp) {
+  testing::TempFolder folder;
+  testing::TestHttpServer server;
+  server.Add("/file", Route::Serve("plain"));
+  const DownloadResult result = DownloadToFile("https://" + server.Host() + "/file", folder / "out", ShortOptions());
+  EXPECT_FALSE(result.ok());
+  EXPECT_EQ(folder.Listing(), "");
+}
+
+// Temporary files of a killed download go at the next start; one still
+// being written (its lock held) and other files stay.
+TEST(Download, StaleTemporaryFilesAreRemoved) {
+  testing::TempFolder folder;
+  folder.Write("Update.ini", "kept");
+  folder.Write("Update.ini.part-0123456789abcdef", "stale");
+  folder.Write("Update.ini.part-notsixteenhex!!", "not ours");
+  folder.Write("Other.ini.part-0123456789abcdef", "another target's");
+  std::filesystem::create_directory(folder / "Update.ini.part-00000000000000aa");
+  testing::TempFolder elsewhere;
+  elsewhere.Write("precious", "keep me");
+  std::filesystem::create_symlink(elsewhere / "precious", folder / "Update.ini.part-00000000000000bb");
+
+  // A download in progress, in this process: its file is open and locked.
+  testing::TestHttpServer server;
+  server.Add("/file", Route::Stall());
+  std::atomic<bool> started{false};
+  std::thread download([&] {
+    (void)DownloadToFile(server.Url("/file"), folder / "Update.ini", ShortOptions(),
+                         [&](std::uint64_t, std::uint64_t) {
+                           started = true;
+                           return true;
+                         });
+  });
+  while (!started) std::this_thread::yield();
+  EXPECT_EQ(RemoveStaleTemporaryFiles(folder / "Update.ini"), 1);
+  const std::string during = folder.Listing();
+  download.join();
+
+  EXPECT_EQ(elsewhere.Read("precious"), "keep me");
+  EXPECT_NE(during.find("Update.ini.part-"), std::string::npos) << "the live download's file stayed: " << during;
+  EXPECT_EQ(folder.Listing(),
+            "Other.ini.part-0123456789abcdef Update.ini Update.ini.part-00000000000000aa "
+            "Update.ini.part-00000000000000bb Update.ini.part-notsixteenhex!!");
 }
 
 }  // namespace

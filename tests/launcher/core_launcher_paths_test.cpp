@@ -1,6 +1,14 @@
-#include "core/launcher_paths.h"
+#include "launcher/core/launcher_paths.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <optional>
+
+#include "launcher/core/name_record.h"
+#include "tests/launcher/temp_folder.h"
 
 namespace tavrin {
 namespace {
@@ -29,11 +37,120 @@ TEST(LauncherPaths, FolderAndOwnNameFromTheExecutable) {
 }
 
 TEST(LauncherPaths, FilesLieInTheFolder) {
-  const LauncherPaths paths{"/x/y", "Tavrin"};
+  const LauncherPaths paths{.folder = "/x/y", .own_name = "Tavrin"};
   EXPECT_EQ(paths.File(kSkinFileName), std::filesystem::path("/x/y/VevAzIrorIvi.she"));
   EXPECT_EQ(paths.File(kUpdateFileName), std::filesystem::path("/x/y/Update.ini"));
   EXPECT_EQ(paths.File(kConfigFileName), std::filesystem::path("/x/y/config.ini"));
   EXPECT_EQ(paths.File(kNameFileName), std::filesystem::path("/x/y/name.ini"));
+  // Without a state folder the launcher writes where it reads.
+  EXPECT_EQ(paths.StateFile(kNameFileName), std::filesystem::path("/x/y/name.ini"));
+}
+
+TEST(LauncherPaths, WrittenFilesLieInTheStateFolder) {
+  const LauncherPaths paths{
+      .folder = "/usr/lib/tavrin", .state_folder = "/h/.local/state/tavrin", .own_name = "Tavrin"};
+  EXPECT_EQ(paths.File(kConfigFileName), std::filesystem::path("/usr/lib/tavrin/config.ini"));
+  EXPECT_EQ(paths.File(kSkinFileName), std::filesystem::path("/usr/lib/tavrin/VevAzIrorIvi.she"));
+  EXPECT_EQ(paths.StateFile(kNameFileName),
+            std::filesystem::path("/h/.local/state/tavrin/name.ini"));
+  EXPECT_EQ(paths.StateFile(kUpdateFileName),
+            std::filesystem::path("/h/.local/state/tavrin/Update.ini"));
+  EXPECT_EQ(NewestVersionPath(paths, "Tavrin").parent_path(),
+            std::filesystem::path("/h/.local/state/tavrin"));
+}
+
+TEST(LauncherPaths, UserStateFolderFromTheEnvironment) {
+  struct Row {
+    const char* name;
+    const char* xdg_state_home;  // null: unset
+    const char* home;
+    const char* folder;  // "" : none
+  };
+  const Row rows[] = {
+      {"state home set", "/s", "/h", "/s/tavrin"},
+      {"state home unset", nullptr, "/h", "/h/.local/state/tavrin"},
+      {"state home empty", "", "/h", "/h/.local/state/tavrin"},
+      {"state home relative", "state", "/h",
+       "/h/.local/state/tavrin"},  // never the current directory
+      {"home relative", nullptr, "h", ""},
+      {"nothing set", nullptr, nullptr, ""},
+      {"only state home", "/s", nullptr, "/s/tavrin"},
+      {"utf-8", "/状态", "/h", "/状态/tavrin"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(UserStateFolder(row.xdg_state_home, row.home), PathFromUtf8(row.folder)) << row.name;
+  }
+}
+
+// The launcher's two layouts: a stand-in launcher copied into a folder that
+// its user can or cannot write, with a private home. Root may write
+// anywhere, so as root the stand-in runs without the capabilities that
+// override file permissions: a folder of mode 0555 is then as closed to it
+// as /usr/lib is to an ordinary account. (Running it as another account
+// would need the whole system readable to that account, which a freshly
+// unpacked build root need not be.)
+class StateFolderLayout : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::copy_file(std::filesystem::path(TAVRIN_BIN_DIR) / "state_folder_probe",
+                               launcher_folder_ / "Tavrin");
+  }
+
+  void CloseLauncherFolder() const {
+    std::filesystem::permissions(launcher_folder_.path(), std::filesystem::perms(0555));
+  }
+
+  // Runs the stand-in with HOME and, when given, XDG_STATE_HOME; its output
+  // is the state folder it chose.
+  std::string RunLauncher(const char* xdg_state_home) const {
+    std::string command;
+    if (geteuid() == 0) command = "setpriv --bounding-set=-dac_override,-dac_read_search ";
+    command += "env -i HOME='" + home_.path().string() + "'";
+    if (xdg_state_home) command += std::string(" XDG_STATE_HOME='") + xdg_state_home + "'";
+    command += " '" + (launcher_folder_ / "Tavrin").string() + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return "<not run>";
+    std::string output;
+    char buffer[256];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+    if (pclose(pipe) != 0) output += " <failed>";
+    return output;
+  }
+
+  testing::TempFolder launcher_folder_;
+  testing::TempFolder home_;
+};
+
+TEST_F(StateFolderLayout, PortableFolderKeepsEverythingInItself) {
+  EXPECT_EQ(RunLauncher((home_ / "state").c_str()), launcher_folder_.path().string());
+  EXPECT_EQ(launcher_folder_.Read("name.ini"), "Tavrin\r\n");
+  EXPECT_FALSE(std::filesystem::exists(home_ / "state"));
+  EXPECT_EQ(home_.Listing(), "");
+}
+
+TEST_F(StateFolderLayout, InstalledFolderWritesIntoAPrivateUserFolder) {
+  CloseLauncherFolder();
+  struct Row {
+    const char* name;
+    std::optional<std::string> xdg_state_home;
+    std::filesystem::path state_folder;
+  };
+  const Row rows[] = {
+      {"state home set", (home_ / "st").string(), home_ / "st" / "tavrin"},
+      {"state home unset", std::nullopt, home_ / ".local" / "state" / "tavrin"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(RunLauncher(row.xdg_state_home ? row.xdg_state_home->c_str() : nullptr),
+              row.state_folder.string())
+        << row.name;
+    const std::filesystem::file_status status = std::filesystem::status(row.state_folder);
+    EXPECT_EQ(status.permissions() & std::filesystem::perms::all, std::filesystem::perms(0700))
+        << row.name;
+    EXPECT_EQ(ReadBaseName(row.state_folder), "Tavrin") << row.name;
+  }
+  EXPECT_EQ(launcher_folder_.Listing(), "Tavrin");
+  // Open again, so the folder can be removed.
+  std::filesystem::permissions(launcher_folder_.path(), std::filesystem::perms(0755));
 }
 
 TEST(LauncherPaths, ExecutablesCarryThePlatformSuffix) {
@@ -47,7 +164,7 @@ TEST(LauncherPaths, ExecutablesCarryThePlatformSuffix) {
 }
 
 TEST(LauncherPaths, NewestVersionLandsInTheFolder) {
-  const LauncherPaths paths{"/x/y", "Tavrin"};
+  const LauncherPaths paths{.folder = "/x/y", .own_name = "Tavrin"};
   struct Row {
     const char* base;
     const char* file;

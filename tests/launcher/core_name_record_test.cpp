@@ -1,8 +1,8 @@
-#include "core/name_record.h"
+#include "launcher/core/name_record.h"
 
 #include <gtest/gtest.h>
 
-#include "temp_folder.h"
+#include "tests/launcher/temp_folder.h"
 
 namespace tavrin {
 namespace {
@@ -57,6 +57,21 @@ TEST(NameRecord, FailuresAreReported) {
   std::filesystem::create_directory(folder / "name.ini");
   EXPECT_FALSE(WriteNameRecord(folder.path(), "Tavrin"));
   EXPECT_EQ(ReadBaseName(folder.path()), std::nullopt);
+}
+
+// A link planted at name.ini must not carry the write to its target.
+TEST(NameRecord, PlantedLinkIsReplacedNotFollowed) {
+  testing::TempFolder folder;
+  testing::TempFolder elsewhere;
+  elsewhere.Write("precious", "keep me");
+  std::filesystem::create_symlink(elsewhere / "precious", folder / "name.ini");
+  std::filesystem::create_symlink(elsewhere / "absent", folder / "dangling");
+
+  ASSERT_TRUE(WriteNameRecord(folder.path(), "Tavrin"));
+  EXPECT_EQ(elsewhere.Read("precious"), "keep me");
+  EXPECT_FALSE(std::filesystem::is_symlink(folder / "name.ini"));
+  EXPECT_EQ(folder.Read("name.ini"), "Tavrin\r\n");
+  EXPECT_EQ(folder.Listing(), "dangling name.ini") << "no temporary file is left";
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
-#include "core/profile.h"
+#include "launcher/core/profile.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "temp_folder.h"
+#include "tests/launcher/temp_folder.h"
 
 namespace tavrin {
 namespace {

@@ -1,13 +1,13 @@
-#include "core/update_check.h"
+#include "launcher/core/update_check.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
-#include "core/profile.h"
-#include "temp_folder.h"
-#include "test_http_server.h"
+#include "launcher/core/profile.h"
+#include "tests/launcher/temp_folder.h"
+#include "tests/launcher/test_http_server.h"
 
 namespace tavrin {
 namespace {
@@ -56,7 +56,9 @@ std::string Ini(const std::string& value) { return "[update]\r\nnew=" + value + 
 
 const CheckRow kCheckRows[] = {
     {"both_files_missing", std::nullopt, std::nullopt, std::nullopt, false},
-    {"download_fails_no_earlier_copy", Ini("3.0.0.0"), std::nullopt, std::nullopt, true},
+    {"download_fails_earlier_copy_without_key", Ini("3.0.0.0"), "[update]\n", std::nullopt, true},
+    // Offline with no earlier copy nothing is known: no update is announced.
+    {"download_fails_no_earlier_copy", Ini("3.0.0.0"), std::nullopt, std::nullopt, false},
     {"download_fails_earlier_copy_equal", Ini("3.0.0.0"), Ini("3.0.0.0"), std::nullopt, false},
     {"download_fails_earlier_copy_differs", Ini("3.0.0.0"), Ini("3.1.0.0"), std::nullopt, true},
     {"fresh_copy_replaces_earlier", Ini("3.0.0.0"), Ini("3.1.0.0"), Ini("3.0.0.0"), false},
@@ -86,7 +88,7 @@ TEST_P(CheckTable, AnnouncesExactlyWhenTheValuesDiffer) {
   if (row.earlier) folder.Write("Update.ini", *row.earlier);
   if (row.served) server.Add("/morsk/Update.ini", testing::Route::Serve(*row.served));
 
-  const LauncherPaths paths{folder.path(), "Tavrin"};
+  const LauncherPaths paths{.folder = folder.path(), .own_name = "Tavrin"};
   ServerConfig servers;
   servers.update = server.Host();
   EXPECT_EQ(CheckForUpdate(paths, servers, DownloadOptions{}), row.announced);
@@ -106,7 +108,7 @@ TEST(CheckForUpdate, UnreachableServerKeepsTheEarlierCopy) {
   folder.Write("Update.ini", Ini("3.0.0.0"));
   ServerConfig servers;
   servers.update = "127.0.0.1:" + std::to_string(testing::ClosedLoopbackPort());
-  EXPECT_FALSE(CheckForUpdate({folder.path(), "Tavrin"}, servers, DownloadOptions{}));
+  EXPECT_FALSE(CheckForUpdate({.folder = folder.path(), .own_name = "Tavrin"}, servers, DownloadOptions{}));
   EXPECT_EQ(folder.Listing(), "Update.ini config.ini");
 }
 
@@ -120,21 +122,56 @@ TEST(CheckForUpdate, OversizeDescriptionKeepsTheEarlierCopy) {
   servers.update = server.Host();
   DownloadOptions options;
   options.max_bytes = kMaxNewestVersionBytes;  // capped to 1 MiB by the check
-  EXPECT_FALSE(CheckForUpdate({folder.path(), "Tavrin"}, servers, options));
+  EXPECT_FALSE(CheckForUpdate({.folder = folder.path(), .own_name = "Tavrin"}, servers, options));
   EXPECT_EQ(folder.Read("Update.ini"), Ini("3.0.0.0"));
   EXPECT_EQ(folder.Listing(), "Update.ini config.ini");
 }
 
-TEST(DownloadNewestVersion, SavesUnderTheBaseName) {
+// The newest version and its signature, at sizes a real release has: the
+// update's own options, not the description's 1 MiB cap.
+TEST(DownloadNewestVersion, SavesTheBundleAndItsSignatureUnderTheBaseName) {
   testing::TempFolder folder;
   testing::TestHttpServer server;
-  server.Add("/dodi/morsk.exe", testing::Route::Serve("new launcher"));
+  const std::string bundle(3 << 20, 'b');
+  server.Add("/dodi/morsk.exe", testing::Route::Serve(bundle));
+  server.Add("/dodi/morsk.exe.minisig", testing::Route::Serve("signature"));
+  folder.Write("Tavrin最新版.minisig", "an earlier signature");
   ServerConfig servers;
   servers.download = server.Host();
   const DownloadResult result =
-      DownloadNewestVersion({folder.path(), "Tavrin"}, servers, "Tavrin", DownloadOptions{});
+      DownloadNewestVersion({.folder = folder.path(), .own_name = "Tavrin"}, servers, "Tavrin", NewestVersionOptions());
   ASSERT_TRUE(result.ok()) << result.message;
-  EXPECT_EQ(folder.Read("Tavrin最新版"), "new launcher");
+  EXPECT_EQ(folder.Read("Tavrin最新版"), bundle);
+  EXPECT_EQ(folder.Read("Tavrin最新版.minisig"), "signature");
+}
+
+// A failed attempt leaves nothing of an earlier one that could be mistaken
+// for this one's result.
+TEST(DownloadNewestVersion, FailureLeavesNoEarlierFiles) {
+  struct Row {
+    const char* name;
+    bool bundle_served;
+    bool signature_served;
+    const char* listing;
+  };
+  const Row rows[] = {
+      {"bundle_missing", false, true, "config.ini"},
+      {"signature_missing", true, false, "Tavrin最新版 config.ini"},
+  };
+  for (const Row& row : rows) {
+    testing::TempFolder folder;
+    testing::TestHttpServer server;
+    folder.Write("config.ini", Ini("3.0.0.0"));
+    folder.Write("Tavrin最新版", "earlier bundle");
+    folder.Write("Tavrin最新版.minisig", "earlier signature");
+    if (row.bundle_served) server.Add("/dodi/morsk.exe", testing::Route::Serve("bundle"));
+    if (row.signature_served) server.Add("/dodi/morsk.exe.minisig", testing::Route::Serve("signature"));
+    ServerConfig servers;
+    servers.download = server.Host();
+    EXPECT_FALSE(DownloadNewestVersion({.folder = folder.path(), .own_name = "Tavrin"}, servers, "Tavrin", NewestVersionOptions()).ok())
+        << row.name;
+    EXPECT_EQ(folder.Listing(), row.listing) << row.name;
+  }
 }
 
 TEST(ServerHost, AcceptsHostAndPortOnly) {
@@ -175,6 +212,30 @@ TEST(ServerHost, AcceptsHostAndPortOnly) {
       {"host#x", false},
   };
   for (const Row& row : rows) EXPECT_EQ(IsValidServerHost(row.host), row.valid) << row.host;
+}
+
+TEST(ServerValue, HttpsOnlyAsAPrefixOfAValidHost) {
+  struct Row {
+    const char* value;
+    bool valid;
+    const char* origin;
+  };
+  const Row rows[] = {
+      {"updates.example.com:8443", true, "http://updates.example.com:8443"},
+      {"https://updates.example.com", true, "https://updates.example.com"},
+      {"https://[::1]:8443", true, "https://[::1]:8443"},
+      {"https://", false, ""},
+      {"https://host/path", false, ""},
+      {"HTTPS://host", false, ""},
+      {"http://host", false, ""},
+      {"https://https://host", false, ""},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(IsValidServerValue(row.value), row.valid) << row.value;
+    if (row.valid) {
+      EXPECT_EQ(ServerOrigin(row.value), row.origin) << row.value;
+    }
+  }
 }
 
 TEST(ServerConfig, ReadsHostsAndFallsBackToTheDemoSite) {

@@ -8,12 +8,23 @@
 #   equal        equal versions: the launcher window, titled with the own
 #                name; the start button's welcome box; Dremlin starts and
 #                the launcher ends
-#   update       differing versions: the update prompt; OK saves the newest
-#                version and starts Brannet; the launcher ends
-#   renamed      the launcher copied as "Kestrel": the prompt, name.ini and
-#                the newest version's file carry that name
-#   server-down  nothing answers on the servers' port: the first window
-#                still comes
+#   update       differing versions: the update prompt; OK downloads the
+#                demo site's unsigned file and starts Brannet, which refuses
+#                it, deletes it and offers the current version
+#   renamed      the launcher copied as "Kestrel": the prompt and name.ini
+#                carry that name, and Brannet finds the download by it
+#   install      a signed 3.0.0.1 release of this build (scripts/release) on
+#                the site: OK, Brannet installs it (files and config.ini as
+#                in the bundle, the user's [server] kept) and the new
+#                launcher's window comes up
+#   refused-*    the same release spoiled, Brannet refuses it and the
+#                launcher folder is left byte for byte as it was:
+#                refused-byte (one byte flipped), refused-key (signed with
+#                another key), refused-serial (an older serial),
+#                refused-dotdot (a bundle with a "../" entry, signed),
+#                refused-truncated (the download cut short)
+#   server-down  nothing answers on the servers' port and no Update.ini is
+#                in the folder: nothing is known, so the launcher window
 #   tool-missing no Dremlin beside the launcher: after the welcome box an
 #                error box, then the launcher ends with a failure status
 set -euo pipefail
@@ -22,6 +33,7 @@ scenario=$1
 bin=$2
 skin=$3
 site=$4
+release=$(cd "$(dirname "$0")/../.." && pwd)/scripts/release
 
 # Deadlines in seconds. The sanitizer build starts WebEngine slowly.
 readonly FIRST_WINDOW_S=120
@@ -77,6 +89,41 @@ export QTWEBENGINE_CHROMIUM_FLAGS="--disable-background-networking --disable-com
 
 # --- the maker's site on loopback, on a port the system picks --------------
 cp -r "$site" "$work/site"
+case $scenario in
+  install | refused-byte | refused-truncated | refused-dotdot)
+    "$release" --from "$bin" --version 3.0.0.1 --serial 3000001 "$work/site" >/dev/null ||
+      fail "scripts/release could not make a release" ;;
+  refused-serial)
+    "$release" --from "$bin" --version 2.9.0.0 --serial 2999999 "$work/site" >/dev/null ||
+      fail "scripts/release could not make a release" ;;
+  refused-key)
+    minisign -G -W -p "$work/other.pub" -s "$work/other.key" >/dev/null
+    "$release" --from "$bin" --version 3.0.0.1 --serial 3000001 --key "$work/other.key" "$work/site" >/dev/null ||
+      fail "scripts/release could not make a release" ;;
+esac
+bundle=$work/site/dodi/morsk.exe
+case $scenario in
+  refused-byte)
+    python3 - "$bundle" <<'PY'
+import sys
+data = bytearray(open(sys.argv[1], "rb").read())
+data[len(data) // 2] ^= 0x01
+open(sys.argv[1], "wb").write(data)
+PY
+    ;;
+  refused-truncated)
+    truncate -s $(($(stat -c %s "$bundle") / 2)) "$bundle" ;;
+  refused-dotdot)
+    # The released files plus one that climbs out of the folder, signed with
+    # the build's own key: only the bundle check can refuse it.
+    mkdir "$work/unpacked"
+    tar -C "$work/unpacked" -xJf "$bundle"
+    echo evil >"$work/unpacked/evil"
+    tar -C "$work/unpacked" -cJf "$bundle" --transform 's,^evil$,../evil,' \
+      Tavrin Dremlin Brannet dremlin-cli config.ini VevAzIrorIvi.she evil 2>/dev/null
+    minisign -S -s "$bin/../release-key/tavrin.key" -m "$bundle" -x "$bundle.minisig" \
+      -t "tavrin-release serial=3000001 version=3.0.0.1" >/dev/null ;;
+esac
 if [[ $scenario == server-down ]]; then
   # Bind a port and let it go again: nothing listens there afterwards.
   port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
@@ -98,6 +145,7 @@ mkdir "$folder"
 cp "$bin/Tavrin" "$folder/$own_name"
 cp "$skin" "$folder/VevAzIrorIvi.she"
 cp "$bin/Brannet" "$folder/Brannet"
+cp "$bin/release-serial" "$folder/release-serial"
 # The avatar tool's stand-in notes that it ran, and with how many arguments.
 if [[ $scenario != tool-missing ]]; then
   cat >"$folder/Dremlin" <<'TOOL'
@@ -110,6 +158,7 @@ fi
 remote_mark=$(sed -n 's/^new=//p' "$work/site/morsk/Update.ini" | tr -d '\r')
 local_mark=$remote_mark
 [[ $scenario == update || $scenario == renamed ]] && local_mark="$remote_mark-old"
+[[ $scenario == install || $scenario == refused-* ]] && local_mark=3.0.0.0
 printf '[update]\r\nnew=%s\r\n[server]\r\nsite=127.0.0.1:%s\r\nupdate=127.0.0.1:%s\r\ndownload=127.0.0.1:%s\r\n' \
   "$local_mark" "$port" "$port" "$port" >"$folder/config.ini"
 
@@ -139,31 +188,68 @@ case $scenario in
     [[ ! -e $folder/brannet.log ]] || fail "Brannet started"
     ;;
 
-  update | renamed)
+  update | renamed | refused-*)
     prompt=$(window_titled "$own_name" "$FIRST_WINDOW_S") || fail "no update prompt"
     [[ $(window_size "$prompt") == 235x122 ]] || fail "the visible window is $(window_size "$prompt"), not the prompt"
     [[ $(xdotool search --onlyvisible --name "^$own_name\$" | wc -l) -eq 1 ]] || fail "the launcher window shows too"
     [[ $(cat "$folder/name.ini") == "$own_name"$'\r' ]] || fail "name.ini holds '$(cat "$folder/name.ini")'"
+    before=$(cd "$folder" && find . -type f ! -name Update.ini -print0 | sort -z | xargs -0 sha256sum)
 
     # OK: the prompt holds the focus on it.
     xdotool windowfocus --sync "$prompt" key Return
-
     wait_until "$STEP_S" launcher_gone || fail "the launcher did not end"
     wait "$launcher_pid" || fail "the launcher ended with status $?"
     launcher_pid=
-    newest="$folder/${own_name}最新版"
-    cmp -s "$newest" "$work/site/dodi/morsk.exe" || fail "${own_name}最新版 is not the served file"
-    # Brannet ran after the download and found the newest version by name.ini.
-    wait_until "$STEP_S" test -s "$folder/brannet.log" || fail "Brannet did not start"
-    grep -qF "$newest" "$folder/brannet.log" || fail "Brannet saw: $(cat "$folder/brannet.log")"
+
+    # Brannet refuses what it was given, deletes it and changes nothing else.
+    brannet=$(window_titled 软件升级 "$FIRST_WINDOW_S") || fail "Brannet's window did not come"
+    newest_gone() { [[ -z $(find "$folder" -name '*最新版*') ]]; }
+    wait_until "$STEP_S" newest_gone || fail "the refused download is still there: $(ls "$folder")"
+    after=$(cd "$folder" && find . -type f ! -name Update.ini -print0 | sort -z | xargs -0 sha256sum)
+    [[ $after == "$before" ]] || fail "the launcher folder changed: $(diff <(echo "$before") <(echo "$after"))"
     [[ ! -e $folder/dremlin.ran ]] || fail "Dremlin started"
+    [[ ! -e $work/evil && ! -e $folder/evil ]] || fail "a bundle entry escaped the staging folder"
+
+    # 使用当前版本 holds the focus once the refusal shows: Return starts the
+    # current version (pressed again until then).
+    press_use_current() {
+      [[ -e $folder/dremlin.ran ]] && return 0
+      xdotool windowfocus --sync "$brannet" key Return 2>/dev/null || true
+      sleep 0.5
+      [[ -e $folder/dremlin.ran ]]
+    }
+    wait_until "$STEP_S" press_use_current || fail "使用当前版本 did not start Dremlin"
+    ;;
+
+  install)
+    prompt=$(window_titled "$own_name" "$FIRST_WINDOW_S") || fail "no update prompt"
+    [[ $(window_size "$prompt") == 235x122 ]] || fail "the visible window is $(window_size "$prompt"), not the prompt"
+    xdotool windowfocus --sync "$prompt" key Return
+    wait_until "$STEP_S" launcher_gone || fail "the launcher did not end"
+    wait "$launcher_pid" || fail "the launcher ended with status $?"
+    launcher_pid=
+
+    # The new launcher, started by Brannet, finds equal marks: its window.
+    form1=$(window_titled "$own_name" "$FIRST_WINDOW_S") || fail "the new launcher's window did not come"
+    [[ $(window_size "$form1") == 474x277 ]] || fail "the new launcher shows $(window_size "$form1")"
+    launcher_pid=$(xdotool getwindowpid "$form1")
+    for f in Tavrin Dremlin Brannet dremlin-cli VevAzIrorIvi.she; do
+      cmp -s "$folder/$f" "$bin/$f" || fail "$f is not the bundle's"
+    done
+    [[ -x $folder/Dremlin ]] || fail "Dremlin is not executable"
+    tr -d '\r' <"$folder/config.ini" | grep -qx 'new=3.0.0.1' || fail "config.ini: $(cat "$folder/config.ini")"
+    tr -d '\r' <"$folder/config.ini" | grep -qx "site=127.0.0.1:$port" || fail "the user's [server] was lost"
+    [[ $(cat "$folder/release-serial") == 3000001 ]] || fail "release-serial holds $(cat "$folder/release-serial")"
+    [[ -z $(find "$folder" -name '*最新版*') ]] || fail "the download was left behind"
+    # The new launcher has started once: the previous version is gone.
+    [[ ! -e $folder/previous-version && ! -e $folder/update-journal ]] || fail "the swap's leftovers remain"
     ;;
 
   server-down)
-    # No Update.ini can come and none lies in the folder: the empty mark
-    # differs from the local one, so the prompt is the first window.
-    prompt=$(window_titled "$own_name" "$FIRST_WINDOW_S") || fail "no first window with the servers down"
-    [[ $(window_size "$prompt") == 235x122 ]] || fail "the first window is $(window_size "$prompt")"
+    # No Update.ini can come and none lies in the folder: nothing is known
+    # about a newer version, so the launcher window is the first window.
+    form1=$(window_titled "$own_name" "$FIRST_WINDOW_S") || fail "no first window with the servers down"
+    [[ $(window_size "$form1") == 474x277 ]] || fail "the first window is $(window_size "$form1")"
     [[ ! -e $folder/Update.ini ]] || fail "an Update.ini appeared"
     [[ $(cat "$folder/name.ini") == "$own_name"$'\r' ]] || fail "name.ini holds '$(cat "$folder/name.ini")'"
     ;;

@@ -2,32 +2,31 @@
 # desktop answered by a recording host, the servers played by the core tests'
 # loopback HTTP server.
 file(GLOB launcher_gui_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gui_*_test.cpp)
-find_package(Qt6 COMPONENTS Test)
-if(TARGET tavrin_launcher_gui AND TARGET Qt6::Test AND launcher_gui_test_sources)
-  # WebEngine refuses to run as root inside its sandbox; the tests turn the
-  # sandbox off for themselves, never for the program.
-  add_tavrin_test(launcher_gui_tests
-    SOURCES ${launcher_gui_test_sources} gui_test_main.cpp test_http_server.cpp temp_folder.cpp
-    LIBS tavrin_launcher_gui Qt6::Test Threads::Threads
-    GUI
-    ENV QTWEBENGINE_DISABLE_SANDBOX=1
-        "QTWEBENGINE_CHROMIUM_FLAGS=--disable-background-networking --disable-component-update --no-first-run")
-  target_compile_definitions(launcher_gui_tests PRIVATE
-    TAVRIN_LAUNCHER_SOURCE="${PROJECT_SOURCE_DIR}/launcher")
-endif()
+tavrin_require_package(Qt6 COMPONENTS Test DEBIAN qt6-base-dev)
+# WebEngine refuses to run as root inside its sandbox; the tests turn the
+# sandbox off for themselves, never for the program.
+add_tavrin_test(launcher_gui_tests
+  SOURCES ${launcher_gui_test_sources} gui_test_main.cpp test_http_server.cpp temp_folder.cpp
+          release_fixtures.cpp
+  LIBS tavrin_launcher_gui tavrin_brannet_gui Qt6::Test Threads::Threads LibArchive::LibArchive
+  GUI
+  ENV QTWEBENGINE_DISABLE_SANDBOX=1
+      "QTWEBENGINE_CHROMIUM_FLAGS=--disable-background-networking --disable-component-update --no-first-run")
+target_compile_definitions(launcher_gui_tests PRIVATE
+  TAVRIN_LAUNCHER_SOURCE="${PROJECT_SOURCE_DIR}/launcher"
+  TAVRIN_MINISIGN="${MINISIGN}")
 
 # End to end: the real launcher on a virtual display, driven with xdotool,
 # against a copy of the demo site served on loopback.
-find_program(XVFB_RUN xvfb-run)
-find_program(XDOTOOL xdotool)
-if(TARGET Tavrin AND TARGET Brannet AND XVFB_RUN AND XDOTOOL)
-  foreach(scenario equal update renamed server-down tool-missing)
-    add_test(NAME launcher_e2e_${scenario}
-      COMMAND ${XVFB_RUN} -a -s "-screen 0 1024x768x24"
-              bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e_launcher.sh ${scenario}
-              $<TARGET_FILE_DIR:Tavrin> ${PROJECT_SOURCE_DIR}/launcher/gui/VevAzIrorIvi.she
-              ${PROJECT_SOURCE_DIR}/launcher/site)
-    # xvfb-run -a can pick the same display twice when started at once.
-    set_tests_properties(launcher_e2e_${scenario} PROPERTIES TIMEOUT 300 RESOURCE_LOCK xvfb)
-  endforeach()
-endif()
+tavrin_require_program(XVFB_RUN xvfb-run xvfb)
+tavrin_require_program(XDOTOOL xdotool xdotool)
+foreach(scenario equal update renamed install refused-byte refused-key refused-serial refused-dotdot
+                 refused-truncated server-down tool-missing)
+  add_test(NAME launcher_e2e_${scenario}
+    COMMAND ${TAVRIN_TEST_ISOLATION} ${XVFB_RUN} -a -s "-screen 0 1024x768x24"
+            bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e_launcher.sh ${scenario}
+            $<TARGET_FILE_DIR:Tavrin> ${PROJECT_SOURCE_DIR}/launcher/gui/VevAzIrorIvi.she
+            ${PROJECT_SOURCE_DIR}/launcher/site)
+  # xvfb-run -a can pick the same display twice when started at once.
+  set_tests_properties(launcher_e2e_${scenario} PROPERTIES TIMEOUT 300 RESOURCE_LOCK xvfb)
+endforeach()

@@ -16,13 +16,13 @@
 #include <QWebEngineView>
 #include <optional>
 
-#include "core/launcher_paths.h"
-#include "gui/launcher_window.h"
-#include "gui/texts.h"
-#include "gui/window_placement.h"
-#include "gui_test_support.h"
-#include "temp_folder.h"
-#include "test_http_server.h"
+#include "launcher/core/launcher_paths.h"
+#include "launcher/gui/launcher_window.h"
+#include "launcher/gui/texts.h"
+#include "launcher/gui/window_placement.h"
+#include "tests/launcher/gui_test_support.h"
+#include "tests/launcher/temp_folder.h"
+#include "tests/launcher/test_http_server.h"
 
 namespace tavrin {
 namespace {
@@ -57,7 +57,7 @@ const std::string kHugePage =
 class LauncherWindowTest : public ::testing::Test {
  protected:
   LauncherPaths Paths(std::string own_name = "Tavrin") const {
-    return LauncherPaths{folder_.path(), std::move(own_name)};
+    return LauncherPaths{.folder = folder_.path(), .own_name = std::move(own_name)};
   }
 
   TempFolder folder_;

@@ -10,14 +10,14 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/launcher_paths.h"
-#include "gui/launcher_window.h"
-#include "gui/start_up.h"
-#include "gui/texts.h"
-#include "gui/update_prompt.h"
-#include "gui_test_support.h"
-#include "temp_folder.h"
-#include "test_http_server.h"
+#include "launcher/core/launcher_paths.h"
+#include "launcher/gui/launcher_window.h"
+#include "launcher/gui/start_up.h"
+#include "launcher/gui/texts.h"
+#include "launcher/gui/update_prompt.h"
+#include "tests/launcher/gui_test_support.h"
+#include "tests/launcher/temp_folder.h"
+#include "tests/launcher/test_http_server.h"
 
 namespace tavrin {
 namespace {
@@ -117,7 +117,7 @@ class LauncherStartUpTest : public ::testing::Test {
   }
 
   LauncherPaths Paths(std::string own_name = "Tavrin") const {
-    return LauncherPaths{folder_.path(), std::move(own_name)};
+    return LauncherPaths{.folder = folder_.path(), .own_name = std::move(own_name)};
   }
 
   TempFolder folder_;
@@ -168,9 +168,27 @@ TEST_F(LauncherStartUpTest, AnnouncedUpdateShowsThePromptUnderTheOwnName) {
   EXPECT_TRUE(host_.events.empty());
 }
 
+// An installed launcher reads config.ini and the skin from its folder and
+// writes everything else into its state folder.
+TEST_F(LauncherStartUpTest, SeparateStateFolderTakesEveryWrite) {
+  TestHttpServer server;
+  server.Add("/morsk/Update.ini", Route::Serve("[update]\r\nnew=3.0.0.1\r\n"));
+  WriteConfig("3.0.0.0", server.Host());
+  TempFolder state;
+
+  Launcher launcher(host_, LauncherPaths{.folder = folder_.path(), .state_folder = state.path(), .own_name = "Kestrel"});
+  EXPECT_EQ(launcher.StartUp(), StartUpOutcome::kPromptShown);
+
+  EXPECT_EQ(folder_.Listing(), "config.ini");
+  EXPECT_EQ(state.Read("name.ini"), "Kestrel\r\n");
+  EXPECT_EQ(state.Read("Update.ini"), "[update]\r\nnew=3.0.0.1\r\n");
+  EXPECT_EQ(launcher.prompt().NewestVersionTarget(), state / ExecutableName("Kestrel最新版"));
+  EXPECT_TRUE(host_.events.empty());
+}
+
 // With the update server down the check gives up at once on a refused
 // connection; an Update.ini left by an earlier run decides, and without
-// one the empty value differs from the local mark.
+// one nothing is known, so no update is announced.
 TEST_F(LauncherStartUpTest, ServerDownStillShowsTheFirstWindow) {
   struct Row {
     const char* name;
@@ -178,7 +196,8 @@ TEST_F(LauncherStartUpTest, ServerDownStillShowsTheFirstWindow) {
     StartUpOutcome outcome;
   };
   const Row rows[] = {
-      {"no earlier copy", nullptr, StartUpOutcome::kPromptShown},
+      {"no earlier copy", nullptr, StartUpOutcome::kWindowShown},
+      {"earlier copy, other mark", "[update]\r\nnew=3.0.0.1\r\n", StartUpOutcome::kPromptShown},
       {"earlier copy, same mark", "[update]\r\nnew=3.0.0.0\r\n", StartUpOutcome::kWindowShown},
   };
   for (const Row& row : rows) {
@@ -187,7 +206,7 @@ TEST_F(LauncherStartUpTest, ServerDownStillShowsTheFirstWindow) {
     folder.Write("config.ini", Config("3.0.0.0", DeadHost()));
     if (row.earlier_update_ini) folder.Write("Update.ini", row.earlier_update_ini);
     RecordingHost host;
-    Launcher launcher(host, LauncherPaths{folder.path(), "Tavrin"});
+    Launcher launcher(host, LauncherPaths{.folder = folder.path(), .own_name = "Tavrin"});
     EXPECT_EQ(launcher.StartUp(), row.outcome);
     EXPECT_EQ(launcher.window().isVisible(), row.outcome == StartUpOutcome::kWindowShown);
     EXPECT_EQ(launcher.prompt().isVisible(), row.outcome == StartUpOutcome::kPromptShown);
@@ -224,7 +243,7 @@ TEST_F(LauncherStartUpTest, SkinBesideTheLauncherStylesTheApplication) {
     folder.Write("Update.ini", "[update]\r\nnew=1\r\n");
     if (row.skin_present) folder.Write("VevAzIrorIvi.she", FileText(shipped));
     RecordingHost host;
-    Launcher launcher(host, LauncherPaths{folder.path(), "Tavrin"});
+    Launcher launcher(host, LauncherPaths{.folder = folder.path(), .own_name = "Tavrin"});
     EXPECT_EQ(launcher.StartUp(), StartUpOutcome::kWindowShown);
     EXPECT_EQ(qApp->styleSheet().toStdString(), row.skin_present ? FileText(shipped) : "");
   }

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/launcher_host.h"
+#include "launcher/gui/launcher_host.h"
 
 namespace tavrin::testing {
 

@@ -11,14 +11,14 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "core/launcher_paths.h"
-#include "core/update_check.h"
-#include "gui/skin.h"
-#include "gui/texts.h"
-#include "gui/update_prompt.h"
-#include "gui_test_support.h"
-#include "temp_folder.h"
-#include "test_http_server.h"
+#include "launcher/core/launcher_paths.h"
+#include "launcher/core/update_check.h"
+#include "launcher/gui/skin.h"
+#include "launcher/gui/texts.h"
+#include "launcher/gui/update_prompt.h"
+#include "tests/launcher/gui_test_support.h"
+#include "tests/launcher/temp_folder.h"
+#include "tests/launcher/test_http_server.h"
 
 namespace tavrin {
 namespace {
@@ -42,7 +42,7 @@ class UpdatePromptTest : public ::testing::Test {
     options.connect_timeout_s = 5;
     options.stall_timeout_s = 30;
     auto prompt = std::make_unique<UpdatePrompt>(
-        host_, LauncherPaths{folder_.path(), std::move(own_name)}, servers, options);
+        host_, LauncherPaths{.folder = folder_.path(), .own_name = std::move(own_name)}, servers, options);
     QObject::connect(prompt.get(), &UpdatePrompt::downloadEnded,
                      [this](bool ok) { host_.Note(ok ? "ended: ok" : "ended: failed"); });
     return prompt;
@@ -144,7 +144,9 @@ TEST_F(UpdatePromptTest, LoadWithoutTheOwnNameRecordReportsItAndFails) {
 
 TEST_F(UpdatePromptTest, OkDownloadsThenStartsBrannetThenEnds) {
   const std::string newest = "MZ the newest launcher";
+  const std::string signature = "untrusted comment: the signature beside it\n";
   server_.Add("/dodi/morsk.exe", Route::Serve(newest));
+  server_.Add("/dodi/morsk.exe.minisig", Route::Serve(signature));
   folder_.Write("name.ini", "Tavrin\r\n");
   auto prompt = MakePrompt(server_.Host());
   ASSERT_TRUE(prompt->Load());
@@ -154,6 +156,7 @@ TEST_F(UpdatePromptTest, OkDownloadsThenStartsBrannetThenEnds) {
   ASSERT_TRUE(WaitFor([&] { return host_.quit_status.has_value(); }));
   EXPECT_THAT(host_.events, ElementsAre("ended: ok", "start: " + Brannet(), "quit: 0"));
   EXPECT_EQ(folder_.Read(ExecutableName("Tavrin最新版")), newest);
+  EXPECT_EQ(folder_.Read(ExecutableName("Tavrin最新版") + ".minisig"), signature);
   EXPECT_FALSE(prompt->isVisible());
 }
 
@@ -189,6 +192,7 @@ TEST_F(UpdatePromptTest, UnreachableServerStillStartsBrannet) {
 
 TEST_F(UpdatePromptTest, BrannetThatCannotStartIsReportedAndEndsWithFailure) {
   server_.Add("/dodi/morsk.exe", Route::Serve("MZ"));
+  server_.Add("/dodi/morsk.exe.minisig", Route::Serve("signature"));
   folder_.Write("name.ini", "Tavrin\r\n");
   host_.program_starts = false;
   auto prompt = MakePrompt(server_.Host());

@@ -1,4 +1,4 @@
-#include "temp_folder.h"
+#include "tests/launcher/temp_folder.h"
 
 #include <stdlib.h>
 
@@ -8,12 +8,14 @@
 #include <stdexcept>
 #include <vector>
 
-#include "core/launcher_paths.h"
+#include "launcher/core/launcher_paths.h"
 
 namespace tavrin::testing {
 
-TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tavrin-test-XXXXXX").string();
+TempFolder::TempFolder() : TempFolder(std::filesystem::temp_directory_path()) {}
+
+TempFolder::TempFolder(const std::filesystem::path& parent) {
+  std::string pattern = (parent / "tavrin-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }

@@ -11,6 +11,8 @@ namespace tavrin::testing {
 class TempFolder {
  public:
   TempFolder();
+  // A folder below `parent` instead of the system's temporary folder.
+  explicit TempFolder(const std::filesystem::path& parent);
   ~TempFolder();
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;

@@ -1,4 +1,4 @@
-#include "test_http_server.h"
+#include "tests/launcher/test_http_server.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
 
@@ -120,8 +121,18 @@ void TestHttpServer::Serve(int client) {
   }
   switch (route.kind) {
     case Route::Kind::kServe:
-      SendAll(client, Head(200, "Content-Length: " + std::to_string(route.text.size()) + "\r\n") + route.text);
+      SendAll(client, Head(200, "Content-Length: " + std::to_string(route.text.size()) + "\r\n" +
+                                    route.headers) +
+                          route.text);
       break;
+    case Route::Kind::kTrickle: {
+      if (!SendAll(client, Head(200, "Content-Length: " + std::to_string(route.text.size()) + "\r\n"))) break;
+      for (const char c : route.text) {
+        if (stopping_ || !SendAll(client, std::string_view(&c, 1))) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(route.trickle_ms));
+      }
+      break;
+    }
     case Route::Kind::kStatus:
       SendAll(client, Head(route.status, "Content-Length: 9\r\n") + "not found");
       break;

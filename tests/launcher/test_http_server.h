@@ -16,18 +16,28 @@
 namespace tavrin::testing {
 
 struct Route {
-  enum class Kind { kServe, kStatus, kRedirect, kStall, kStream };
+  enum class Kind { kServe, kStatus, kRedirect, kStall, kStream, kTrickle };
   Kind kind = Kind::kServe;
   int status = 200;
   std::string text;               // kServe: the body; kRedirect: the Location
   std::uint64_t stream_bytes = 0;  // kStream: bytes sent with no Content-Length
+  std::string headers;             // kServe: extra header lines, each ended by CR LF
+  int trickle_ms = 0;              // kTrickle: the pause after each byte of the body
 
-  static Route Serve(std::string body) { return {Kind::kServe, 200, std::move(body), 0}; }
-  static Route Status(int code) { return {Kind::kStatus, code, {}, 0}; }
-  static Route Redirect(std::string location) { return {Kind::kRedirect, 302, std::move(location), 0}; }
+  static Route Serve(std::string body) { return {Kind::kServe, 200, std::move(body), 0, {}, 0}; }
+  static Route Status(int code) { return {Kind::kStatus, code, {}, 0, {}, 0}; }
+  static Route Redirect(std::string location) { return {Kind::kRedirect, 302, std::move(location), 0, {}, 0}; }
   // Reads the request, then sends nothing until the client gives up.
-  static Route Stall() { return {Kind::kStall, 0, {}, 0}; }
-  static Route Stream(std::uint64_t bytes) { return {Kind::kStream, 200, {}, bytes}; }
+  static Route Stall() { return {Kind::kStall, 0, {}, 0, {}, 0}; }
+  static Route Stream(std::uint64_t bytes) { return {Kind::kStream, 200, {}, bytes, {}, 0}; }
+  static Route ServeWithHeaders(std::string body, std::string headers) {
+    return {Kind::kServe, 200, std::move(body), 0, std::move(headers), 0};
+  }
+  // Announces the body's length, then sends it one byte at a time with a
+  // pause after each: always moving, never done soon.
+  static Route Trickle(std::string body, int pause_ms) {
+    return {Kind::kTrickle, 200, std::move(body), 0, {}, pause_ms};
+  }
 };
 
 class TestHttpServer {

@@ -24,7 +24,8 @@ constexpr const char* kHelp =
     "                        the 100 x 100 canvas as a 30,054-byte snapshot.\n"
     "  resize IN OUT         write what the resize pane shows for IN (a GIF's first\n"
     "                        composed image) as a 30,054-byte snapshot.\n"
-    "  --help                this text.\n";
+    "  --help                this text.\n"
+    "  --version             the version of the suite.\n";
 
 }  // namespace
 
@@ -33,6 +34,10 @@ int main(int argc, char** argv) {
   if (args.empty() || args[0] == "--help" || args[0] == "-h") {
     std::fputs(kHelp, args.empty() ? stderr : stdout);
     return args.empty() ? 2 : 0;
+  }
+  if (args[0] == "--version") {
+    std::fputs("dremlin-cli " TAVRIN_VERSION "\n", stdout);
+    return 0;
   }
   const std::string_view command = args[0];
   const tavrin::cli::Args rest(args.data() + 1, args.size() - 1);

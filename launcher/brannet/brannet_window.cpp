@@ -1,0 +1,208 @@
+#include "launcher/brannet/brannet_window.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "launcher/brannet/brannet_texts.h"
+#include "launcher/core/name_record.h"
+#include "launcher/core/profile.h"
+#include "launcher/gui/launcher_icon.h"
+#include "launcher/gui/texts.h"
+#include "launcher/gui/window_placement.h"
+
+namespace tavrin {
+
+BrannetWindow::BrannetWindow(LauncherHost& host, LauncherPaths paths, PublicKey key,
+                             std::uint64_t built_in_serial, DownloadOptions options, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      host_(host),
+      paths_(std::move(paths)),
+      key_(key),
+      built_in_serial_(built_in_serial),
+      options_(options) {
+  setObjectName(QStringLiteral("Brannet"));
+  setWindowTitle(brannet_texts::Title());
+  setWindowIcon(LauncherIcon());
+
+  auto* icon = new QLabel(this);
+  icon->setPixmap(LauncherIcon().pixmap(48, 48));
+  icon->setFixedSize(48, 48);
+
+  message_ = new QLabel(brannet_texts::Checking(), this);
+  message_->setObjectName(QStringLiteral("Message"));
+  message_->setWordWrap(true);
+  message_->setMinimumWidth(300);
+
+  progress_ = new QProgressBar(this);
+  progress_->setObjectName(QStringLiteral("Progress"));
+  progress_->setTextVisible(false);
+  progress_->setRange(0, 0);
+
+  // Both answer Return when they hold the focus, as a dialog's buttons do.
+  retry_ = new QPushButton(brannet_texts::Retry(), this);
+  retry_->setObjectName(QStringLiteral("Retry"));
+  retry_->setAutoDefault(true);
+  retry_->hide();
+  connect(retry_, &QPushButton::clicked, this, &BrannetWindow::OnRetry);
+
+  use_current_ = new QPushButton(brannet_texts::UseCurrent(), this);
+  use_current_->setObjectName(QStringLiteral("UseCurrent"));
+  use_current_->setAutoDefault(true);
+  use_current_->hide();
+  connect(use_current_, &QPushButton::clicked, this, &BrannetWindow::OnUseCurrent);
+
+  auto* text_column = new QVBoxLayout;
+  text_column->addWidget(message_);
+  text_column->addWidget(progress_);
+  auto* top = new QHBoxLayout;
+  top->addWidget(icon, 0, Qt::AlignTop);
+  top->addLayout(text_column, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(retry_);
+  buttons->addWidget(use_current_);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top);
+  layout->addLayout(buttons);
+  setFixedSize(400, 150);
+}
+
+BrannetWindow::~BrannetWindow() { Join(); }
+
+void BrannetWindow::Start() {
+  CentreOnScreen(*this);
+  show();
+  // A swap that a crash or a kill stopped is finished before anything else.
+  RecoverUpdate(paths_.folder);
+  base_name_ = ReadBaseName(paths_.WritableFolder()).value_or(std::string(kDefaultBaseName));
+  Apply();
+}
+
+void BrannetWindow::Apply() {
+  message_->setText(brannet_texts::Checking());
+  progress_->setRange(0, 0);
+  progress_->show();
+  retry_->hide();
+  use_current_->hide();
+  Join();
+  worker_ = std::thread([this] {
+    const UpdateReport report = ApplyDownloadedUpdate(paths_, base_name_, key_, built_in_serial_);
+    QMetaObject::invokeMethod(this, [this, report] { OnApplied(report); }, Qt::QueuedConnection);
+  });
+}
+
+void BrannetWindow::OnApplied(const UpdateReport& report) {
+  Join();
+  if (closed_) return;
+  progress_->hide();
+  switch (report.outcome) {
+    case UpdateOutcome::kInstalled: {
+      message_->setText(brannet_texts::Installed(QString::fromStdString(report.release.version)));
+      emit finished(report.outcome);
+      const QString launcher = QStringFromPath(paths_.File(ExecutableName(paths_.own_name)));
+      if (!host_.StartProgram(launcher)) {
+        ShowChoice(brannet_texts::CannotStartNew(), false);
+        return;
+      }
+      closed_ = true;
+      host_.Quit(0);
+      return;
+    }
+    case UpdateOutcome::kSystemManaged:
+      ShowChoice(brannet_texts::SystemManaged(), false);
+      break;
+    case UpdateOutcome::kNoDownload:
+      ShowChoice(brannet_texts::DownloadFailed(), true);
+      break;
+    case UpdateOutcome::kSignatureRefused:
+      ShowChoice(brannet_texts::SignatureRefused(), true);
+      break;
+    case UpdateOutcome::kRollback:
+      ShowChoice(brannet_texts::Rollback(QString::fromStdString(report.release.version)), false);
+      break;
+    case UpdateOutcome::kBundleRefused:
+    case UpdateOutcome::kVersionMismatch:
+      ShowChoice(brannet_texts::BundleRefused(), false);
+      break;
+    case UpdateOutcome::kWriteFailed:
+      ShowChoice(brannet_texts::WriteFailed(), true);
+      break;
+  }
+  emit finished(report.outcome);
+}
+
+void BrannetWindow::ShowChoice(const QString& text, bool offer_retry) {
+  message_->setText(text);
+  retry_->setVisible(offer_retry);
+  use_current_->show();
+  use_current_->setFocus();
+}
+
+void BrannetWindow::OnRetry() {
+  if (busy() || closed_) return;
+  message_->setText(brannet_texts::Downloading());
+  retry_->hide();
+  use_current_->hide();
+  progress_->setRange(0, 0);
+  progress_->show();
+  cancel_ = false;
+  const ServerConfig servers = ReadServerConfig(paths_.File(kConfigFileName));
+  worker_ = std::thread([this, servers] {
+    DownloadNewestVersion(paths_, servers, base_name_, options_,
+                          [this](std::uint64_t done, std::uint64_t total) {
+                            if (cancel_) return false;
+                            done_ = done;
+                            total_ = total;
+                            if (!progress_posted_.exchange(true)) {
+                              QMetaObject::invokeMethod(this, [this] { OnProgress(); }, Qt::QueuedConnection);
+                            }
+                            return true;
+                          });
+    if (cancel_) return;
+    QMetaObject::invokeMethod(this, [this] { Apply(); }, Qt::QueuedConnection);
+  });
+}
+
+void BrannetWindow::OnProgress() {
+  progress_posted_ = false;
+  const std::uint64_t done = done_;
+  const std::uint64_t total = total_;
+  if (total == 0) return;
+  progress_->setRange(0, 1000);
+  progress_->setValue(static_cast<int>(std::min(done, total) * 1000 / total));
+}
+
+void BrannetWindow::OnUseCurrent() {
+  if (busy() || closed_) return;
+  const QString tool = QStringFromPath(paths_.File(ExecutableName(kToolProgramName)));
+  if (!host_.StartProgram(tool)) {
+    host_.ShowError(texts::CannotStart(tool));
+    host_.Quit(1);
+    return;
+  }
+  closed_ = true;
+  host_.Quit(0);
+}
+
+void BrannetWindow::Join() {
+  if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id()) worker_.join();
+}
+
+void BrannetWindow::closeEvent(QCloseEvent* event) {
+  event->accept();
+  if (closed_) return;
+  closed_ = true;
+  // A download stops at its next progress report; an install in progress
+  // runs to its end (the destructor waits), so the folder is never left
+  // half swapped by closing the window.
+  cancel_ = true;
+  host_.Quit(0);
+}
+
+}  // namespace tavrin

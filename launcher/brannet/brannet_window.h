@@ -1,0 +1,73 @@
+#pragma once
+// Brannet's window: checks the downloaded update, installs it and starts the
+// new launcher, or tells the user why not and offers the version they have.
+// All deciding is done by the core (ApplyDownloadedUpdate); this window only
+// shows it, runs it off the window thread and starts programs through the
+// host.
+
+#include <QWidget>
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+#include "launcher/core/launcher_paths.h"
+#include "launcher/core/update_apply.h"
+#include "launcher/core/update_check.h"
+#include "launcher/core/update_signature.h"
+#include "launcher/gui/launcher_host.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace tavrin {
+
+class BrannetWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  BrannetWindow(LauncherHost& host, LauncherPaths paths, PublicKey key, std::uint64_t built_in_serial,
+                DownloadOptions options = NewestVersionOptions(), QWidget* parent = nullptr);
+  ~BrannetWindow() override;
+
+  // Finishes an interrupted update, then checks and installs the download.
+  void Start();
+
+  bool busy() const { return worker_.joinable(); }
+
+ signals:
+  // The check has ended with `outcome`; the window shows it or has started
+  // the new launcher.
+  void finished(tavrin::UpdateOutcome outcome);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void Apply();
+  void OnApplied(const UpdateReport& report);
+  void OnRetry();
+  void OnProgress();
+  void OnUseCurrent();
+  void ShowChoice(const QString& text, bool offer_retry);
+  void Join();
+
+  LauncherHost& host_;
+  LauncherPaths paths_;
+  PublicKey key_;
+  std::uint64_t built_in_serial_;
+  DownloadOptions options_;
+  std::string base_name_;
+  QLabel* message_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+  QPushButton* retry_ = nullptr;
+  QPushButton* use_current_ = nullptr;
+  std::thread worker_;
+  std::atomic<bool> cancel_{false};
+  std::atomic<std::uint64_t> done_{0};
+  std::atomic<std::uint64_t> total_{0};
+  std::atomic<bool> progress_posted_{false};
+  bool closed_ = false;
+};
+
+}  // namespace tavrin

@@ -16,16 +16,6 @@
 
 namespace tavrin {
 
-std::filesystem::path PathFromUtf8(std::string_view text) {
-  return std::filesystem::path(
-      std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
-}
-
-std::string Utf8FromPath(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
-}
-
 std::filesystem::path LauncherPaths::File(std::string_view name) const {
   return folder / PathFromUtf8(name);
 }

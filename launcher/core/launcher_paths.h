@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/utf8_path.h"
+
 namespace tavrin {
 
 // File names in the launcher folder.
@@ -70,10 +72,5 @@ std::string ExecutableName(std::string_view base);
 // A base name is a file name, so any path separator or NUL byte in it
 // becomes '_' and the file always lands in the state folder.
 std::filesystem::path NewestVersionPath(const LauncherPaths& paths, std::string_view base);
-
-// Conversions between paths and UTF-8 text, the encoding of every text the
-// launcher core hands around.
-std::filesystem::path PathFromUtf8(std::string_view text);
-std::string Utf8FromPath(const std::filesystem::path& path);
 
 }  // namespace tavrin

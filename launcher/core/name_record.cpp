@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "launcher/core/atomic_write.h"
+#include "common/atomic_write.h"
 #include "launcher/core/launcher_paths.h"
 
 namespace tavrin {
@@ -18,7 +18,7 @@ bool WriteNameRecord(const std::filesystem::path& folder, std::string_view own_n
   // whatever it points to stays as it was.
   std::string record(own_name);
   record += "\r\n";
-  return WriteFileAtomically(folder / PathFromUtf8(kNameFileName), record);
+  return WriteFileAtomically(folder / PathFromUtf8(kNameFileName), record, {.mode = 0644});
 }
 
 std::optional<std::string> ReadBaseName(const std::filesystem::path& folder) {

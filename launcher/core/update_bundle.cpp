@@ -9,7 +9,7 @@
 #include <memory>
 #include <set>
 
-#include "launcher/core/atomic_write.h"
+#include "common/atomic_write.h"
 #include "launcher/core/launcher_paths.h"
 
 namespace tavrin {

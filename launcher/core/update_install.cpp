@@ -8,7 +8,7 @@
 #include <fstream>
 #include <optional>
 
-#include "launcher/core/atomic_write.h"
+#include "common/atomic_write.h"
 #include "launcher/core/launcher_paths.h"
 #include "launcher/core/profile.h"
 
@@ -82,7 +82,7 @@ void Step(const InstallStepHook& hook, int& step) {
 bool WriteJournal(const std::filesystem::path& folder, std::string_view state) {
   std::string text(kJournalHead);
   text.append("state=").append(state).append("\n");
-  return WriteFileAtomically(folder / PathFromUtf8(kJournalFileName), text, {0644, true});
+  return WriteFileAtomically(folder / PathFromUtf8(kJournalFileName), text, {.mode = 0644, .sync_folder = true});
 }
 
 // The journal's state, "" when there is none, "?" when it cannot be read.
@@ -229,8 +229,9 @@ InstallResult InstallBundle(const std::filesystem::path& folder, const std::file
   if (!user_config) user_config = ReadSmallFile(staged_config, static_cast<std::size_t>(kMaxProfileFileBytes));
   if (!user_config) return discard(InstallError::kWriteFailed);
   Step(hook, step);
-  if (!WriteFileAtomically(staged_config, MergeConfig(*user_config, release.version)) ||
-      !WriteFileAtomically(staging / PathFromUtf8(kSerialFileName), std::to_string(release.serial) + "\n") ||
+  if (!WriteFileAtomically(staged_config, MergeConfig(*user_config, release.version), {.mode = 0644}) ||
+      !WriteFileAtomically(staging / PathFromUtf8(kSerialFileName), std::to_string(release.serial) + "\n",
+                           {.mode = 0644}) ||
       !SyncFolder(staging)) {
     return discard(InstallError::kWriteFailed);
   }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "common/checked_math.h"
 #include "tool/picture/byte_reader.h"
 #include "tool/picture/snapshot_bmp.h"
 

@@ -4,12 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <string>
 #include <system_error>
 
+#include "common/atomic_write.h"
 #include "tool/picture/limits.h"
 
 namespace tavrin {
@@ -46,84 +46,6 @@ bool Fail(WriteFailure* failure, const char* step, int error_number) {
   return false;
 }
 
-// The temporary file that becomes the target. Where the system offers it,
-// the file has no name until its content is complete, so a process killed
-// while writing leaves nothing behind.
-class TempFile {
- public:
-  explicit TempFile(fs::path folder) : folder_(std::move(folder)) {}
-  ~TempFile() { Discard(); }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-
-  // Gives false with errno set when no file can be made in the folder.
-  bool Create() {
-    if (::access("/proc/self/fd", X_OK) == 0) {
-      fd_ = ::open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-      if (fd_ >= 0) return true;
-      // The file system may not offer unnamed files; a named one may still do.
-    }
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      path_ = NextName();
-      fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd_ >= 0) return true;
-      path_.clear();
-      if (errno != EEXIST) return false;
-    }
-    errno = EEXIST;
-    return false;
-  }
-
-  int fd() const { return fd_; }
-
-  // Gives the complete file the name `target`, replacing what is there.
-  bool Commit(const fs::path& target) {
-    if (path_.empty()) {
-      // An unnamed file gets a name of its own first: a link cannot replace
-      // an existing name, a rename can.
-      const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-      for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
-        const fs::path name = NextName();
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-          path_ = name;
-        } else if (errno != EEXIST) {
-          return false;
-        }
-      }
-      if (path_.empty()) return false;
-    }
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) return false;
-    if (::rename(path_.c_str(), target.c_str()) != 0) return false;
-    path_.clear();
-    return true;
-  }
-
-  // Drops the file; errno is kept for the caller's report.
-  void Discard() {
-    const int saved = errno;
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    if (!path_.empty()) ::unlink(path_.c_str());
-    path_.clear();
-    errno = saved;
-  }
-
- private:
-  // Starting with a dot keeps it out of ordinary folder listings for the
-  // moment it has a name.
-  fs::path NextName() const {
-    static std::atomic<unsigned> counter{0};
-    const unsigned n = counter.fetch_add(1, std::memory_order_relaxed);
-    return folder_ / (".tavrin-" + std::to_string(::getpid()) + "-" + std::to_string(n) + ".tmp");
-  }
-
-  fs::path folder_;
-  fs::path path_;  // empty while the file has no name
-  int fd_ = -1;
-};
-
 bool WriteAll(int fd, ByteView bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -149,18 +71,7 @@ fs::path ResolveLinks(fs::path target) {
   return target;
 }
 
-// Makes the rename itself durable. A failure here leaves the new content in
-// place, so it is not reported.
-void SyncFolder(const fs::path& folder) {
-  FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.valid()) ::fsync(dir.get());
-}
-
 }  // namespace
-
-fs::path PathFromUtf8(std::string_view utf8) {
-  return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
 
 Bytes ReadWholeFile(const fs::path& path) {
   if (path.empty()) return {};
@@ -202,32 +113,34 @@ enum class Replaced { kDone, kFailed, kNotPossible };
 // given the existing file's owner and group.
 Replaced ReplaceByNewFile(const fs::path& target, const fs::path& folder, ByteView bytes,
                           const struct stat* existing, WriteFailure* failure) {
-  TempFile temp(folder);
-  if (!temp.Create()) {
-    if (existing != nullptr) return Replaced::kNotPossible;
-    Fail(failure, "cannot create the file", errno);
-    return Replaced::kFailed;
-  }
+  AtomicWriteOptions options;
   if (existing != nullptr) {
-    struct stat made {};
-    if (::fstat(temp.fd(), &made) != 0) return Replaced::kNotPossible;
-    if ((made.st_uid != existing->st_uid || made.st_gid != existing->st_gid) &&
-        ::fchown(temp.fd(), existing->st_uid, existing->st_gid) != 0) {
+    options.mode = existing->st_mode & 07777;
+    options.owner = existing->st_uid;
+    options.group = existing->st_gid;
+  }
+  AtomicWriteError error;
+  if (WriteFileAtomically(target, bytes, options, &error)) {
+    // Makes the rename itself durable. A failure here leaves the new content
+    // in place, so it is not reported.
+    SyncFolder(folder);
+    return Replaced::kDone;
+  }
+  switch (error.step) {
+    case AtomicWriteStep::kCreate:
+      if (existing != nullptr) return Replaced::kNotPossible;
+      Fail(failure, "cannot create the file", error.error_number);
+      return Replaced::kFailed;
+    case AtomicWriteStep::kOwner:
       return Replaced::kNotPossible;
-    }
-    // After fchown, which may clear the set-id bits.
-    if (::fchmod(temp.fd(), existing->st_mode & 07777) != 0) return Replaced::kNotPossible;
+    case AtomicWriteStep::kWrite:
+      Fail(failure, "cannot write the file", error.error_number);
+      return Replaced::kFailed;
+    case AtomicWriteStep::kReplace:
+      break;
   }
-  if (!WriteAll(temp.fd(), bytes) || ::fsync(temp.fd()) != 0) {
-    Fail(failure, "cannot write the file", errno);
-    return Replaced::kFailed;
-  }
-  if (!temp.Commit(target)) {
-    Fail(failure, "cannot replace the file", errno);
-    return Replaced::kFailed;
-  }
-  SyncFolder(folder);
-  return Replaced::kDone;
+  Fail(failure, "cannot replace the file", error.error_number);
+  return Replaced::kFailed;
 }
 
 // Writes into what `target` names without replacing it: a regular file is

@@ -6,13 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "common/utf8_path.h"
 #include "tool/picture/picture.h"
 
 namespace tavrin {
-
-// A path given as UTF-8 text (the dialogs' file names), in the form the
-// file system wants.
-std::filesystem::path PathFromUtf8(std::string_view utf8);
 
 // The whole content of a regular file. Gives empty bytes for an empty path
 // (without touching the disk), a file that cannot be opened, anything that

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "common/checked_math.h"
 #include "tool/picture/byte_reader.h"
 #include "tool/picture/limits.h"
 

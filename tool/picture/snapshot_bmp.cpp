@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/checked_math.h"
 #include "tool/picture/byte_reader.h"
 
 namespace tavrin {

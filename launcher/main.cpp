@@ -4,13 +4,13 @@
 
 #include <QApplication>
 
+#include "common/qt/qt_translations.h"
 #include "launcher/core/launcher_paths.h"
 #include "launcher/core/name_record.h"
 #include "launcher/core/update_check.h"
 #include "launcher/core/update_install.h"
 #include "launcher/gui/desktop_host.h"
 #include "launcher/gui/launcher_icon.h"
-#include "launcher/gui/qt_translations.h"
 #include "launcher/gui/start_up.h"
 #include "launcher/gui/texts.h"
 
@@ -27,7 +27,7 @@ int main(int argc, char* argv[]) {
   // WebEngine shares its GL contexts with the widgets.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
-  tavrin::LoadQtTranslations(app);
+  tavrin::LoadQtTranslations(app, {"qt", "qtwebengine"});
   // Every way out goes through the host, with its exit status.
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setWindowIcon(tavrin::LauncherIcon());

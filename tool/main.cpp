@@ -7,9 +7,9 @@
 #include <exception>
 #include <memory>
 
+#include "common/qt/qt_translations.h"
 #include "tool/gui/main_window.h"
 #include "tool/gui/qt_dialog_host.h"
-#include "tool/gui/qt_translations.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

@@ -20,7 +20,7 @@
 #include <fstream>
 #include <functional>
 
-#include "tool/gui/qt_translations.h"
+#include "common/qt/qt_translations.h"
 #include "tests/gui/gui_test_files.h"
 #include "tests/gui/qt_printers.h"
 

@@ -1,6 +1,6 @@
 // Qt's own texts in the launcher's windows speak Chinese like the rest.
 
-#include "launcher/gui/qt_translations.h"
+#include "common/qt/qt_translations.h"
 
 #include <gtest/gtest.h>
 

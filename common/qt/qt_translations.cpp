@@ -1,4 +1,4 @@
-#include "launcher/gui/qt_translations.h"
+#include "common/qt/qt_translations.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -11,10 +11,9 @@ QLocale QtTextsLocale(const QLocale& desktop) {
   return QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China);
 }
 
-bool LoadQtTranslations(QCoreApplication& app) {
-  // "qt" gathers the catalogues of the Qt modules; WebEngine has its own.
+bool LoadQtTranslations(QCoreApplication& app, std::initializer_list<const char*> catalogues) {
   bool loaded = false;
-  for (const char* catalogue : {"qt", "qtwebengine"}) {
+  for (const char* catalogue : catalogues) {
     auto* translator = new QTranslator(&app);
     if (translator->load(QtTextsLocale(QLocale::system()), QString::fromLatin1(catalogue),
                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&

@@ -16,7 +16,7 @@
 #include "tool/assets/assets.h"
 #include "tool/canvas/cartoon_box.h"
 #include "tool/cli/commands.h"
-#include "tool/cli/mapped_input.h"
+#include "tool/files/mapped_file.h"
 #include "tool/files/whole_file.h"
 #include "tool/picture/snapshot_bmp.h"
 
@@ -67,28 +67,24 @@ void PrefaultForWriting(std::uint8_t* data, std::size_t size) {
 
 // The bytes of IN. An empty file is a readable file (the canvas then has no
 // background picture); a missing or unreadable one is an error here, where
-// the window would quietly read nothing. A plain file is mapped and copied
-// once (a large photo's bytes are then never zeroed first); anything else
-// is read as the window reads it.
+// the window would quietly read nothing. The file is mapped and copied once
+// (a large photo's bytes are then never zeroed first).
 bool ReadInput(const std::filesystem::path& path, Bytes& bytes) {
-  {
-    const MappedInput mapped(path);
-    if (mapped.status() == MappedInput::Status::kMapped) {
+  const MappedFile mapped(path);
+  switch (mapped.failure().kind) {
+    case ReadFailure::Kind::kNone: {
       const ByteView view = mapped.bytes();
       bytes.reserve(view.size());
       PrefaultForWriting(bytes.data(), view.size());
       bytes.assign(view.begin(), view.end());
       return true;
     }
-    if (mapped.status() == MappedInput::Status::kEmpty) return true;
+    case ReadFailure::Kind::kEmpty:
+      return true;
+    default:
+      break;
   }
-  bytes = ReadWholeFile(path);
-  if (!bytes.empty()) return true;
-  std::error_code ec;
-  if (std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) == 0 && !ec) {
-    return true;
-  }
-  Complain("cannot read " + Quoted(path.string()));
+  Complain("cannot read " + Quoted(path.string()) + ": " + mapped.failure().Text());
   return false;
 }
 

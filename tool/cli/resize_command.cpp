@@ -14,8 +14,8 @@
 #include <string_view>
 
 #include "tool/cli/commands.h"
-#include "tool/cli/mapped_input.h"
 #include "tool/files/snapshot.h"
+#include "tool/files/mapped_file.h"
 #include "tool/files/whole_file.h"
 #include "tool/picture/box_image.h"
 #include "tool/picture/limits.h"
@@ -48,20 +48,21 @@ int RunResize(Args args) {
     std::fputs("usage: dremlin-cli resize IN OUT\n", stderr);
     return 2;
   }
-  const MappedInput input(PathFromUtf8(args[0]));
-  if (input.status() == MappedInput::Status::kUnreadable) {
-    Complain("cannot read " + Quoted(args[0]));
+  const MappedFile input(PathFromUtf8(args[0]));
+  const ReadFailure::Kind failure = input.failure().kind;
+  if (failure != ReadFailure::Kind::kNone && failure != ReadFailure::Kind::kEmpty &&
+      failure != ReadFailure::Kind::kTooLarge) {
+    Complain("cannot read " + Quoted(args[0]) + ": " + input.failure().Text());
     return 2;
   }
   // An empty or oversized file reaches the window as no bytes at all.
   const BoxPicture picture = BoxPicture::Borrowing(input.bytes());
   if (picture.kind() == BoxPicture::Kind::kNone) {
     // Not an error: the box shows its background, and so does OUT.
-    const char* why = input.status() == MappedInput::Status::kEmpty      ? "the file is empty"
-                      : input.status() == MappedInput::Status::kTooLarge ? "the file is too large"
-                                                                         : DecodeErrorText(picture.error());
+    const std::string why =
+        failure == ReadFailure::Kind::kNone ? DecodeErrorText(picture.error()) : input.failure().Text();
     std::fprintf(stderr, "dremlin-cli: resize: %s: %s; writing the plain background\n",
-                 Quoted(args[0]).c_str(), why);
+                 Quoted(args[0]).c_str(), why.c_str());
   }
   // A display of more than 16 bits per pixel: the box averages.
   const Bytes snapshot =

@@ -73,15 +73,28 @@ fs::path ResolveLinks(fs::path target) {
 
 }  // namespace
 
-Bytes ReadWholeFile(const fs::path& path) {
-  if (path.empty()) return {};
+Bytes ReadWholeFile(const fs::path& path, ReadFailure* why) {
+  using Kind = ReadFailure::Kind;
+  const auto fail = [why](Kind kind, int error_number) {
+    if (why != nullptr) *why = {kind, error_number};
+    return Bytes();
+  };
+  if (why != nullptr) *why = {};
+  if (path.empty()) return fail(Kind::kMissing, ENOENT);
   // O_NONBLOCK keeps a FIFO from stalling the open; it is refused below.
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!file.valid()) return {};
+  if (!file.valid()) {
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR) return fail(Kind::kMissing, error);
+    // A FIFO opened for reading never fails; a device may.
+    return fail(Kind::kUnreadable, error);
+  }
   struct stat info {};
-  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
-  if (info.st_size <= 0 || static_cast<std::uint64_t>(info.st_size) > limits::kMaxInputBytes) {
-    return {};
+  if (::fstat(file.get(), &info) != 0) return fail(Kind::kUnreadable, errno);
+  if (!S_ISREG(info.st_mode)) return fail(Kind::kNotRegular, 0);
+  if (info.st_size <= 0) return fail(Kind::kEmpty, 0);
+  if (static_cast<std::uint64_t>(info.st_size) > limits::kMaxInputBytes) {
+    return fail(Kind::kTooLarge, 0);
   }
 
   Bytes bytes(static_cast<std::size_t>(info.st_size));
@@ -90,13 +103,28 @@ Bytes ReadWholeFile(const fs::path& path) {
     const ssize_t n = ::read(file.get(), bytes.data() + got, bytes.size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return {};
+      return fail(Kind::kUnreadable, errno);
     }
     if (n == 0) break;  // the file shrank since fstat
     got += static_cast<std::size_t>(n);
   }
   bytes.resize(got);
+  if (bytes.empty()) return fail(Kind::kEmpty, 0);
   return bytes;
+}
+
+std::string ReadFailure::Text() const {
+  std::string text;
+  switch (kind) {
+    case Kind::kNone: return "read";
+    case Kind::kMissing: text = "no such file"; break;
+    case Kind::kNotRegular: return "not a regular file";
+    case Kind::kEmpty: return "the file is empty";
+    case Kind::kTooLarge: return "the file is too large";
+    case Kind::kUnreadable: text = "cannot read the file"; break;
+  }
+  if (error_number != 0 && kind != Kind::kMissing) text += std::string(": ") + std::strerror(error_number);
+  return text;
 }
 
 std::string WriteFailure::Text() const {

@@ -11,12 +11,28 @@
 
 namespace tavrin {
 
+// Why ReadWholeFile gave no bytes.
+struct ReadFailure {
+  enum class Kind {
+    kNone,         // the bytes are the file's content
+    kMissing,      // no such file, or an empty path
+    kNotRegular,   // a folder, a FIFO, a device: never read, never waited on
+    kEmpty,        // a regular file of no bytes
+    kTooLarge,     // above limits::kMaxInputBytes
+    kUnreadable,   // the file cannot be opened or read
+  };
+  Kind kind = Kind::kNone;
+  int error_number = 0;
+  // A few English words for dremlin-cli's stderr ("the file is empty").
+  std::string Text() const;
+};
+
 // The whole content of a regular file. Gives empty bytes for an empty path
 // (without touching the disk), a file that cannot be opened, anything that
 // is not a regular file, an empty file, a file above limits::kMaxInputBytes
-// and any read error. A file that shrinks while it is read gives the bytes
-// that arrived.
-Bytes ReadWholeFile(const std::filesystem::path& path);
+// and any read error; `why`, when given, then receives the reason. A file
+// that shrinks while it is read gives the bytes that arrived.
+Bytes ReadWholeFile(const std::filesystem::path& path, ReadFailure* why = nullptr);
 
 // Why a write failed: the step in a few English words (for developers and
 // dremlin-cli's stderr) and the system's error number, from which the

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -177,6 +178,7 @@ struct FailureCase {
   Bytes in = {};        // written to IN unless `in_missing`
   bool in_missing = false;
   bool in_is_folder = false;
+  bool in_is_fifo = false;  // nobody writes into it: reading it would wait forever
   bool out_folder_missing = false;
   bool out_is_folder = false;
   int status = 0;
@@ -192,6 +194,8 @@ TEST_P(CliDecodeFailure, WritesNothing) {
   fs::path in = dir / "in";
   if (c.in_is_folder) {
     fs::create_directory(in);
+  } else if (c.in_is_fifo) {
+    ASSERT_EQ(::mkfifo(in.c_str(), 0600), 0);
   } else if (!c.in_missing) {
     WriteFile(in, c.in);
   }
@@ -223,6 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
         {.name = "CutShortBmp", .in = CutShort(SmallBmp(9, 9)), .status = 1},
         {.name = "InMissing", .in_missing = true, .status = 2},
         {.name = "InIsAFolder", .in_is_folder = true, .status = 2},
+        {.name = "InIsAFifo", .in_is_fifo = true, .status = 2},
         {.name = "OutFolderMissing", .in = SmallBmp(2, 2), .out_folder_missing = true, .status = 2},
         {.name = "OutIsAFolder", .in = SmallBmp(2, 2), .out_is_folder = true, .status = 2},
     }),
@@ -304,6 +309,15 @@ TEST(CliInfo, FileOverTheInputCapIsRefused) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_NE(run.err.find("exceeds the size limits"), std::string::npos) << run.err;
+}
+
+TEST(CliInfo, FifoIsRefusedWithoutWaiting) {
+  const ScratchDir dir;
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  const CliRun run = RunCli(dir, {"info", (dir / "fifo").string()});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("not a regular file"), std::string::npos) << run.err;
 }
 
 TEST(CliInfo, MissingFileExitsTwo) {

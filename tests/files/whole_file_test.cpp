@@ -50,20 +50,26 @@ TEST(ReadWholeFileTest, GivesNothingWhereThereIsNoFileToRead) {
   fs::create_directory(folder / "dir");
   ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
 
+  using Kind = ReadFailure::Kind;
   const struct {
     const char* what;
     fs::path path;
+    Kind why;
   } cases[] = {
-      {"empty path", fs::path()},
-      {"missing file", folder / "missing.jpg"},
-      {"empty file", folder / "empty"},
-      {"folder", folder / "dir"},
-      {"fifo with no writer", folder / "fifo"},
+      {"empty path", fs::path(), Kind::kMissing},
+      {"missing file", folder / "missing.jpg", Kind::kMissing},
+      {"missing folder", folder / "no-folder" / "a.jpg", Kind::kMissing},
+      {"empty file", folder / "empty", Kind::kEmpty},
+      {"folder", folder / "dir", Kind::kNotRegular},
+      {"fifo with no writer", folder / "fifo", Kind::kNotRegular},
       // A device that never ends.
-      {"character device", fs::path("/dev/zero")},
+      {"character device", fs::path("/dev/zero"), Kind::kNotRegular},
   };
   for (const auto& c : cases) {
     EXPECT_TRUE(ReadWholeFile(c.path).empty()) << c.what;
+    ReadFailure why;
+    EXPECT_TRUE(ReadWholeFile(c.path, &why).empty()) << c.what;
+    EXPECT_EQ(why.kind, c.why) << c.what << ": " << why.Text();
   }
 }
 
@@ -74,9 +80,13 @@ TEST(ReadWholeFileTest, RefusesFilesAboveTheInputLimit) {
   // Sparse: no disk blocks behind the length.
   fs::resize_file(big, limits::kMaxInputBytes + 1);
   EXPECT_TRUE(ReadWholeFile(big).empty());
+  ReadFailure why;
+  EXPECT_TRUE(ReadWholeFile(big, &why).empty());
+  EXPECT_EQ(why.kind, ReadFailure::Kind::kTooLarge);
 
   fs::resize_file(big, 16);
-  EXPECT_EQ(ReadWholeFile(big).size(), 16u);
+  EXPECT_EQ(ReadWholeFile(big, &why).size(), 16u);
+  EXPECT_EQ(why.kind, ReadFailure::Kind::kNone);
 }
 
 TEST(WriteWholeFileTest, CreatesANewFile) {

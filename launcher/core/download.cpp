@@ -9,11 +9,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <algorithm>
 #include <limits>
 #include <memory>
-#include <random>
 #include <system_error>
+
+#include "common/atomic_write.h"
 
 namespace tavrin {
 namespace {
@@ -33,43 +35,10 @@ using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
 constexpr std::string_view kPartInfix = ".part-";
 constexpr std::size_t kPartTagDigits = 16;
 
-// A new file, never an existing one nor through a link, locked for as long
-// as this process holds it open, so that a later start can tell a file in
-// use from one left by a killed process.
-std::FILE* OpenNewFile(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return nullptr;
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    ::close(fd);
-    ::unlink(path.c_str());
-    return nullptr;
-  }
-  std::FILE* file = ::fdopen(fd, "wb");
-  if (file == nullptr) {
-    ::close(fd);
-    ::unlink(path.c_str());
-  }
-  return file;
-}
-
-// A fresh temporary file beside `target`, so that the final rename stays on
-// one file system.
-std::FILE* CreateTemporaryFile(const std::filesystem::path& target, std::filesystem::path& temporary) {
-  thread_local std::mt19937_64 random{std::random_device{}()};
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    char tag[24];
-    std::snprintf(tag, sizeof tag, "%016llx", static_cast<unsigned long long>(random()));
-    temporary = target;
-    temporary.replace_filename(target.filename().native() + std::string(kPartInfix) + tag);
-    if (std::FILE* file = OpenNewFile(temporary)) return file;
-  }
-  return nullptr;
-}
-
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 
 struct Transfer {
-  std::FILE* file = nullptr;
+  AtomicFile* file = nullptr;
   std::uint64_t max_bytes = 0;
   std::uint64_t received = 0;
   bool too_large = false;
@@ -85,7 +54,7 @@ std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* use
     transfer.too_large = true;
     return 0;
   }
-  if (std::fwrite(data, 1, bytes, transfer.file) != bytes) {
+  if (!transfer.file->Write(std::string_view(data, bytes))) {
     transfer.write_failed = true;
     return 0;
   }
@@ -206,12 +175,15 @@ DownloadResult DownloadToFile(const std::string& url, const std::filesystem::pat
   CurlHandle curl(curl_easy_init());
   if (!curl) return {DownloadStatus::kOther, 0, "libcurl could not be initialised"};
 
-  std::filesystem::path temporary;
-  Transfer transfer;
-  transfer.file = CreateTemporaryFile(target, temporary);
-  if (transfer.file == nullptr) {
+  // The body goes to a new file beside the target (so that the final rename
+  // stays on one file system), which replaces the target only when complete.
+  AtomicFile file;
+  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+  if (!file.Create(folder, {.mode = 0644})) {
     return {DownloadStatus::kWriteFailed, 0, "cannot create a temporary file beside the target"};
   }
+  Transfer transfer;
+  transfer.file = &file;
   transfer.max_bytes = options.max_bytes;
   transfer.progress = &progress;
 
@@ -223,26 +195,19 @@ DownloadResult DownloadToFile(const std::string& url, const std::filesystem::pat
   }
   long http_code = 0;
   curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &http_code);
-  // Flushed to the disk and renamed while still open, so that the file
-  // keeps its lock until it has its final name.
-  const bool flushed = std::fflush(transfer.file) == 0 && ::fsync(::fileno(transfer.file)) == 0;
-
   DownloadResult result{StatusOf(code, transfer), http_code, {}};
   if (code == CURLE_FAILED_INIT) result.message = "libcurl refused the transfer settings";
   else if (code != CURLE_OK) result.message = error_text[0] != '\0' ? error_text : curl_easy_strerror(code);
-  if (result.ok() && !flushed) {
-    result = {DownloadStatus::kWriteFailed, http_code, "cannot finish writing the temporary file"};
-  }
-
-  std::error_code error;
   if (result.ok()) {
-    std::filesystem::rename(temporary, target, error);
-    if (error) result = {DownloadStatus::kWriteFailed, http_code, "cannot replace the target: " + error.message()};
+    AtomicWriteError error;
+    if (!file.Commit(target, &error)) {
+      result = {DownloadStatus::kWriteFailed, http_code,
+                std::string(error.step == AtomicWriteStep::kReplace ? "cannot replace the target: "
+                                                                    : "cannot finish writing the target: ") +
+                    std::strerror(error.error_number)};
+    }
   }
-  if (!result.ok()) std::filesystem::remove(temporary, error);
-  if (std::fclose(transfer.file) != 0 && result.ok()) {
-    result = {DownloadStatus::kWriteFailed, http_code, "cannot finish writing the target"};
-  }
+  // Anything else leaves nothing: the new file goes with `file`.
   return result;
 }
 

@@ -5,10 +5,11 @@
 // http://; an https:// address is fetched over HTTPS with the system's CA
 // store and follows redirects only to https://. Bodies sent with a
 // Content-Encoding that libcurl offers (gzip, deflate, ...) are decoded; the
-// size cap counts decoded bytes. The body goes to a temporary file beside
-// the target ("<target>.part-<16 hex digits>", locked while in use), which
-// replaces the target only when the whole transfer succeeded, so a failed
-// download leaves an earlier copy in place. Safe to call from several
+// size cap counts decoded bytes. The body goes to a new file beside the
+// target through the atomic writer (unnamed until complete where the system
+// allows), which replaces the target only when the whole transfer
+// succeeded, so a failed or killed download leaves an earlier copy in place
+// and no temporary file. Safe to call from several
 // threads at once.
 
 #include <cstdint>
@@ -64,8 +65,9 @@ using DownloadProgress = std::function<bool(std::uint64_t done, std::uint64_t to
 DownloadResult DownloadToFile(const std::string& url, const std::filesystem::path& target,
                               const DownloadOptions& options, DownloadProgress progress = {});
 
-// Removes the temporary files that downloads to `target` left behind when
-// their process was killed. A temporary file still being written (its lock
+// Removes the temporary files ("<target>.part-<16 hex digits>") that
+// downloads to `target` left behind when their process was killed, in the
+// releases that named them so. A temporary file still being written (its lock
 // is held) stays. Returns how many were removed.
 int RemoveStaleTemporaryFiles(const std::filesystem::path& target);
 

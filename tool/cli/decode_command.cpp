@@ -181,14 +181,14 @@ int RunInfo(Args args) {
     std::fputs("usage: dremlin-cli info IN\n", stderr);
     return kExitFailed;
   }
-  // Whether IN decodes, checked without holding its pixels.
+  // What IN's header says: only the header is read, however large the picture.
   const std::string path(args[0]);
   const Input in = ReadInput(path);
   if (!in.error.empty()) {
     std::fprintf(stderr, "dremlin-cli: cannot read %s: %s\n", path.c_str(), in.error.c_str());
     return kExitFailed;
   }
-  const auto size = in.too_large ? Decoded<PictureSize>(DecodeError::kTooLarge) : CheckPicture(in.bytes);
+  const auto size = in.too_large ? Decoded<PictureSize>(DecodeError::kTooLarge) : ProbePicture(in.bytes);
   if (!size) {
     std::fprintf(stderr, "dremlin-cli: %s: %s\n", path.c_str(), DecodeErrorText(size.error()));
     return kExitRefused;

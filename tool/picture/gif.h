@@ -22,6 +22,9 @@
 
 namespace tavrin {
 
+// Starts with "GIF87a" or "GIF89a".
+bool SniffGif(ByteView bytes);
+
 struct GifImage {
   int left = 0;    // place on the logical screen
   int top = 0;
@@ -100,5 +103,8 @@ void DrawGifImageBgrt(ByteView bytes, const GifImage& image, std::span<const std
 // transparent colour are white: the picture box composes its animation on
 // white too, and a still GIF must look the same in both places.
 Decoded<Picture> DecodeGif(ByteView bytes);
+
+// The logical screen alone: the size DecodeGif would give.
+Decoded<PictureSize> ProbeGif(ByteView bytes);
 
 }  // namespace tavrin

@@ -89,12 +89,13 @@ struct PcxLayout {
   std::uint32_t height = 0;
 };
 
-Decoded<PcxLayout> ReadLayout(ByteView bytes) {
+// kNone when `layout` holds a header we read.
+DecodeError ReadLayout(ByteView bytes, PcxLayout& layout) {
   if (!SniffPcx(bytes)) return DecodeError::kUnknownFormat;
   if (bytes.size() <= kHeaderSize) return DecodeError::kTooShort;
   ByteReader r(bytes);
-  PcxLayout layout;
-  const PcxHeader& h = layout.header = ReadHeader(r);
+  layout.header = ReadHeader(r);
+  const PcxHeader& h = layout.header;
   if (!r.ok()) return DecodeError::kTruncated;
 
   layout.paletted = h.version <= 5 && h.bits_per_pixel == 8;
@@ -109,7 +110,7 @@ Decoded<PcxLayout> ReadLayout(ByteView bytes) {
   // A line must hold the whole width; writers may pad it beyond.
   const std::size_t needed = layout.paletted ? layout.width : (layout.width + 7) / 8;
   if (h.bytes_per_line < needed) return DecodeError::kCorrupt;
-  return layout;
+  return DecodeError::kNone;
 }
 
 }  // namespace
@@ -117,19 +118,19 @@ Decoded<PcxLayout> ReadLayout(ByteView bytes) {
 bool SniffPcx(ByteView bytes) { return !bytes.empty() && bytes[0] == kManufacturer; }
 
 Decoded<PictureSize> ProbePcx(ByteView bytes) {
-  auto layout = ReadLayout(bytes);
-  if (!layout) return layout.error();
-  return PictureSize{PictureFormat::kPcx, static_cast<int>(layout->width),
-                     static_cast<int>(layout->height)};
+  PcxLayout layout;
+  if (const DecodeError error = ReadLayout(bytes, layout); error != DecodeError::kNone) return error;
+  return PictureSize{PictureFormat::kPcx, static_cast<int>(layout.width),
+                     static_cast<int>(layout.height)};
 }
 
 Decoded<Picture> DecodePcx(ByteView bytes) {
-  auto layout = ReadLayout(bytes);
-  if (!layout) return layout.error();
-  const PcxHeader& h = layout->header;
-  const bool paletted = layout->paletted;
-  const std::uint32_t width = layout->width;
-  const std::uint32_t height = layout->height;
+  PcxLayout layout;
+  if (const DecodeError error = ReadLayout(bytes, layout); error != DecodeError::kNone) return error;
+  const PcxHeader& h = layout.header;
+  const bool paletted = layout.paletted;
+  const std::uint32_t width = layout.width;
+  const std::uint32_t height = layout.height;
 
   ByteView data = bytes.subspan(kHeaderSize);
   std::uint8_t palette[256 * 3];  // blue, green, red
@@ -153,7 +154,7 @@ Decoded<Picture> DecodePcx(ByteView bytes) {
   picture.format = PictureFormat::kPcx;
   picture.width = static_cast<int>(width);
   picture.height = static_cast<int>(height);
-  picture.bgr.resize(std::size_t{width} * height * 3);
+  picture.bgr.assign(std::size_t{width} * height * 3, 0);
   Bytes line(h.bytes_per_line);
   RunLengthReader rle(data);
   std::uint8_t* out = picture.bgr.data();

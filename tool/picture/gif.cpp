@@ -41,7 +41,7 @@ bool SkipSubBlocks(ByteReader& reader) {
 
 struct GraphicControl {
   int delay_cs = 0;
-  int disposal = 0;
+  GifDisposal disposal = GifDisposal::kNone;
   int transparent_index = -1;
 };
 
@@ -57,7 +57,7 @@ bool ReadGraphicControl(ByteReader& reader, GraphicControl& control) {
     std::uint8_t flags = reader.U8();
     std::uint16_t delay = reader.U16();
     std::uint8_t transparent = reader.U8();
-    control.disposal = (flags >> 2) & 7;
+    control.disposal = static_cast<GifDisposal>((flags >> 2) & 7);
     control.delay_cs = delay;
     control.transparent_index = (flags & kTransparentFlag) ? transparent : -1;
   }

@@ -41,6 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   size_only->format != picture->format)) {
     std::abort();
   }
+  // What decodes, decodes at the size its header told.
+  const auto probed = tavrin::ProbePicture(bytes);
+  if (picture && (!probed || probed->width != picture->width ||
+                  probed->height != picture->height || probed->format != picture->format)) {
+    std::abort();
+  }
   (void)tavrin::QuickToDecode(bytes);
   if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8) {
     CheckShape(tavrin::DecodeJpegScaled(bytes, 100, 100));

@@ -15,7 +15,7 @@ inline constexpr std::string_view kDefaultBaseName = "Text3";
 
 // Replaces folder/name.ini (atomically, never through a link) by own_name +
 // CR LF. False when the file cannot be written completely.
-bool WriteNameRecord(const std::filesystem::path& folder, std::string_view own_name);
+[[nodiscard]] bool WriteNameRecord(const std::filesystem::path& folder, std::string_view own_name);
 
 // The base name from folder/name.ini: its first line (ended by CR or LF) up
 // to the first '='; "Text3" when that line is empty. nullopt when the file

@@ -179,5 +179,58 @@ TEST(DecodePicture, CheckPictureAgreesWithDecodingTable) {
   }
 }
 
+// ProbePicture reads only the header: a picture whose data is cut short
+// still tells its format and size, while what the header alone refuses
+// (unknown format, sizes beyond the limits) is refused as decoding does.
+TEST(DecodePicture, ProbePictureReadsOnlyTheHeaderTable) {
+  const Bytes jpeg = testing::EncodeJpeg({.width = 37, .height = 21});
+  const Bytes jpeg_cut(jpeg.begin(), jpeg.end() - 40);
+  const Bytes gif = TwoImageGif("GIF89a");
+  const Bytes gif_cut(gif.begin(), gif.begin() + 30);
+  const Bytes bmp = SmallBmp();
+  const Bytes bmp_cut(bmp.begin(), bmp.end() - 4);
+  Bytes bmp_too_wide = SmallBmp();
+  bmp_too_wide[18] = 0x20;  // width 20000 (4E20), beyond the widest side
+  bmp_too_wide[19] = 0x4E;
+  Bytes pcx_too_tall = SmallPcx();
+  pcx_too_tall[10] = 0xFF;  // y_max 0xFFFF: 65536 rows
+  pcx_too_tall[11] = 0xFF;
+  const struct {
+    const char* name;
+    Bytes bytes;
+    DecodeError error;
+    PictureFormat format;
+    int width;
+    int height;
+  } rows[] = {
+      {"BMP", bmp, DecodeError::kNone, PictureFormat::kBmp, 3, 2},
+      {"BMP without its last row", bmp_cut, DecodeError::kNone, PictureFormat::kBmp, 3, 2},
+      {"BMP too wide", bmp_too_wide, DecodeError::kTooLarge, PictureFormat::kBmp, 0, 0},
+      {"icon", SmallIcon(1), DecodeError::kNone, PictureFormat::kIcon, 4, 4},
+      {"cursor", SmallIcon(2), DecodeError::kNone, PictureFormat::kCursor, 4, 4},
+      {"PCX", SmallPcx(), DecodeError::kNone, PictureFormat::kPcx, 3, 2},
+      {"PCX too tall", pcx_too_tall, DecodeError::kTooLarge, PictureFormat::kPcx, 0, 0},
+      {"GIF", gif, DecodeError::kNone, PictureFormat::kGif, 3, 2},
+      {"GIF cut in its first image", gif_cut, DecodeError::kNone, PictureFormat::kGif, 3, 2},
+      {"JPEG", jpeg, DecodeError::kNone, PictureFormat::kJpeg, 37, 21},
+      {"JPEG cut short", jpeg_cut, DecodeError::kNone, PictureFormat::kJpeg, 37, 21},
+      {"five bytes", Text("BM123"), DecodeError::kTooShort, PictureFormat::kBmp, 0, 0},
+      {"unknown", Text("hello, world"), DecodeError::kUnknownFormat, PictureFormat::kBmp, 0, 0},
+  };
+  for (const auto& row : rows) {
+    const auto probed = ProbePicture(row.bytes);
+    ASSERT_EQ(probed.error(), row.error) << row.name;
+    if (!probed) continue;
+    EXPECT_EQ(probed->format, row.format) << row.name;
+    EXPECT_EQ(probed->width, row.width) << row.name;
+    EXPECT_EQ(probed->height, row.height) << row.name;
+    // Whatever decodes, decodes at the size the header told.
+    const auto decoded = DecodePicture(row.bytes);
+    if (!decoded) continue;
+    EXPECT_EQ(decoded->width, row.width) << row.name;
+    EXPECT_EQ(decoded->height, row.height) << row.name;
+  }
+}
+
 }  // namespace
 }  // namespace tavrin

@@ -165,7 +165,7 @@ TEST(GifParseTest, ReadsScreenImagesAndTheirGraphicControl) {
   EXPECT_EQ(a.height, 4);
   EXPECT_FALSE(a.interlaced);
   EXPECT_EQ(a.delay_cs, 7);
-  EXPECT_EQ(a.disposal, 2);
+  EXPECT_EQ(a.disposal, GifDisposal::kRestoreBackground);
   EXPECT_EQ(a.transparent_index, 3);
   EXPECT_EQ(a.palette_offset, 13u);  // right after the screen descriptor
   EXPECT_EQ(a.palette_entries, 4);
@@ -175,7 +175,7 @@ TEST(GifParseTest, ReadsScreenImagesAndTheirGraphicControl) {
   const GifImage b = gif->images[1];
   EXPECT_TRUE(b.interlaced);
   EXPECT_EQ(b.delay_cs, 0);
-  EXPECT_EQ(b.disposal, 0);
+  EXPECT_EQ(b.disposal, GifDisposal::kNone);
   EXPECT_EQ(b.transparent_index, -1);
   EXPECT_EQ(b.palette_entries, 8);
   EXPECT_EQ(bytes[b.palette_offset + 3], 1);  // entry 1 of the local table: red 1

@@ -167,7 +167,7 @@ void CartoonBox::EnsureBackground() const {
   // scaling (whose output pixels are block means), as the picture box does.
   const Bytes& pic = *pic_;
   const bool scaled_jpeg = pic_draw_mode_ == 1 && resampling_ == Resampling::kAverage &&
-                           pic.size() >= 6 && pic[0] == 0xFF && pic[1] == 0xD8;
+                           pic.size() >= 6 && SniffJpeg(pic);
   Decoded<Picture> decoded = pic.empty() ? Decoded<Picture>(DecodeError::kTooShort)
                              : scaled_jpeg ? DecodeJpegScaled(pic, width_, height_)
                                            : DecodePicture(pic);

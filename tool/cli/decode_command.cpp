@@ -91,12 +91,12 @@ int RunInfo(Args args) {
     std::fputs("usage: dremlin-cli info IN\n", stderr);
     return kExitFailed;
   }
-  // Whether IN decodes, checked without holding its pixels.
+  // What IN's header says: only the header is read, however large the picture.
   const std::string path(args[0]);
   int status = 0;
   const std::optional<Bytes> in = ReadInput(path, status);
   if (!in) return status;
-  const auto size = CheckPicture(*in);
+  const auto size = ProbePicture(*in);
   if (!size) {
     std::fprintf(stderr, "dremlin-cli: %s: %s\n", path.c_str(), DecodeErrorText(size.error()));
     return kExitRefused;

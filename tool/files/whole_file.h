@@ -63,8 +63,8 @@ struct WriteFailure {
 //
 // Gives false for an empty path (nothing is touched) and on any failure;
 // `error` or `failure`, when given, then receives the reason.
-bool WriteWholeFile(const std::filesystem::path& path, ByteView bytes);
-bool WriteWholeFile(const std::filesystem::path& path, ByteView bytes, std::string* error);
-bool WriteWholeFile(const std::filesystem::path& path, ByteView bytes, WriteFailure* failure);
+[[nodiscard]] bool WriteWholeFile(const std::filesystem::path& path, ByteView bytes);
+[[nodiscard]] bool WriteWholeFile(const std::filesystem::path& path, ByteView bytes, std::string* error);
+[[nodiscard]] bool WriteWholeFile(const std::filesystem::path& path, ByteView bytes, WriteFailure* failure);
 
 }  // namespace tavrin

@@ -15,7 +15,12 @@
 
 namespace tavrin {
 
+// Starts with "BM".
+bool SniffBmp(ByteView bytes);
 Decoded<Picture> DecodeBmp(ByteView bytes);
+// The file and info headers alone: the size DecodeBmp would give if the
+// rows are all there.
+Decoded<PictureSize> ProbeBmp(ByteView bytes);
 
 // The fields of a bitmap info header that decoding needs.
 struct DibHeader {

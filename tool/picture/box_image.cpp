@@ -6,23 +6,18 @@
 #include <span>
 #include <utility>
 
+#include "tool/picture/bmp.h"
 #include "tool/picture/decode_picture.h"
+#include "tool/picture/gif.h"
+#include "tool/picture/icon.h"
 #include "tool/picture/jpeg.h"
+#include "tool/picture/pcx.h"
 #include "tool/picture/snapshot_bmp.h"
 
 namespace tavrin {
 namespace {
 
-bool IsGif(ByteView bytes) {
-  static constexpr char kGif87[] = "GIF87a";
-  static constexpr char kGif89[] = "GIF89a";
-  return bytes.size() >= 6 && (std::memcmp(bytes.data(), kGif87, 6) == 0 ||
-                               std::memcmp(bytes.data(), kGif89, 6) == 0);
-}
-
 constexpr std::size_t kBoxPixels = std::size_t{kBoxSide} * kBoxSide;
-
-bool IsJpeg(ByteView bytes) { return bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8; }
 
 }  // namespace
 
@@ -72,27 +67,27 @@ bool QuickToDecode(ByteView b) {
   if (b.size() > kQuickBytes) return false;
   if (b.size() < 6) return true;
   std::uint64_t pixels = kQuickPixels + 1;
-  if (IsGif(b)) {
+  if (SniffGif(b)) {
     const Decoded<GifFile> gif = ParseGif(b);
     if (!gif) return true;  // refused from its header
     const GifImage& first = gif->images.front();
     pixels = std::max(static_cast<std::uint64_t>(gif->screen_width) *
                           static_cast<std::uint64_t>(gif->screen_height),
                       static_cast<std::uint64_t>(first.width) * static_cast<std::uint64_t>(first.height));
-  } else if (IsJpeg(b)) {
+  } else if (SniffJpeg(b)) {
     pixels = JpegPixels(b);
-  } else if (b[0] == 'B' && b[1] == 'M') {
+  } else if (SniffBmp(b)) {
     if (b.size() < 26) return true;
     const auto width = static_cast<std::int32_t>(Le16(b, 18) | (Le16(b, 20) << 16));
     const auto height = static_cast<std::int32_t>(Le16(b, 22) | (Le16(b, 24) << 16));
     pixels = static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(width))) *
              static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(height)));
-  } else if (b[0] == 0x0A) {
+  } else if (SniffPcx(b)) {
     if (b.size() < 12) return true;
     const std::uint64_t width = Le16(b, 8) >= Le16(b, 4) ? Le16(b, 8) - Le16(b, 4) + 1 : 0;
     const std::uint64_t height = Le16(b, 10) >= Le16(b, 6) ? Le16(b, 10) - Le16(b, 6) + 1 : 0;
     pixels = width * height;
-  } else if (b[0] == 0 && b[1] == 0 && (b[2] == 1 || b[2] == 2) && b[3] == 0) {
+  } else if (SniffIcon(b)) {
     pixels = 256 * 256;  // an icon's images are at most 256 x 256 each
   } else {
     return true;  // no picture: nothing to decode
@@ -107,7 +102,7 @@ BoxPicture BoxPicture::Borrowing(ByteView bytes) {
 }
 
 void BoxPicture::Decode(ByteView bytes, const std::shared_ptr<const Bytes>& owner) {
-  if (IsGif(bytes)) {
+  if (SniffGif(bytes)) {
     Decoded<GifPlayer> player = owner ? GifPlayer::Open(owner) : GifPlayer::OpenBorrowed(bytes);
     if (!player) {
       error_ = player.error();
@@ -119,7 +114,7 @@ void BoxPicture::Decode(ByteView bytes, const std::shared_ptr<const Bytes>& owne
   }
   // Fewer than 6 bytes are no picture in any format, JPEG included.
   Decoded<Picture> picture = bytes.size() < 6 ? Decoded<Picture>(DecodeError::kTooShort)
-                             : IsJpeg(bytes)  ? DecodeJpegScaled(bytes, kBoxSide, kBoxSide)
+                             : SniffJpeg(bytes)  ? DecodeJpegScaled(bytes, kBoxSide, kBoxSide)
                                               : DecodePicture(bytes);
   if (!picture) {
     error_ = picture.error();

@@ -30,11 +30,6 @@ constexpr std::uint32_t kTableSize = 1u << kMaxCodeBits;
 // at a time without looking at the end.
 constexpr std::size_t kSlack = 8;
 
-bool IsGifSignature(ByteView bytes) {
-  return bytes.size() >= 6 && (std::memcmp(bytes.data(), "GIF87a", 6) == 0 ||
-                               std::memcmp(bytes.data(), "GIF89a", 6) == 0);
-}
-
 // Skips a chain of data sub-blocks up to and including its terminator.
 bool SkipSubBlocks(ByteReader& reader) {
   for (;;) {
@@ -47,7 +42,7 @@ bool SkipSubBlocks(ByteReader& reader) {
 
 struct GraphicControl {
   int delay_cs = 0;
-  int disposal = 0;
+  GifDisposal disposal = GifDisposal::kNone;
   int transparent_index = -1;
 };
 
@@ -63,7 +58,7 @@ bool ReadGraphicControl(ByteReader& reader, GraphicControl& control) {
     std::uint8_t flags = reader.U8();
     std::uint16_t delay = reader.U16();
     std::uint8_t transparent = reader.U8();
-    control.disposal = (flags >> 2) & 7;
+    control.disposal = static_cast<GifDisposal>((flags >> 2) & 7);
     control.delay_cs = delay;
     control.transparent_index = (flags & kTransparentFlag) ? transparent : -1;
   }
@@ -283,9 +278,29 @@ void DrawImage(ByteView bytes, const GifImage& image, std::span<const std::uint8
 
 }  // namespace
 
+bool SniffGif(ByteView bytes) {
+  return bytes.size() >= 6 && (std::memcmp(bytes.data(), "GIF87a", 6) == 0 ||
+                               std::memcmp(bytes.data(), "GIF89a", 6) == 0);
+}
+
+Decoded<PictureSize> ProbeGif(ByteView bytes) {
+  if (bytes.size() < 6) return DecodeError::kTooShort;
+  if (!SniffGif(bytes)) return DecodeError::kUnknownFormat;
+  ByteReader reader(bytes, 6);
+  const int width = reader.U16();
+  const int height = reader.U16();
+  if (!reader.ok()) return DecodeError::kTruncated;
+  if (width == 0 || height == 0) return DecodeError::kCorrupt;
+  if (!limits::SizeWithinLimits(static_cast<std::uint64_t>(width),
+                                static_cast<std::uint64_t>(height))) {
+    return DecodeError::kTooLarge;
+  }
+  return PictureSize{PictureFormat::kGif, width, height};
+}
+
 Decoded<GifFile> ParseGif(ByteView bytes) {
   if (bytes.size() < 6) return DecodeError::kTooShort;
-  if (!IsGifSignature(bytes)) return DecodeError::kUnknownFormat;
+  if (!SniffGif(bytes)) return DecodeError::kUnknownFormat;
   ByteReader reader(bytes, 6);
 
   // Logical screen descriptor.

@@ -22,6 +22,19 @@
 
 namespace tavrin {
 
+// What happens to an image's area before the next image is drawn: the 3
+// bits of its graphic control. 4 to 7 have no meaning and are kept as read;
+// they leave the area as kNone does.
+enum class GifDisposal : std::uint8_t {
+  kNone = 0,               // nothing said: the image stays
+  kKeep = 1,               // the image stays
+  kRestoreBackground = 2,  // the area goes back to the background
+  kRestorePrevious = 3,    // the area goes back to what was there before
+};
+
+// Starts with "GIF87a" or "GIF89a".
+bool SniffGif(ByteView bytes);
+
 struct GifImage {
   int left = 0;    // place on the logical screen
   int top = 0;
@@ -29,7 +42,7 @@ struct GifImage {
   int height = 0;
   bool interlaced = false;
   int delay_cs = 0;            // graphic control delay, hundredths of a second
-  int disposal = 0;            // graphic control disposal method, 0..7
+  GifDisposal disposal = GifDisposal::kNone;  // from the graphic control
   int transparent_index = -1;  // -1: no transparent colour
   std::size_t palette_offset = 0;  // colour table used (local, else global)
   int palette_entries = 0;         // 0: no colour table at all
@@ -100,5 +113,8 @@ void DrawGifImageBgrt(ByteView bytes, const GifImage& image, std::span<const std
 // transparent colour are white: the picture box composes its animation on
 // white too, and a still GIF must look the same in both places.
 Decoded<Picture> DecodeGif(ByteView bytes);
+
+// The logical screen alone: the size DecodeGif would give.
+Decoded<PictureSize> ProbeGif(ByteView bytes);
 
 }  // namespace tavrin

@@ -9,7 +9,9 @@ namespace {
 
 constexpr int kShortDelayMs = 100;
 
-bool RestoresArea(int disposal) { return disposal == 2 || disposal == 3; }
+bool RestoresArea(GifDisposal disposal) {
+  return disposal == GifDisposal::kRestoreBackground || disposal == GifDisposal::kRestorePrevious;
+}
 
 }  // namespace
 

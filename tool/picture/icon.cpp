@@ -45,6 +45,11 @@ bool IsPreferredEntry(const DirectoryEntry& e) { return e.width == 32 && e.colou
 
 }  // namespace
 
+bool SniffIcon(ByteView bytes) {
+  return bytes.size() >= 6 && bytes[0] == 0 && bytes[1] == 0 && (bytes[2] == 1 || bytes[2] == 2) &&
+         bytes[3] == 0 && (bytes[4] != 0 || bytes[5] != 0);
+}
+
 Decoded<Picture> DecodeIcon(ByteView bytes) {
   ByteReader r(bytes);
   const std::uint16_t reserved = r.U16();

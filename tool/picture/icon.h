@@ -12,6 +12,8 @@
 
 namespace tavrin {
 
+// 00 00 01 00 (icon) or 00 00 02 00 (cursor), then an image count above 0.
+bool SniffIcon(ByteView bytes);
 Decoded<Picture> DecodeIcon(ByteView bytes);
 
 }  // namespace tavrin

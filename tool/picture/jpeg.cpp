@@ -238,7 +238,7 @@ class SessionGuard {
 Decoded<Picture> Decode(ByteView bytes, int min_width, int min_height, JDIMENSION keep_width,
                         JDIMENSION keep_height, int* full_width = nullptr,
                         int* full_height = nullptr) {
-  if (bytes.size() < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8) return DecodeError::kUnknownFormat;
+  if (!SniffJpeg(bytes)) return DecodeError::kUnknownFormat;
   Session s{};
   const SessionGuard guard(s);
   if (!StepReadHeader(&s, bytes.data(), bytes.size())) return s.err.error;
@@ -319,6 +319,24 @@ Decoded<Picture> Decode(ByteView bytes, int min_width, int min_height, JDIMENSIO
 }  // namespace
 
 constexpr JDIMENSION kEverything = ~JDIMENSION{0};
+
+bool SniffJpeg(ByteView bytes) { return bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8; }
+
+Decoded<PictureSize> ProbeJpeg(ByteView bytes) {
+  if (!SniffJpeg(bytes)) return DecodeError::kUnknownFormat;
+  Session s{};
+  const SessionGuard guard(s);
+  if (!StepReadHeader(&s, bytes.data(), bytes.size())) return s.err.error;
+  if (!limits::SizeWithinLimits(s.cinfo.image_width, s.cinfo.image_height)) {
+    return DecodeError::kTooLarge;
+  }
+  switch (s.cinfo.jpeg_color_space) {
+    case JCS_GRAYSCALE: case JCS_YCbCr: case JCS_RGB: case JCS_CMYK: case JCS_YCCK: break;
+    default: return DecodeError::kUnsupported;
+  }
+  return PictureSize{PictureFormat::kJpeg, static_cast<int>(s.cinfo.image_width),
+                     static_cast<int>(s.cinfo.image_height)};
+}
 
 Decoded<Picture> DecodeJpeg(ByteView bytes) {
   return Decode(bytes, 1 << 30, 1 << 30, kEverything, kEverything);

@@ -8,7 +8,13 @@
 
 namespace tavrin {
 
+// Starts with a start-of-image marker (FF D8).
+bool SniffJpeg(ByteView bytes);
 Decoded<Picture> DecodeJpeg(ByteView bytes);
+
+// The markers up to the frame header alone, through libjpeg: the size and
+// the checks DecodeJpeg makes before it reads any scan.
+Decoded<PictureSize> ProbeJpeg(ByteView bytes);
 
 // Decodes at the smallest of libjpeg's scales M/8 (M = 1 ... 8) whose output
 // is still at least min_width x min_height, or at full size when the picture

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tool/picture/decode_picture.h"
+#include "tool/picture/gif.h"
 #include "tool/picture/jpeg.h"
 #include "tool/picture/limits.h"
 #include "tool/picture/png.h"
@@ -13,19 +14,6 @@ namespace {
 
 constexpr std::uint8_t kFullyClear = 255;
 constexpr std::uint8_t kOpaque = 0;
-
-bool StartsWith(ByteView bytes, const void* prefix, std::size_t size) {
-  return bytes.size() >= size && std::memcmp(bytes.data(), prefix, size) == 0;
-}
-
-bool IsGif(ByteView bytes) {
-  return bytes.size() > 5 && (StartsWith(bytes, "GIF87a", 6) || StartsWith(bytes, "GIF89a", 6));
-}
-
-bool IsPng(ByteView bytes) {
-  static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  return bytes.size() > 7 && StartsWith(bytes, kSignature, sizeof kSignature);
-}
 
 int Kept(int keep, int whole) { return std::clamp(keep, 1, std::max(whole, 1)); }
 
@@ -77,7 +65,7 @@ Decoded<ObjectPicture> DecodeGifObject(ByteView bytes, int keep_width, int keep_
 Decoded<ObjectPicture> DecodeOpaqueObject(ByteView bytes, int keep_width, int keep_height) {
   ObjectPicture picture;
   Picture source;
-  if (bytes.size() >= 6 && bytes[0] == 0xFF && bytes[1] == 0xD8) {
+  if (bytes.size() >= 6 && SniffJpeg(bytes)) {
     auto decoded = DecodeJpegTopLeft(bytes, keep_width, keep_height);
     if (!decoded) return decoded.error();
     picture.width = decoded->full_width;
@@ -135,8 +123,8 @@ void KeepTopLeft(ObjectPicture& picture, int keep_width, int keep_height) {
 }  // namespace
 
 Decoded<ObjectPicture> DecodeObjectPicture(ByteView bytes, int keep_width, int keep_height) {
-  if (IsGif(bytes)) return DecodeGifObject(bytes, keep_width, keep_height);
-  if (IsPng(bytes)) {
+  if (SniffGif(bytes)) return DecodeGifObject(bytes, keep_width, keep_height);
+  if (SniffPng(bytes)) {
     auto picture = DecodePngObject(bytes);
     if (!picture) return picture.error();
     if (picture->first.bgrt.size() != static_cast<std::size_t>(picture->width) *

@@ -80,27 +80,57 @@ class RunLengthReader {
   std::uint8_t value_ = 0;
 };
 
-}  // namespace
+// The header with everything in it checked: the kind of picture, its
+// sides within the limits, lines that hold the whole width.
+struct PcxLayout {
+  PcxHeader header;
+  bool paletted = false;  // 8 bits a pixel and a 256-colour table at the end; else black and white
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
 
-Decoded<Picture> DecodePcx(ByteView bytes) {
-  if (bytes.empty() || bytes[0] != kManufacturer) return DecodeError::kUnknownFormat;
+// kNone when `layout` holds a header we read.
+DecodeError ReadLayout(ByteView bytes, PcxLayout& layout) {
+  if (!SniffPcx(bytes)) return DecodeError::kUnknownFormat;
   if (bytes.size() <= kHeaderSize) return DecodeError::kTooShort;
   ByteReader r(bytes);
-  const PcxHeader h = ReadHeader(r);
+  layout.header = ReadHeader(r);
+  const PcxHeader& h = layout.header;
   if (!r.ok()) return DecodeError::kTruncated;
 
-  const bool paletted = h.version <= 5 && h.bits_per_pixel == 8;
+  layout.paletted = h.version <= 5 && h.bits_per_pixel == 8;
   const bool black_and_white = h.version == 3 && h.bits_per_pixel == 1;
-  if (h.encoding != kEncodingRunLength || h.planes != 1 || !(paletted || black_and_white)) {
+  if (h.encoding != kEncodingRunLength || h.planes != 1 || !(layout.paletted || black_and_white)) {
     return DecodeError::kUnsupported;
   }
   if (h.x_max < h.x_min || h.y_max < h.y_min) return DecodeError::kCorrupt;
-  const std::uint32_t width = std::uint32_t{h.x_max} - h.x_min + 1;
-  const std::uint32_t height = std::uint32_t{h.y_max} - h.y_min + 1;
-  if (!limits::SizeWithinLimits(width, height)) return DecodeError::kTooLarge;
+  layout.width = std::uint32_t{h.x_max} - h.x_min + 1;
+  layout.height = std::uint32_t{h.y_max} - h.y_min + 1;
+  if (!limits::SizeWithinLimits(layout.width, layout.height)) return DecodeError::kTooLarge;
   // A line must hold the whole width; writers may pad it beyond.
-  const std::size_t needed = paletted ? width : (width + 7) / 8;
+  const std::size_t needed = layout.paletted ? layout.width : (layout.width + 7) / 8;
   if (h.bytes_per_line < needed) return DecodeError::kCorrupt;
+  return DecodeError::kNone;
+}
+
+}  // namespace
+
+bool SniffPcx(ByteView bytes) { return !bytes.empty() && bytes[0] == kManufacturer; }
+
+Decoded<PictureSize> ProbePcx(ByteView bytes) {
+  PcxLayout layout;
+  if (const DecodeError error = ReadLayout(bytes, layout); error != DecodeError::kNone) return error;
+  return PictureSize{PictureFormat::kPcx, static_cast<int>(layout.width),
+                     static_cast<int>(layout.height)};
+}
+
+Decoded<Picture> DecodePcx(ByteView bytes) {
+  PcxLayout layout;
+  if (const DecodeError error = ReadLayout(bytes, layout); error != DecodeError::kNone) return error;
+  const PcxHeader& h = layout.header;
+  const bool paletted = layout.paletted;
+  const std::uint32_t width = layout.width;
+  const std::uint32_t height = layout.height;
 
   ByteView data = bytes.subspan(kHeaderSize);
   std::uint8_t palette[256 * 3];  // blue, green, red
@@ -124,7 +154,7 @@ Decoded<Picture> DecodePcx(ByteView bytes) {
   picture.format = PictureFormat::kPcx;
   picture.width = static_cast<int>(width);
   picture.height = static_cast<int>(height);
-  picture.bgr.resize(std::size_t{width} * height * 3);
+  picture.bgr.assign(std::size_t{width} * height * 3, 0);
   Bytes line(h.bytes_per_line);
   RunLengthReader rle(data);
   std::uint8_t* out = picture.bgr.data();

@@ -10,6 +10,10 @@
 
 namespace tavrin {
 
+// Starts with the manufacturer byte 0A.
+bool SniffPcx(ByteView bytes);
 Decoded<Picture> DecodePcx(ByteView bytes);
+// The 128-byte header alone.
+Decoded<PictureSize> ProbePcx(ByteView bytes);
 
 }  // namespace tavrin

@@ -30,6 +30,13 @@ struct Picture {
   bool HasMask() const { return !mask.empty(); }
 };
 
+// What a picture's header says: its format and size.
+struct PictureSize {
+  PictureFormat format = PictureFormat::kBmp;
+  int width = 0;
+  int height = 0;
+};
+
 // One frame of the canvas's picture objects: rows from the top, each pixel
 // blue, green, red and a transparency byte (0 opaque ... 255 fully clear).
 struct Frame {
@@ -53,7 +60,7 @@ const char* DecodeErrorText(DecodeError error);
 // A decoded value, or the reason there is none. A failed decode stays
 // failed: there is no partial picture.
 template <class T>
-class Decoded {
+class [[nodiscard]] Decoded {
  public:
   Decoded(T value) : value_(std::move(value)) {}  // NOLINT: implicit on purpose
   Decoded(DecodeError error) : error_(error) {}   // NOLINT: implicit on purpose

@@ -168,11 +168,14 @@ class PngReader {
 
 }  // namespace
 
+bool SniffPng(ByteView bytes) {
+  return bytes.size() >= sizeof kSignature &&
+         std::memcmp(bytes.data(), kSignature, sizeof kSignature) == 0;
+}
+
 Decoded<ObjectPicture> DecodePngObject(ByteView bytes) {
   if (bytes.size() < sizeof kSignature) return DecodeError::kTooShort;
-  if (std::memcmp(bytes.data(), kSignature, sizeof kSignature) != 0) {
-    return DecodeError::kUnknownFormat;
-  }
+  if (!SniffPng(bytes)) return DecodeError::kUnknownFormat;
   if (DecodeError error = PrecheckChunks(bytes); error != DecodeError::kNone) return error;
 
   PngReader reader;

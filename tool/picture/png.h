@@ -9,6 +9,8 @@
 
 namespace tavrin {
 
+// Starts with the eight-byte PNG signature.
+bool SniffPng(ByteView bytes);
 Decoded<ObjectPicture> DecodePngObject(ByteView bytes);
 
 }  // namespace tavrin

@@ -8,7 +8,7 @@
 #include <vector>
 
 // Its own namespace: the picture tests share one binary.
-namespace tavrin::testing::png_writer {
+namespace tavrin::test::png_writer {
 
 struct PngSpec {
   int width = 1;
@@ -75,4 +75,4 @@ inline std::vector<std::uint8_t> WritePng(const PngSpec& spec) {
   return out;
 }
 
-}  // namespace tavrin::testing::png_writer
+}  // namespace tavrin::test::png_writer

@@ -91,12 +91,7 @@ TEST(RunStartUpTest, StepsRunInOrderAndTheLastOneShowsOneWindow) {
   }
 }
 
-std::string FileText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test::FileText;
 
 // A config.ini that marks version `local` and points all three servers at
 // `host`.

@@ -16,12 +16,12 @@
 
 #include <jpeglib.h>
 
-#include "tests/picture/jpeg_writer.h"
+#include "tests/support/jpeg_writer.h"
 #include "tool/picture/bmp.h"
 #include "tool/picture/jpeg.h"
 #include "tool/picture/pcx.h"
 #include "tool/picture/snapshot_bmp.h"
-#include "tests/picture/picture_writers.h"
+#include "tests/support/picture_writers.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ Bytes MakePcx(int width, int height) {
     for (int x = 0; x < width; ++x) {
       line.push_back(static_cast<std::uint8_t>(x < width / 2 ? (x / 16 + y / 8) & 0xFF : (x * 7 + y * 3) & 0xFF));
     }
-    tavrin::testing::PcxEncodeLine(line, b);
+    tavrin::test::PcxEncodeLine(line, b);
   }
   b.push_back(0x0C);
   for (int i = 0; i < 256; ++i) b.insert(b.end(), {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 128});
@@ -80,7 +80,7 @@ Bytes MakePcx(int width, int height) {
 
 const Bytes& JpegFile() {
   static const Bytes file =
-      tavrin::testing::EncodeJpeg({.width = 4000, .height = 3000, .input = JCS_EXT_BGR}, PhotoBgr(4000, 3000));
+      tavrin::test::EncodeJpeg({.width = 4000, .height = 3000, .input = JCS_EXT_BGR}, PhotoBgr(4000, 3000));
   return file;
 }
 const Bytes& BmpFile() {

@@ -23,6 +23,7 @@
 #include <functional>
 #include <vector>
 
+#include "tests/support/png_writer.h"
 #include "tool/picture/gif.h"
 #include "tool/picture/object_picture.h"
 
@@ -150,26 +151,6 @@ void StbDecode(const Bytes& bytes) {
 
 // ---- PNG ------------------------------------------------------------------------
 
-void AppendPng(png_structp png, png_bytep data, png_size_t n) {
-  auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
-  out->insert(out->end(), data, data + n);
-}
-
-Bytes WriteRgbaPng(png_bytepp rows, int side) {
-  Bytes out;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) std::abort();
-  png_set_write_fn(png, &out, AppendPng, nullptr);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(side), static_cast<png_uint_32>(side), 8,
-               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  png_write_image(png, rows);
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return out;
-}
-
 // An overlay-like picture: a soft shape with an alpha edge on a clear field.
 Bytes MakePng() {
   constexpr int kPng = 100;
@@ -184,9 +165,9 @@ Bytes MakePng() {
       p[3] = static_cast<std::uint8_t>(d < 500 ? 255 : d < 900 ? (900 - d) * 255 / 400 : 0);
     }
   }
-  std::vector<png_bytep> rows;
-  for (int y = 0; y < kPng; ++y) rows.push_back(pixels.data() + y * kPng * 4);
-  return WriteRgbaPng(rows.data(), kPng);
+  Bytes png = tavrin::test::png_writer::WriteRgbaPng(pixels.data(), kPng, kPng);
+  if (png.empty()) std::abort();
+  return png;
 }
 
 struct PngReading {

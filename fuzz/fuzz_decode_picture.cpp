@@ -5,7 +5,7 @@
 // and the picture box's header look-up must read within the bytes.
 //
 // The seeds in fuzz/corpus/decode_picture are small files of every kind,
-// written with the fixture writers of tests/picture.
+// written with the fixture writers of tests/support.
 
 #include <algorithm>
 #include <cstddef>

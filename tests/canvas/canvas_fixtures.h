@@ -19,7 +19,7 @@ inline void PrintTo(const Rgb& c, std::ostream* os) {
 }
 }  // namespace tavrin
 
-namespace tavrin::testing {
+namespace tavrin::test {
 
 struct Rgba {
   std::uint8_t r = 0, g = 0, b = 0, a = 255;
@@ -100,4 +100,4 @@ inline Rgb At(const std::vector<std::uint8_t>& image, int w, int x, int y) {
 }
 
 
-}  // namespace tavrin::testing
+}  // namespace tavrin::test

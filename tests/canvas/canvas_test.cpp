@@ -7,7 +7,7 @@
 
 #include "tool/assets/assets.h"
 #include "tests/canvas/canvas_fixtures.h"
-#include "tests/picture/jpeg_writer.h"
+#include "tests/support/jpeg_writer.h"
 #include "tool/picture/decode_picture.h"
 #include "tool/picture/jpeg.h"
 #include "tool/picture/resample.h"
@@ -15,14 +15,14 @@
 namespace tavrin {
 namespace {
 
-using testing::At;
-using testing::Bmp;
-using testing::PatternBmp;
-using testing::PatternColour;
-using testing::Rgba;
-using testing::RgbaPng;
-using testing::SolidBmp;
-using testing::SolidPng;
+using test::At;
+using test::Bmp;
+using test::PatternBmp;
+using test::PatternColour;
+using test::Rgba;
+using test::RgbaPng;
+using test::SolidBmp;
+using test::SolidPng;
 
 constexpr Rgb kFace{240, 240, 240};
 constexpr Rgb kWhite{255, 255, 255};
@@ -544,7 +544,7 @@ TEST(BadgeTest, EachOverlayOverWhiteStaysInItsRectangle) {
 TEST(LargePhotoTest, ObjectsKeepOnlyWhatShowsAndTheCanvasIsUnchangedTable) {
   struct Row {
     const char* name;
-    testing::JpegSpec spec;
+    test::JpegSpec spec;
   };
   const Row rows[] = {
       {"4:2:0, 333 x 257", {.width = 333, .height = 257, .luma_h = 2, .luma_v = 2}},
@@ -560,7 +560,7 @@ TEST(LargePhotoTest, ObjectsKeepOnlyWhatShowsAndTheCanvasIsUnchangedTable) {
     double left, top;
   } places[] = {{37.9, 61.2}, {-20.5, -9}, {99, 99}, {-300, 0}, {150, 20}};
   for (const Row& row : rows) {
-    const Bytes jpeg = testing::EncodeJpeg(row.spec);
+    const Bytes jpeg = test::EncodeJpeg(row.spec);
     const auto whole = DecodeJpeg(jpeg);
     ASSERT_TRUE(whole) << row.name;
     const Bytes as_bmp = EncodeSnapshotBmp(whole->width, whole->height, whole->bgr);
@@ -585,7 +585,7 @@ TEST(LargePhotoTest, ObjectsKeepOnlyWhatShowsAndTheCanvasIsUnchangedTable) {
 
 TEST(LargePhotoTest, AStretchedJpegBackgroundIsScaledInTheDct) {
   // 800 x 640 at 1/8 is 100 x 80, short of the canvas; 2/8 is 200 x 160.
-  const Bytes jpeg = testing::EncodeJpeg({.width = 800, .height = 640});
+  const Bytes jpeg = test::EncodeJpeg({.width = 800, .height = 640});
   const auto scaled = DecodeJpegScaled(jpeg, 100, 100);
   ASSERT_TRUE(scaled);
   ASSERT_EQ(scaled->width, 200);

@@ -9,19 +9,19 @@
 
 #include "tool/assets/assets.h"
 #include "tool/canvas/cartoon_box.h"
-#include "tests/cli/cli_support.h"
+#include "tests/support/dremlin_cli.h"
 #include "tool/picture/snapshot_bmp.h"
 
 namespace tavrin {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::CliFolderTest;
-using testing::CliRun;
-using testing::Quote;
-using testing::ReadFile;
-using testing::RunCli;
-using testing::WriteFile;
+using test::CliFolderTest;
+using test::CliRun;
+using test::Quote;
+using test::ReadFile;
+using test::RunCli;
+using test::WriteFile;
 
 // What the window's canvas shows after its start, an open of `pic` and the
 // badge buttons, as a snapshot file.

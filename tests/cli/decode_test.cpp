@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/picture/jpeg_writer.h"
+#include "tests/support/jpeg_writer.h"
 #include "tool/picture/decode_picture.h"
 #include "tool/picture/limits.h"
 #include "tool/picture/snapshot_bmp.h"
-#include "tests/picture/picture_writers.h"
-#include "tests/picture/test_files.h"
+#include "tests/support/picture_writers.h"
+#include "tests/support/outside_programs.h"
 
 extern char** environ;
 
@@ -25,9 +25,9 @@ namespace tavrin {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ReadFile;
-using testing::ScratchDir;
-using testing::WriteFile;
+using test::ReadFile;
+using test::TempFolder;
+using test::WriteFile;
 
 struct CliRun {
   int status = -1;
@@ -41,7 +41,7 @@ std::string Text(const fs::path& path) {
 }
 
 // Runs dremlin-cli with `args`, stdout and stderr into files of `dir`.
-CliRun RunCli(const ScratchDir& dir, const std::vector<std::string>& args) {
+CliRun RunCli(const TempFolder& dir, const std::vector<std::string>& args) {
   const std::string program = std::string(TAVRIN_BIN_DIR) + "/dremlin-cli";
   const fs::path out = dir / "stdout.txt";
   const fs::path err = dir / "stderr.txt";
@@ -69,14 +69,14 @@ CliRun RunCli(const ScratchDir& dir, const std::vector<std::string>& args) {
   return run;
 }
 
-CliRun Decode(const ScratchDir& dir, const fs::path& in, const fs::path& out) {
+CliRun Decode(const TempFolder& dir, const fs::path& in, const fs::path& out) {
   return RunCli(dir, {"decode", in.string(), out.string()});
 }
 
 std::size_t Lines(const std::string& s) { return static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n')); }
 
 // Files in `dir`, by name.
-std::vector<std::string> Listing(const ScratchDir& dir) {
+std::vector<std::string> Listing(const TempFolder& dir) {
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
@@ -84,11 +84,11 @@ std::vector<std::string> Listing(const ScratchDir& dir) {
 }
 
 Bytes SmallBmp(int width, int height) {
-  testing::Dib d;
+  test::Dib d;
   d.width = width;
   d.height = height;
-  d.pixels = testing::PatternPixels(width, height, 24);
-  return testing::BmpFile(d);
+  d.pixels = test::PatternPixels(width, height, 24);
+  return test::BmpFile(d);
 }
 
 Bytes CutShort(Bytes b) {
@@ -111,7 +111,7 @@ class CliDecodeRow : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(CliDecodeRow, WritesTheSnapshotLayout) {
   const DecodeCase& c = GetParam();
-  const ScratchDir dir;
+  const TempFolder dir;
   WriteFile(dir / "in", c.in);
   const CliRun run = Decode(dir, dir / "in", dir / "out.bmp");
   EXPECT_EQ(run.status, 0) << run.err;
@@ -126,34 +126,34 @@ TEST_P(CliDecodeRow, WritesTheSnapshotLayout) {
 }
 
 Bytes SmallIcon() {
-  testing::Dib d;
+  test::Dib d;
   d.width = 4;
   d.height = 2;
   d.bpp = 8;
-  d.palette = testing::PatternPalette(256);
-  d.pixels = testing::PatternPixels(4, 2, 8);
+  d.palette = test::PatternPalette(256);
+  d.pixels = test::PatternPixels(4, 2, 8);
   d.and_mask = {1, 0, 0, 1, 0, 0, 1, 1};
-  return testing::IconFile(1, {{4, 2, 0, testing::IconDib(d)}});
+  return test::IconFile(1, {{4, 2, 0, test::IconDib(d)}});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     , CliDecodeRow,
     ::testing::ValuesIn(std::vector<DecodeCase>{
         {"Bmp", SmallBmp(3, 2), 3, 2},
-        {"HundredSquareJpeg", testing::EncodeJpeg({.width = 100, .height = 100}), 100, 100},
+        {"HundredSquareJpeg", test::EncodeJpeg({.width = 100, .height = 100}), 100, 100},
         {"Icon", SmallIcon(), 4, 2},
     }),
-    testing::RowName());
+    test::RowName());
 
 TEST(CliDecode, HundredSquareIsThirtyThousandFiftyFourBytes) {
-  const ScratchDir dir;
-  WriteFile(dir / "in.jpg", testing::EncodeJpeg({.width = 100, .height = 100}));
+  const TempFolder dir;
+  WriteFile(dir / "in.jpg", test::EncodeJpeg({.width = 100, .height = 100}));
   ASSERT_EQ(Decode(dir, dir / "in.jpg", dir / "out.jpg").status, 0);
   EXPECT_EQ(fs::file_size(dir / "out.jpg"), 30054u);
 }
 
 TEST(CliDecode, IconIsDrawnOverWhite) {
-  const ScratchDir dir;
+  const TempFolder dir;
   WriteFile(dir / "in.ico", SmallIcon());
   ASSERT_EQ(Decode(dir, dir / "in.ico", dir / "out.bmp").status, 0);
   const Bytes out = ReadFile(dir / "out.bmp");
@@ -164,7 +164,7 @@ TEST(CliDecode, IconIsDrawnOverWhite) {
 }
 
 TEST(CliDecode, ReplacesALongerFileCompletely) {
-  const ScratchDir dir;
+  const TempFolder dir;
   WriteFile(dir / "in.bmp", SmallBmp(2, 2));
   WriteFile(dir / "out.bmp", Bytes(5000, 0xAA));
   ASSERT_EQ(Decode(dir, dir / "in.bmp", dir / "out.bmp").status, 0);
@@ -190,7 +190,7 @@ class CliDecodeFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(CliDecodeFailure, WritesNothing) {
   const FailureCase& c = GetParam();
-  const ScratchDir dir;
+  const TempFolder dir;
   fs::path in = dir / "in";
   if (c.in_is_folder) {
     fs::create_directory(in);
@@ -231,10 +231,10 @@ INSTANTIATE_TEST_SUITE_P(
         {.name = "OutFolderMissing", .in = SmallBmp(2, 2), .out_folder_missing = true, .status = 2},
         {.name = "OutIsAFolder", .in = SmallBmp(2, 2), .out_is_folder = true, .status = 2},
     }),
-    testing::RowName());
+    test::RowName());
 
 TEST(CliDecode, ReasonNamesTheFile) {
-  const ScratchDir dir;
+  const TempFolder dir;
   WriteFile(dir / "photo.png", kPng);
   const CliRun run = Decode(dir, dir / "photo.png", dir / "out.bmp");
   EXPECT_EQ(run.status, 1);
@@ -252,7 +252,7 @@ void PrintTo(const ArgsCase& c, std::ostream* os) { *os << c.name; }
 class CliWrongArguments : public ::testing::TestWithParam<ArgsCase> {};
 
 TEST_P(CliWrongArguments, ExitTwoWithUsage) {
-  const ScratchDir dir;
+  const TempFolder dir;
   const CliRun run = RunCli(dir, GetParam().args);
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("usage"), std::string::npos) << run.err;
@@ -265,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(, CliWrongArguments,
                              {"InfoWithoutIn", {"info"}},
                              {"InfoWithTwo", {"info", "a", "b"}},
                          }),
-                         testing::RowName());
+                         test::RowName());
 
 // info: one line on stdout, or the reason on stderr.
 struct InfoCase {
@@ -281,7 +281,7 @@ class CliInfoRow : public ::testing::TestWithParam<InfoCase> {};
 
 TEST_P(CliInfoRow, PrintsFormatAndSize) {
   const InfoCase& c = GetParam();
-  const ScratchDir dir;
+  const TempFolder dir;
   WriteFile(dir / "in", c.in);
   const CliRun run = RunCli(dir, {"info", (dir / "in").string()});
   EXPECT_EQ(run.status, c.status);
@@ -292,17 +292,17 @@ TEST_P(CliInfoRow, PrintsFormatAndSize) {
 INSTANTIATE_TEST_SUITE_P(
     , CliInfoRow,
     ::testing::ValuesIn(std::vector<InfoCase>{
-        {"Jpeg", testing::EncodeJpeg({.width = 100, .height = 100}), 0, "JPEG 100 x 100\n"},
+        {"Jpeg", test::EncodeJpeg({.width = 100, .height = 100}), 0, "JPEG 100 x 100\n"},
         {"Bmp", SmallBmp(7, 3), 0, "BMP 7 x 3\n"},
         {"Icon", SmallIcon(), 0, "icon 4 x 2\n"},
         {"Png", kPng, 1, ""},
         {"Empty", {}, 1, ""},
     }),
-    testing::RowName());
+    test::RowName());
 
 // The cap is checked before reading: a sparse file costs nothing here.
 TEST(CliInfo, FileOverTheInputCapIsRefused) {
-  const ScratchDir dir;
+  const TempFolder dir;
   WriteFile(dir / "big.bmp", SmallBmp(2, 2));
   fs::resize_file(dir / "big.bmp", limits::kMaxInputBytes + 1);
   const CliRun run = RunCli(dir, {"info", (dir / "big.bmp").string()});
@@ -312,7 +312,7 @@ TEST(CliInfo, FileOverTheInputCapIsRefused) {
 }
 
 TEST(CliInfo, FifoIsRefusedWithoutWaiting) {
-  const ScratchDir dir;
+  const TempFolder dir;
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
   const CliRun run = RunCli(dir, {"info", (dir / "fifo").string()});
   EXPECT_EQ(run.status, 2);
@@ -321,7 +321,7 @@ TEST(CliInfo, FifoIsRefusedWithoutWaiting) {
 }
 
 TEST(CliInfo, MissingFileExitsTwo) {
-  const ScratchDir dir;
+  const TempFolder dir;
   const CliRun run = RunCli(dir, {"info", (dir / "nothing-here").string()});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, "");

@@ -7,26 +7,26 @@
 #include <string>
 #include <vector>
 
-#include "tests/cli/cli_support.h"
-#include "tests/picture/gif_writer.h"
+#include "tests/support/dremlin_cli.h"
+#include "tests/support/gif_writer.h"
 #include "tool/picture/box_image.h"
 #include "tool/picture/snapshot_bmp.h"
-#include "tests/picture/picture_writers.h"
+#include "tests/support/picture_writers.h"
 
 namespace tavrin {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::CliFolderTest;
-using testing::CliRun;
-using testing::Quote;
-using testing::ReadFile;
-using testing::RunCli;
-using testing::WriteFile;
-using testing::gif_writer::Palette;
-using testing::gif_writer::Screen;
-using testing::gif_writer::SolidImage;
-using testing::gif_writer::WriteGif;
+using test::CliFolderTest;
+using test::CliRun;
+using test::Quote;
+using test::ReadFile;
+using test::RunCli;
+using test::WriteFile;
+using test::gif_writer::Palette;
+using test::gif_writer::Screen;
+using test::gif_writer::SolidImage;
+using test::gif_writer::WriteGif;
 
 // The save button's file for a box showing `bytes` on a stock desktop.
 Bytes BoxSnapshot(const Bytes& bytes) {
@@ -38,12 +38,12 @@ Bytes PlainBackground() {
 }
 
 Bytes PatternBmp(int width, int height) {
-  testing::Dib d;
+  test::Dib d;
   d.width = width;
   d.height = height;
   d.bpp = 24;
-  d.pixels = testing::PatternPixels(width, height, 24);
-  return testing::BmpFile(d);
+  d.pixels = test::PatternPixels(width, height, 24);
+  return test::BmpFile(d);
 }
 
 class ResizeCommandTest : public CliFolderTest {};
@@ -105,7 +105,7 @@ TEST_F(ResizeCommandTest, FailsWithoutWritingWhenItCannotReadOrWrite) {
   const fs::path picture = dir_ / "in.bmp";
   WriteFile(picture, PatternBmp(8, 8));
   const fs::path kept = dir_ / "kept.bmp";
-  WriteFile(kept, {'o', 'l', 'd'});
+  WriteFile(kept, Bytes{'o', 'l', 'd'});
   const struct {
     std::string args;
     fs::path must_not_exist;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/files/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace tavrin {
 namespace {
@@ -76,10 +76,10 @@ TEST(WithDefaultExtTest, Table) {
 // names a file that is still to be made.
 TEST(ConfirmedPathTest, OnlyASaveOrAMissingNameGetsTheExtension) {
   test::TempFolder folder;
-  test::PutFile(folder / "photo", "BM");
-  test::PutFile(folder / "typed.jpg", "BM");
-  test::PutFile(folder / "both", "BM");
-  test::PutFile(folder / "both.jpg", "BM");
+  test::WriteFile(folder / "photo", "BM");
+  test::WriteFile(folder / "typed.jpg", "BM");
+  test::WriteFile(folder / "both", "BM");
+  test::WriteFile(folder / "both.jpg", "BM");
   const std::string dir = folder.path().string() + "/";
   const struct {
     const char* what;

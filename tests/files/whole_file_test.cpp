@@ -12,8 +12,8 @@
 #include <string>
 
 #include "tool/picture/limits.h"
-#include "tests/files/temp_folder.h"
-#include "tests/files/unprivileged.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/unprivileged.h"
 
 namespace tavrin {
 namespace {
@@ -24,7 +24,7 @@ using test::AsUnprivilegedUser;
 using test::GiveToUnprivilegedUser;
 using test::TheUnprivilegedUser;
 using test::FileText;
-using test::PutFile;
+using test::WriteFile;
 using test::TempFolder;
 
 // Names in `folder` other than `keep`: a leftover temporary file shows here.
@@ -40,13 +40,13 @@ TEST(ReadWholeFileTest, GivesTheWholeFile) {
   TempFolder folder;
   std::string content(70000, '\0');
   for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7);
-  PutFile(folder / "a.bin", content);
+  WriteFile(folder / "a.bin", content);
   EXPECT_EQ(ReadWholeFile(folder / "a.bin"), AsBytes(content));
 }
 
 TEST(ReadWholeFileTest, GivesNothingWhereThereIsNoFileToRead) {
   TempFolder folder;
-  PutFile(folder / "empty", "");
+  WriteFile(folder / "empty", "");
   fs::create_directory(folder / "dir");
   ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
 
@@ -76,7 +76,7 @@ TEST(ReadWholeFileTest, GivesNothingWhereThereIsNoFileToRead) {
 TEST(ReadWholeFileTest, RefusesFilesAboveTheInputLimit) {
   TempFolder folder;
   const fs::path big = folder / "big";
-  PutFile(big, "BM");
+  WriteFile(big, "BM");
   // Sparse: no disk blocks behind the length.
   fs::resize_file(big, limits::kMaxInputBytes + 1);
   EXPECT_TRUE(ReadWholeFile(big).empty());
@@ -100,7 +100,7 @@ TEST(WriteWholeFileTest, CreatesANewFile) {
 TEST(WriteWholeFileTest, ReplacesALongerFileCompletely) {
   TempFolder folder;
   const fs::path target = folder / "old.jpg";
-  PutFile(target, std::string(40000, 'x'));
+  WriteFile(target, std::string(40000, 'x'));
   EXPECT_TRUE(WriteWholeFile(target, AsBytes("short")));
   EXPECT_EQ(FileText(target), "short");
   EXPECT_TRUE(OtherNames(folder.path(), "old.jpg").empty());
@@ -109,7 +109,7 @@ TEST(WriteWholeFileTest, ReplacesALongerFileCompletely) {
 TEST(WriteWholeFileTest, EmptyBytesLeaveAnEmptyFile) {
   TempFolder folder;
   const fs::path target = folder / "old.jpg";
-  PutFile(target, "content");
+  WriteFile(target, "content");
   EXPECT_TRUE(WriteWholeFile(target, {}));
   EXPECT_TRUE(fs::exists(target));
   EXPECT_EQ(fs::file_size(target), 0u);
@@ -129,7 +129,7 @@ TEST(WriteWholeFileTest, EmptyPathTouchesNothing) {
 TEST(WriteWholeFileTest, KeepsThePermissionsOfAReplacedFile) {
   TempFolder folder;
   const fs::path target = folder / "shared.jpg";
-  PutFile(target, "old");
+  WriteFile(target, "old");
   fs::permissions(target, fs::perms(0640));
   ASSERT_TRUE(WriteWholeFile(target, AsBytes("new")));
   EXPECT_EQ(fs::status(target).permissions(), fs::perms(0640));
@@ -137,7 +137,7 @@ TEST(WriteWholeFileTest, KeepsThePermissionsOfAReplacedFile) {
 
 TEST(WriteWholeFileTest, WritesThroughASymbolicLink) {
   TempFolder folder;
-  PutFile(folder / "real.jpg", "old");
+  WriteFile(folder / "real.jpg", "old");
   fs::create_symlink("real.jpg", folder / "link.jpg");
   ASSERT_TRUE(WriteWholeFile(folder / "link.jpg", AsBytes("new")));
   EXPECT_TRUE(fs::is_symlink(folder / "link.jpg"));
@@ -146,9 +146,9 @@ TEST(WriteWholeFileTest, WritesThroughASymbolicLink) {
 
 TEST(WriteWholeFileTest, FailsWhereNoFileCanBeCreated) {
   TempFolder folder;
-  PutFile(folder / "plain", "not a folder");
+  WriteFile(folder / "plain", "not a folder");
   fs::create_directory(folder / "dir");
-  PutFile(folder / "dir" / "inside", "kept");
+  WriteFile(folder / "dir" / "inside", "kept");
 
   const struct {
     const char* what;
@@ -189,7 +189,7 @@ TEST(WriteWholeFileTest, AsAnOrdinaryUserOnlyWritableFilesAreWritten) {
     TempFolder folder;
     const fs::path target = folder / "avatar.jpg";
     if (c.file_exists) {
-      PutFile(target, "old content, longer than the new");
+      WriteFile(target, "old content, longer than the new");
       GiveToUnprivilegedUser(target);
       fs::permissions(target, c.file_mode);
     }
@@ -214,7 +214,7 @@ TEST(WriteWholeFileTest, AsAnOrdinaryUserOnlyWritableFilesAreWritten) {
 TEST(WriteWholeFileTest, WritesInPlaceWhereReplacingWouldChangeWhatTheNameIs) {
   TempFolder folder;
   const fs::path target = folder / "avatar.jpg";
-  PutFile(target, "old content, longer than the new");
+  WriteFile(target, "old content, longer than the new");
   fs::create_hard_link(target, folder / "other-name.jpg");
   const auto inode = [](const fs::path& p) {
     struct stat info {};
@@ -266,13 +266,13 @@ TEST(WriteWholeFileTest, AReplacedFileKeepsItsOwnerAndGroup) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can make a file of another user";
   TempFolder folder;
   const fs::path target = folder / "theirs.jpg";
-  PutFile(target, "old");
-  GiveToUnprivilegedUser(target);
+  WriteFile(target, "old");
+  ASSERT_EQ(::chown(target.c_str(), test::AnotherUser().uid, test::AnotherUser().gid), 0);
   ASSERT_TRUE(WriteWholeFile(target, AsBytes("new")));
   struct stat info {};
   ASSERT_EQ(::stat(target.c_str(), &info), 0);
-  EXPECT_EQ(info.st_uid, TheUnprivilegedUser().uid);
-  EXPECT_EQ(info.st_gid, TheUnprivilegedUser().gid);
+  EXPECT_EQ(info.st_uid, test::AnotherUser().uid);
+  EXPECT_EQ(info.st_gid, test::AnotherUser().gid);
   EXPECT_EQ(FileText(target), "new");
 }
 
@@ -284,7 +284,7 @@ TEST(WriteWholeFileTest, AFailedWriteLeavesTheExistingFileIntact) {
   for (const bool second_link : {false, true}) {
     TempFolder folder;
     const fs::path target = folder / "kept.jpg";
-    PutFile(target, "old content");
+    WriteFile(target, "old content");
     if (second_link) fs::create_hard_link(target, folder / "link.jpg");
 
     struct rlimit saved {};

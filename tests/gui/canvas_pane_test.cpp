@@ -14,16 +14,16 @@
 #include "tool/files/snapshot.h"
 #include "tool/gui/main_window.h"
 #include "tool/gui/scripted_dialog_host.h"
-#include "tests/gui/gui_test_files.h"
+#include "tests/support/temp_folder.h"
 #include "tests/gui/qt_printers.h"
 
 namespace tavrin {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::FileBytes;
-using testing::PutFile;
-using testing::TempFolder;
+using test::ReadFile;
+using test::WriteFile;
+using test::TempFolder;
 using Kind = ScriptedDialogHost::Event::Kind;
 
 class CanvasPaneTest : public ::testing::Test {
@@ -41,7 +41,7 @@ class CanvasPaneTest : public ::testing::Test {
 
 TEST_F(CanvasPaneTest, EveryChangeClickShowsTheNoticeFirst) {
   const std::string picture = folder_ / "a.bmp";
-  PutFile(picture, SampleBox());
+  WriteFile(picture, SampleBox());
   host_.Answer(std::nullopt);
   host_.Answer(picture);
   host_.Answer(std::nullopt);
@@ -66,7 +66,7 @@ TEST_F(CanvasPaneTest, CancellingTheOpenDialogChangesNothing) {
 
 TEST_F(CanvasPaneTest, AConfirmedDialogProposesItsPathNextTimeAndOnlyItself) {
   const std::string picture = folder_ / "a.bmp";
-  PutFile(picture, SampleBox());
+  WriteFile(picture, SampleBox());
   host_.Answer(picture);
   Click("按钮1");
   EXPECT_TRUE(host_.Events()[1].dialog.file_name.empty());
@@ -86,7 +86,7 @@ TEST_F(CanvasPaneTest, AConfirmedDialogProposesItsPathNextTimeAndOnlyItself) {
 
 TEST_F(CanvasPaneTest, ALoadedPictureBecomesPicAndShowsWithTheNextBadge) {
   const std::string picture = folder_ / "box.bmp";
-  PutFile(picture, SampleBox());
+  WriteFile(picture, SampleBox());
   const auto image_before = Image();
   host_.Answer(picture);
   Click("按钮1");
@@ -105,7 +105,7 @@ TEST_F(CanvasPaneTest, ALoadedPictureBecomesPicAndShowsWithTheNextBadge) {
 
 TEST_F(CanvasPaneTest, APngIsStoredAsPicButGivesTheBackgroundNoPicture) {
   const std::string png = folder_ / "mark.png";
-  PutFile(png, SvipOverlay());
+  WriteFile(png, SvipOverlay());
   host_.Answer(png);
   Click("按钮1");
   EXPECT_EQ(Model().Pic(), Bytes(SvipOverlay().begin(), SvipOverlay().end()));
@@ -125,10 +125,10 @@ TEST_F(CanvasPaneTest, APngIsStoredAsPicButGivesTheBackgroundNoPicture) {
 
 TEST_F(CanvasPaneTest, UnreadableFilesGiveAnEmptyPicQuietly) {
   const std::string empty = folder_ / "empty.jpg";
-  PutFile(empty, {});
+  WriteFile(empty, Bytes{});
   const std::string tiny = folder_ / "tiny.jpg";
-  PutFile(tiny, Bytes{'B', 'M', 0, 0, 0});
-  for (const std::string& path : {empty, folder_ / "gone.jpg", tiny}) {
+  WriteFile(tiny, Bytes{'B', 'M', 0, 0, 0});
+  for (const std::string& path : {empty, (folder_ / "gone.jpg").string(), tiny}) {
     host_.Answer(path);
     Click("按钮1");
   }
@@ -142,7 +142,7 @@ TEST_F(CanvasPaneTest, SaveWritesTheCanvasAsShown) {
   host_.Answer(target);
   Click("按钮2");
   EXPECT_EQ(window_.Dialog(2).file_name, target + ".jpg");
-  const Bytes file = FileBytes(target + ".jpg");
+  const Bytes file = ReadFile(target + ".jpg");
   ASSERT_EQ(file.size(), 30054u);
   EXPECT_EQ(file[0], 'B');
   EXPECT_EQ(file[1], 'M');
@@ -161,10 +161,10 @@ TEST_F(CanvasPaneTest, SaveWritesTheCanvasAsShown) {
 
 TEST_F(CanvasPaneTest, SaveReplacesALongerFileCompletely) {
   const std::string target = folder_ / "old.jpg";
-  PutFile(target, Bytes(100000, 7));
+  WriteFile(target, Bytes(100000, 7));
   host_.Answer(target);
   Click("按钮2");
-  EXPECT_EQ(FileBytes(target).size(), 30054u);
+  EXPECT_EQ(ReadFile(target).size(), 30054u);
 }
 
 TEST_F(CanvasPaneTest, CancellingTheSaveDialogWritesNothing) {
@@ -208,7 +208,7 @@ TEST(WriteFailureReasonTest, EveryReasonIsChinese) {
 // bytes; this holds for root too) keeps the old file and says so.
 TEST_F(CanvasPaneTest, AFailedWriteKeepsTheExistingFileAndIsReported) {
   const std::string target = folder_ / "kept.jpg";
-  PutFile(target, Bytes{'o', 'l', 'd'});
+  WriteFile(target, Bytes{'o', 'l', 'd'});
   host_.Answer(target);
 
   struct rlimit saved {};
@@ -221,7 +221,7 @@ TEST_F(CanvasPaneTest, AFailedWriteKeepsTheExistingFileAndIsReported) {
   ::setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, old_handler);
 
-  EXPECT_EQ(FileBytes(target), (Bytes{'o', 'l', 'd'}));
+  EXPECT_EQ(ReadFile(target), (Bytes{'o', 'l', 'd'}));
   ASSERT_EQ(host_.Kinds(), (std::vector<Kind>{Kind::kFileDialog, Kind::kError}));
   EXPECT_EQ(host_.Events()[1].text,
             QString::fromUtf8("没有保存“%1”：文件太大。").arg(QString::fromStdString(target)));

@@ -14,14 +14,14 @@
 #include "tool/assets/assets.h"
 #include "tool/gui/main_window.h"
 #include "tool/gui/scripted_dialog_host.h"
-#include "tests/gui/gui_test_files.h"
+#include "tests/support/temp_folder.h"
 #include "tests/gui/qt_printers.h"
 
 namespace tavrin {
 namespace {
 
-using testing::PutFile;
-using testing::TempFolder;
+using test::WriteFile;
+using test::TempFolder;
 
 // Drags `data` over `target` and drops it there, as a file manager would.
 // Gives whether the control took the drag and whether it took the drop.
@@ -39,8 +39,8 @@ std::pair<bool, bool> DragAndDrop(QWidget* target, const QMimeData& data) {
 class FileDropTest : public ::testing::Test {
  protected:
   FileDropTest() {
-    PutFile(picture_, SampleBox());
-    PutFile(other_, SampleBox());
+    WriteFile(picture_, SampleBox());
+    WriteFile(other_, SampleBox());
     std::filesystem::create_directory(folder_ / "folder");
   }
   const Bytes& CanvasPic() { return window_.Canvas().Canvas().Pic(); }

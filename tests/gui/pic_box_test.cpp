@@ -9,12 +9,12 @@
 #include <filesystem>
 #include <memory>
 
-#include "tests/picture/gif_writer.h"
+#include "tests/support/gif_writer.h"
 #include "tool/assets/assets.h"
 #include "tool/files/common_dlg.h"
 #include "tool/gui/resize_pane.h"
 #include "tool/gui/scripted_dialog_host.h"
-#include "tests/gui/gui_test_files.h"
+#include "tests/support/temp_folder.h"
 #include "tool/picture/decode_picture.h"
 #include "tool/picture/snapshot_bmp.h"
 
@@ -22,14 +22,14 @@ namespace tavrin {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::FileBytes;
-using testing::PutFile;
-using testing::TempFolder;
-using testing::gif_writer::GifImageSpec;
-using testing::gif_writer::Palette;
-using testing::gif_writer::Screen;
-using testing::gif_writer::SolidImage;
-using testing::gif_writer::WriteGif;
+using test::ReadFile;
+using test::WriteFile;
+using test::TempFolder;
+using test::gif_writer::GifImageSpec;
+using test::gif_writer::Palette;
+using test::gif_writer::Screen;
+using test::gif_writer::SolidImage;
+using test::gif_writer::WriteGif;
 using Kind = ScriptedDialogHost::Event::Kind;
 
 // A 24-bit BMP of one colour.
@@ -77,7 +77,7 @@ TEST_F(ResizePaneTest, IsAHundredSquareWithoutFocus) {
 TEST_F(ResizePaneTest, KeepsItsOwnCopyOfTheBytes) {
   const std::string path = folder_ / "shown.bmp";
   const Bytes green = SolidBmp(50, 20, 0, 200, 0);
-  PutFile(path, green);
+  WriteFile(path, green);
   host_.Answer(path);
   ChangeBoxPicture(box_, open_, host_);
   ASSERT_EQ(box_.Picture(), green);
@@ -87,8 +87,8 @@ TEST_F(ResizePaneTest, KeepsItsOwnCopyOfTheBytes) {
   // Saving over the very file the box shows changes neither.
   host_.Answer(path);
   SaveBoxPicture(box_, save_, host_);
-  EXPECT_EQ(FileBytes(path).size(), 30054u);
-  PutFile(path, SolidBmp(10, 10, 255, 0, 0));
+  EXPECT_EQ(ReadFile(path).size(), 30054u);
+  WriteFile(path, SolidBmp(10, 10, 255, 0, 0));
   EXPECT_EQ(box_.Picture(), green);
   EXPECT_EQ(box_.BoxImage(), shown);
 
@@ -118,7 +118,7 @@ TEST_F(ResizePaneTest, ACancelledOpenChangesNothing) {
 TEST_F(ResizePaneTest, WhatDoesNotDecodeShowsOnlyTheBackground) {
   const std::string png = folder_ / "picture.png";
   const Bytes png_bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13};
-  PutFile(png, png_bytes);
+  WriteFile(png, png_bytes);
   const struct {
     std::string path;
     Bytes stored;
@@ -127,7 +127,7 @@ TEST_F(ResizePaneTest, WhatDoesNotDecodeShowsOnlyTheBackground) {
       {folder_ / "missing.jpg", {}},        // unreadable: no bytes at all
       {folder_ / "empty.jpg", {}},
   };
-  PutFile(folder_ / "empty.jpg", {});
+  WriteFile(folder_ / "empty.jpg", Bytes{});
   for (const auto& row : rows) {
     box_.SetPicture(SampleBox());
     host_.Answer(row.path);
@@ -138,13 +138,13 @@ TEST_F(ResizePaneTest, WhatDoesNotDecodeShowsOnlyTheBackground) {
   // A later save writes a picture of the background colour.
   host_.Answer(folder_ / "plain.jpg");
   SaveBoxPicture(box_, save_, host_);
-  EXPECT_EQ(FileBytes(folder_ / "plain.jpg"), EncodeSnapshotBmp(100, 100, Background(box_)));
+  EXPECT_EQ(ReadFile(folder_ / "plain.jpg"), EncodeSnapshotBmp(100, 100, Background(box_)));
 }
 
 TEST_F(ResizePaneTest, TheSampleSavedUnchangedKeepsItsPixels) {
   host_.Answer(folder_ / "sample.jpg");
   SaveBoxPicture(box_, save_, host_);
-  const Bytes saved = FileBytes(folder_ / "sample.jpg");
+  const Bytes saved = ReadFile(folder_ / "sample.jpg");
   ASSERT_EQ(saved.size(), 30054u);
   const Decoded<tavrin::Picture> sample = DecodePicture(SampleBox());
   ASSERT_TRUE(sample);
@@ -162,7 +162,7 @@ TEST_F(ResizePaneTest, SavesWhatTheBoxShowsAsASnapshotFile) {
   for (const auto& row : rows) {
     host_.Answer(folder_ / row.typed);
     SaveBoxPicture(box_, save_, host_);
-    const Bytes saved = FileBytes(folder_ / row.written);
+    const Bytes saved = ReadFile(folder_ / row.written);
     ASSERT_EQ(saved.size(), 30054u) << row.typed;
     EXPECT_EQ(saved[0], 'B');
     EXPECT_EQ(saved[1], 'M');
@@ -203,7 +203,7 @@ TEST_F(ResizePaneTest, AnAnimationStepsAndTheSnapshotRecordsTheImageShown) {
 
   host_.Answer(folder_ / "frame.jpg");
   SaveBoxPicture(box_, save_, host_);
-  EXPECT_EQ(FileBytes(folder_ / "frame.jpg"), EncodeSnapshotBmp(100, 100, Solid(255, 0, 0)));
+  EXPECT_EQ(ReadFile(folder_ / "frame.jpg"), EncodeSnapshotBmp(100, 100, Solid(255, 0, 0)));
 
   ASSERT_TRUE(box_.StepAnimation());
   EXPECT_EQ(box_.BoxImage(), Solid(0, 0, 255)) << "loops back to the first image";
@@ -263,7 +263,7 @@ TEST_F(ResizePaneTest, ALargePictureLoadsOffTheWindowThread) {
   const std::vector<std::uint8_t> sample = box_.BoxImage();
   const Bytes large = SolidBmp(1100, 1000, 40, 50, 60);  // 3.3 MB
   fs::path source = folder_ / "large.bmp";
-  PutFile(source, large);
+  WriteFile(source, large);
   host_.Answer(source);
   ChangeBoxPicture(box_, open_, host_);
   ASSERT_TRUE(box_.Loading());
@@ -272,7 +272,7 @@ TEST_F(ResizePaneTest, ALargePictureLoadsOffTheWindowThread) {
 
   host_.Answer(folder_ / "meanwhile.jpg");
   SaveBoxPicture(box_, save_, host_);
-  EXPECT_EQ(FileBytes(folder_ / "meanwhile.jpg"), EncodeSnapshotBmp(100, 100, sample));
+  EXPECT_EQ(ReadFile(folder_ / "meanwhile.jpg"), EncodeSnapshotBmp(100, 100, sample));
 
   box_.FinishLoading();
   EXPECT_FALSE(box_.Loading());

@@ -21,13 +21,13 @@
 #include <functional>
 
 #include "common/qt/qt_translations.h"
-#include "tests/gui/gui_test_files.h"
+#include "tests/support/temp_folder.h"
 #include "tests/gui/qt_printers.h"
 
 namespace tavrin {
 namespace {
 
-using testing::TempFolder;
+using test::TempFolder;
 
 // Runs `step` as soon as the event loop of the next modal window (the
 // chooser, or a box it opens) is running.

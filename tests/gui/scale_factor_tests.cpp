@@ -15,13 +15,13 @@
 
 #include "tool/gui/main_window.h"
 #include "tool/gui/scripted_dialog_host.h"
-#include "tests/gui/gui_test_files.h"
+#include "tests/support/temp_folder.h"
 
 namespace tavrin {
 namespace {
 
-using testing::FileBytes;
-using testing::TempFolder;
+using test::ReadFile;
+using test::TempFolder;
 
 double Factor() { return qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble(); }
 
@@ -134,7 +134,7 @@ TEST_F(ScaleFactorTest, ASnapshotIsTheHundredByHundredImage) {
     host_.Answer(target);
     QTest::mouseClick(window_.findChild<QPushButton*>(QString::fromUtf8(save.button)),
                       Qt::LeftButton);
-    const Bytes file = FileBytes(target);
+    const Bytes file = ReadFile(target);
     ASSERT_EQ(file.size(), 30054u) << save.button;
     // Rows bottom first, each 300 bytes of blue, green, red.
     for (int y = 0; y < 100; ++y) {

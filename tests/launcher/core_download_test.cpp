@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "tests/launcher/temp_folder.h"
-#include "tests/launcher/test_http_server.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/http_server.h"
 
 namespace tavrin {
 
@@ -20,7 +20,7 @@ void PrintTo(DownloadStatus status, std::ostream* out) { *out << DownloadStatusN
 
 namespace {
 
-using testing::Route;
+using test::Route;
 
 constexpr std::uint64_t kCap = 4096;
 
@@ -65,8 +65,8 @@ class DownloadTable : public ::testing::TestWithParam<DownloadRow> {};
 
 TEST_P(DownloadTable, ReplacesTheTargetOnlyOnSuccess) {
   const DownloadRow& row = GetParam();
-  testing::TempFolder folder;
-  testing::TestHttpServer server;
+  test::TempFolder folder;
+  test::TestHttpServer server;
   server.Add("/file", row.route);
   server.Add("/target", Route::Serve("moved here"));
   folder.Write("Update.ini", "earlier");
@@ -83,15 +83,15 @@ INSTANTIATE_TEST_SUITE_P(Rows, DownloadTable, ::testing::ValuesIn(kDownloadRows)
                          [](const auto& row_info) { return std::string(row_info.param.name); });
 
 TEST(Download, RefusedConnection) {
-  testing::TempFolder folder;
-  const std::string url = "http://127.0.0.1:" + std::to_string(testing::ClosedLoopbackPort()) + "/file";
+  test::TempFolder folder;
+  const std::string url = "http://127.0.0.1:" + std::to_string(test::ClosedLoopbackPort()) + "/file";
   const DownloadResult result = DownloadToFile(url, folder / "Update.ini", ShortOptions());
   EXPECT_EQ(result.status, DownloadStatus::kRefused) << result.message;
   EXPECT_EQ(folder.Listing(), "");
 }
 
 TEST(Download, RefusesAddressesOtherThanHttpAndHttps) {
-  testing::TempFolder folder;
+  test::TempFolder folder;
   for (const char* url : {"ftp://127.0.0.1:9/x", "file:///etc/passwd",
                           "gopher://127.0.0.1:9/", "http://", "", "http://127.0.0.1:9/a b"}) {
     const DownloadResult result = DownloadToFile(url, folder / "out", ShortOptions());
@@ -101,8 +101,8 @@ TEST(Download, RefusesAddressesOtherThanHttpAndHttps) {
 }
 
 TEST(Download, UnwritableTargetFails) {
-  testing::TempFolder folder;
-  testing::TestHttpServer server;
+  test::TempFolder folder;
+  test::TestHttpServer server;
   server.Add("/file", Route::Serve("body"));
   const DownloadResult result =
       DownloadToFile(server.Url("/file"), folder / "missing/Update.ini", ShortOptions());
@@ -111,8 +111,8 @@ TEST(Download, UnwritableTargetFails) {
 }
 
 TEST(Download, TargetThatIsAFolderFails) {
-  testing::TempFolder folder;
-  testing::TestHttpServer server;
+  test::TempFolder folder;
+  test::TestHttpServer server;
   server.Add("/file", Route::Serve("body"));
   std::filesystem::create_directory(folder / "Update.ini");
   std::filesystem::create_directory(folder / "Update.ini/inside");
@@ -122,8 +122,8 @@ TEST(Download, TargetThatIsAFolderFails) {
 }
 
 TEST(Download, ProgressCountsUpToTheTotal) {
-  testing::TempFolder folder;
-  testing::TestHttpServer server;
+  test::TempFolder folder;
+  test::TestHttpServer server;
   const std::string body(300 * 1024, 'p');
   server.Add("/file", Route::Serve(body));
   DownloadOptions options = ShortOptions();
@@ -142,8 +142,8 @@ TEST(Download, ProgressCountsUpToTheTotal) {
 }
 
 TEST(Download, ProgressCanCancel) {
-  testing::TempFolder folder;
-  testing::TestHttpServer server;
+  test::TempFolder folder;
+  test::TestHttpServer server;
   server.Add("/file", Route::Stream(std::uint64_t{1} << 40));
   folder.Write("out", "earlier");
   DownloadOptions options = ShortOptions();
@@ -158,8 +158,8 @@ TEST(Download, ProgressCanCancel) {
 }
 
 TEST(Download, ThreadsDownloadAtOnce) {
-  testing::TempFolder folder;
-  testing::TestHttpServer server;
+  test::TempFolder folder;
+  test::TestHttpServer server;
   constexpr int kThreads = 4;
   std::vector<DownloadResult> results(kThreads);
   std::vector<std::thread> threads;
@@ -211,8 +211,8 @@ TEST(Download, ContentEncodingIsDecoded) {
        DownloadStatus::kOther, std::nullopt},
   };
   for (const Row& row : rows) {
-    testing::TempFolder folder;
-    testing::TestHttpServer server;
+    test::TempFolder folder;
+    test::TestHttpServer server;
     server.Add("/file", row.route);
     const DownloadResult result = DownloadToFile(server.Url("/file"), folder / "out", ShortOptions());
     EXPECT_EQ(result.status, row.status) << row.name << ": " << result.message;
@@ -224,8 +224,8 @@ TEST(Download, ContentEncodingIsDecoded) {
 // A server that keeps sending a byte at a time never trips the low-speed
 // limit of one byte a second; the overall deadline ends it.
 TEST(Download, OverallDeadlineEndsATrickle) {
-  testing::TempFolder folder;
-  testing::TestHttpServer server;
+  test::TempFolder folder;
+  test::TestHttpServer server;
   server.Add("/file", Route::Trickle(std::string(1000, 't'), 100));
   DownloadOptions options = ShortOptions();
   options.total_timeout_s = 1;
@@ -236,8 +236,8 @@ TEST(Download, OverallDeadlineEndsATrickle) {
 
 // The low-speed limit counts bytes per second, not bytes at all.
 TEST(Download, LowSpeedLimitEndsASlowTransfer) {
-  testing::TempFolder folder;
-  testing::TestHttpServer server;
+  test::TempFolder folder;
+  test::TestHttpServer server;
   server.Add("/file", Route::Trickle(std::string(1000, 't'), 100));
   DownloadOptions options = ShortOptions();
   options.low_speed_bytes = 1024;
@@ -249,8 +249,8 @@ TEST(Download, LowSpeedLimitEndsASlowTransfer) {
 // An https:// address demands TLS: a plain HTTP server there is a failure,
 // never a fallback.
 TEST(Download, HttpsAddressNeverFallsBackToPlainHttp) {
-  testing::TempFolder folder;
-  testing::TestHttpServer server;
+  test::TempFolder folder;
+  test::TestHttpServer server;
   server.Add("/file", Route::Serve("plain"));
   const DownloadResult result = DownloadToFile("https://" + server.Host() + "/file", folder / "out", ShortOptions());
   EXPECT_FALSE(result.ok());
@@ -260,18 +260,18 @@ TEST(Download, HttpsAddressNeverFallsBackToPlainHttp) {
 // Temporary files of a killed download go at the next start; one still
 // being written (its lock held) and other files stay.
 TEST(Download, StaleTemporaryFilesAreRemoved) {
-  testing::TempFolder folder;
+  test::TempFolder folder;
   folder.Write("Update.ini", "kept");
   folder.Write("Update.ini.part-0123456789abcdef", "stale");
   folder.Write("Update.ini.part-notsixteenhex!!", "not ours");
   folder.Write("Other.ini.part-0123456789abcdef", "another target's");
   std::filesystem::create_directory(folder / "Update.ini.part-00000000000000aa");
-  testing::TempFolder elsewhere;
+  test::TempFolder elsewhere;
   elsewhere.Write("precious", "keep me");
   std::filesystem::create_symlink(elsewhere / "precious", folder / "Update.ini.part-00000000000000bb");
 
   // A download in progress, in this process: its file is open and locked.
-  testing::TestHttpServer server;
+  test::TestHttpServer server;
   server.Add("/file", Route::Stall());
   std::atomic<bool> started{false};
   std::thread download([&] {

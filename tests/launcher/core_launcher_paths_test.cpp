@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "launcher/core/name_record.h"
-#include "tests/launcher/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace tavrin {
 namespace {
@@ -117,8 +117,8 @@ class StateFolderLayout : public ::testing::Test {
     return output;
   }
 
-  testing::TempFolder launcher_folder_;
-  testing::TempFolder home_;
+  test::TempFolder launcher_folder_;
+  test::TempFolder home_;
 };
 
 TEST_F(StateFolderLayout, PortableFolderKeepsEverythingInItself) {

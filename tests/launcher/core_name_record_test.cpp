@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/launcher/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace tavrin {
 namespace {
@@ -20,7 +20,7 @@ TEST(NameRecord, RoundTrip) {
       {"=Tavrin", ""},         // a line that starts with '=' gives an empty base name
       {"", "Text3"},           // an empty first line keeps the default
   };
-  testing::TempFolder folder;
+  test::TempFolder folder;
   folder.Write("name.ini", "an earlier record\r\nwith two lines\r\n");
   for (const Row& row : rows) {
     ASSERT_TRUE(WriteNameRecord(folder.path(), row.own_name));
@@ -42,7 +42,7 @@ TEST(NameRecord, FirstLineEndsAtCarriageReturnOrLineFeed) {
       {"", "Text3"},
       {"a=b\r\n", "a"},
   };
-  testing::TempFolder folder;
+  test::TempFolder folder;
   for (const Row& row : rows) {
     folder.Write("name.ini", row.content);
     EXPECT_EQ(ReadBaseName(folder.path()), row.base_name) << row.content;
@@ -50,7 +50,7 @@ TEST(NameRecord, FirstLineEndsAtCarriageReturnOrLineFeed) {
 }
 
 TEST(NameRecord, FailuresAreReported) {
-  testing::TempFolder folder;
+  test::TempFolder folder;
   EXPECT_EQ(ReadBaseName(folder.path()), std::nullopt);
   EXPECT_FALSE(WriteNameRecord(folder / "missing", "Tavrin"));
 
@@ -61,8 +61,8 @@ TEST(NameRecord, FailuresAreReported) {
 
 // A link planted at name.ini must not carry the write to its target.
 TEST(NameRecord, PlantedLinkIsReplacedNotFollowed) {
-  testing::TempFolder folder;
-  testing::TempFolder elsewhere;
+  test::TempFolder folder;
+  test::TempFolder elsewhere;
   elsewhere.Write("precious", "keep me");
   std::filesystem::create_symlink(elsewhere / "precious", folder / "name.ini");
   std::filesystem::create_symlink(elsewhere / "absent", folder / "dangling");

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/launcher/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace tavrin {
 namespace {
@@ -72,20 +72,20 @@ INSTANTIATE_TEST_SUITE_P(Rows, ProfileTable, ::testing::ValuesIn(kProfileRows),
                          [](const auto& row_info) { return std::string(row_info.param.name); });
 
 TEST(ProfileFile, ReadsFromDisk) {
-  testing::TempFolder folder;
+  test::TempFolder folder;
   folder.Write("config.ini", "[Update]\r\nNew = \"3.0.0.0\"\r\n");
   EXPECT_EQ(ReadProfileString(folder / "config.ini", "update", "new"), "3.0.0.0");
 }
 
 TEST(ProfileFile, UnreadableFilesReadEmpty) {
-  testing::TempFolder folder;
+  test::TempFolder folder;
   EXPECT_EQ(ReadProfileString(folder / "missing.ini", "update", "new"), "");
   std::filesystem::create_directory(folder / "folder.ini");
   EXPECT_EQ(ReadProfileString(folder / "folder.ini", "update", "new"), "");
 }
 
 TEST(ProfileFile, OversizeFileReadsEmpty) {
-  testing::TempFolder folder;
+  test::TempFolder folder;
   folder.Write("huge.ini", "[update]\nnew=3\n");
   // Sparse on most file systems: the tail is NUL bytes that cost no disk.
   std::filesystem::resize_file(folder / "huge.ini", kMaxProfileFileBytes + 1);

@@ -15,7 +15,7 @@
 #include "launcher/core/profile.h"
 #include "launcher/core/update_check.h"
 #include "tests/launcher/release_fixtures.h"
-#include "tests/launcher/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace tavrin {
 
@@ -23,8 +23,8 @@ void PrintTo(UpdateOutcome outcome, std::ostream* out) { *out << UpdateOutcomeNa
 
 namespace {
 
-using testing::MinisignKey;
-using testing::TempFolder;
+using test::MinisignKey;
+using test::TempFolder;
 
 constexpr std::uint64_t kBuiltIn = 3000000;
 
@@ -40,7 +40,7 @@ class ApplyTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    for (const testing::BundleEntry& e : testing::CompleteBundle("3.0.0.0")) folder_.Write(e.name, e.content);
+    for (const test::BundleEntry& e : test::CompleteBundle("3.0.0.0")) folder_.Write(e.name, e.content);
     folder_.Write("config.ini", "[update]\nnew=3.0.0.0\n[server]\nsite=mine.example\n");
     folder_.Write("release-serial", "3000000\n");
     folder_.Write("name.ini", "Tavrin\r\n");
@@ -50,10 +50,10 @@ class ApplyTest : public ::testing::Test {
   std::filesystem::path Signature() const { return SignaturePathFor(Newest()); }
 
   // Places a signed bundle where the prompt downloads it.
-  void Download(const std::vector<testing::BundleEntry>& entries, std::uint64_t serial,
+  void Download(const std::vector<test::BundleEntry>& entries, std::uint64_t serial,
                 const std::string& version, const MinisignKey& key) const {
-    folder_.Write(Utf8FromPath(Newest().filename()), testing::MakeTarXz(entries));
-    key.Sign(Newest(), testing::ReleaseComment(serial, version));
+    folder_.Write(Utf8FromPath(Newest().filename()), test::MakeTarXz(entries));
+    key.Sign(Newest(), test::ReleaseComment(serial, version));
   }
 
   PublicKey Trusted() const { return ParsePublicKey(signer_->public_key_text()).value; }
@@ -65,7 +65,7 @@ class ApplyTest : public ::testing::Test {
 };
 
 TEST_F(ApplyTest, InstallsANewerSignedRelease) {
-  Download(testing::CompleteBundle("3.0.0.1"), 3000001, "3.0.0.1", *signer_);
+  Download(test::CompleteBundle("3.0.0.1"), 3000001, "3.0.0.1", *signer_);
   const UpdateReport report = ApplyDownloadedUpdate(paths_, "Tavrin", Trusted(), kBuiltIn);
   ASSERT_EQ(report.outcome, UpdateOutcome::kInstalled);
   EXPECT_EQ(report.release.version, "3.0.0.1");
@@ -87,7 +87,7 @@ struct RefusalRow {
 
 class ApplyRefusals : public ApplyTest, public ::testing::WithParamInterface<RefusalRow> {
  public:
-  void Place(const std::vector<testing::BundleEntry>& entries, std::uint64_t serial, const std::string& version,
+  void Place(const std::vector<test::BundleEntry>& entries, std::uint64_t serial, const std::string& version,
              const MinisignKey& key) const {
     Download(entries, serial, version, key);
   }
@@ -105,56 +105,56 @@ const RefusalRow kRefusalRows[] = {
     {"no_download", [](const ApplyRefusals&) {}, UpdateOutcome::kNoDownload},
     {"empty_download",
      [](const ApplyRefusals& r) {
-       r.Place(testing::CompleteBundle("3.0.0.1"), 3000001, "3.0.0.1", r.signer());
+       r.Place(test::CompleteBundle("3.0.0.1"), 3000001, "3.0.0.1", r.signer());
        r.Damage([](std::string& b) { b.clear(); });
      },
      UpdateOutcome::kNoDownload},
     {"one_byte_flipped",
      [](const ApplyRefusals& r) {
-       r.Place(testing::CompleteBundle("3.0.0.1"), 3000001, "3.0.0.1", r.signer());
+       r.Place(test::CompleteBundle("3.0.0.1"), 3000001, "3.0.0.1", r.signer());
        r.Damage([](std::string& b) { b[b.size() / 2] = static_cast<char>(b[b.size() / 2] ^ 1); });
      },
      UpdateOutcome::kSignatureRefused},
     {"truncated_download",
      [](const ApplyRefusals& r) {
-       r.Place(testing::CompleteBundle("3.0.0.1"), 3000001, "3.0.0.1", r.signer());
+       r.Place(test::CompleteBundle("3.0.0.1"), 3000001, "3.0.0.1", r.signer());
        r.Damage([](std::string& b) { b.resize(b.size() - 100); });
      },
      UpdateOutcome::kSignatureRefused},
     {"signature_missing",
      [](const ApplyRefusals& r) {
-       r.Place(testing::CompleteBundle("3.0.0.1"), 3000001, "3.0.0.1", r.signer());
+       r.Place(test::CompleteBundle("3.0.0.1"), 3000001, "3.0.0.1", r.signer());
        r.RemoveSignature();
      },
      UpdateOutcome::kSignatureRefused},
     {"another_key",
      [](const ApplyRefusals& r) {
-       r.Place(testing::CompleteBundle("3.0.0.1"), 3000001, "3.0.0.1",
+       r.Place(test::CompleteBundle("3.0.0.1"), 3000001, "3.0.0.1",
                                                   r.stranger());
      },
      UpdateOutcome::kSignatureRefused},
     {"same_serial",
      [](const ApplyRefusals& r) {
-       r.Place(testing::CompleteBundle("3.0.0.1"), 3000000, "3.0.0.1",
+       r.Place(test::CompleteBundle("3.0.0.1"), 3000000, "3.0.0.1",
                                                   r.signer());
      },
      UpdateOutcome::kRollback},
     {"older_serial",
      [](const ApplyRefusals& r) {
-       r.Place(testing::CompleteBundle("2.9"), 2900000, "2.9",
+       r.Place(test::CompleteBundle("2.9"), 2900000, "2.9",
                                                   r.signer());
      },
      UpdateOutcome::kRollback},
     {"dot_dot_entry",
      [](const ApplyRefusals& r) {
-       auto entries = testing::CompleteBundle("3.0.0.1");
+       auto entries = test::CompleteBundle("3.0.0.1");
        entries.push_back({"../Tavrin", "evil"});
        r.Place(entries, 3000001, "3.0.0.1", r.signer());
      },
      UpdateOutcome::kBundleRefused},
     {"config_names_another_version",
      [](const ApplyRefusals& r) {
-       r.Place(testing::CompleteBundle("9.9"), 3000001, "3.0.0.1",
+       r.Place(test::CompleteBundle("9.9"), 3000001, "3.0.0.1",
                                                   r.signer());
      },
      UpdateOutcome::kVersionMismatch},
@@ -162,11 +162,11 @@ const RefusalRow kRefusalRows[] = {
 
 TEST_P(ApplyRefusals, LeaveTheFolderAsItWasAndDeleteTheDownload) {
   const RefusalRow& row = GetParam();
-  const std::string before = testing::FolderSnapshot(folder_.path());
+  const std::string before = test::FolderSnapshot(folder_.path());
   row.prepare(*this);
   const UpdateReport report = ApplyDownloadedUpdate(paths_, "Tavrin", Trusted(), kBuiltIn);
   EXPECT_EQ(report.outcome, row.outcome);
-  EXPECT_EQ(testing::FolderSnapshot(folder_.path()), before);
+  EXPECT_EQ(test::FolderSnapshot(folder_.path()), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ApplyRefusals, ::testing::ValuesIn(kRefusalRows),
@@ -175,8 +175,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, ApplyRefusals, ::testing::ValuesIn(kRefusalRows),
 // A folder the user cannot write, as the package manager installs it: run
 // as an ordinary user (the tests run as root in CI), nothing changes.
 TEST_F(ApplyTest, UnwritableFolderIsLeftToThePackageManager) {
-  Download(testing::CompleteBundle("3.0.0.1"), 3000001, "3.0.0.1", *signer_);
-  const std::string before = testing::FolderSnapshot(folder_.path());
+  Download(test::CompleteBundle("3.0.0.1"), 3000001, "3.0.0.1", *signer_);
+  const std::string before = test::FolderSnapshot(folder_.path());
   if (::geteuid() != 0) {
     std::filesystem::permissions(folder_.path(), std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::remove);
@@ -193,7 +193,7 @@ TEST_F(ApplyTest, UnwritableFolderIsLeftToThePackageManager) {
                                std::filesystem::perm_options::add);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(UpdateOutcome::kSystemManaged));
-  EXPECT_EQ(testing::FolderSnapshot(folder_.path()), before);
+  EXPECT_EQ(test::FolderSnapshot(folder_.path()), before);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/launcher/release_fixtures.h"
-#include "tests/launcher/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace tavrin {
 
@@ -18,9 +18,9 @@ void PrintTo(BundleError error, std::ostream* out) { *out << BundleErrorName(err
 
 namespace {
 
-using testing::BundleEntry;
-using testing::CompleteBundle;
-using Kind = testing::BundleEntry::Kind;
+using test::BundleEntry;
+using test::CompleteBundle;
+using Kind = test::BundleEntry::Kind;
 
 std::vector<BundleEntry> With(std::vector<BundleEntry> entries, BundleEntry extra) {
   entries.push_back(std::move(extra));
@@ -74,11 +74,11 @@ class BundleTable : public ::testing::TestWithParam<BundleRow> {};
 
 TEST_P(BundleTable, AcceptsOnlyTheExpectedFiles) {
   const BundleRow& row = GetParam();
-  const std::string archive = testing::MakeTarXz(row.entries);
+  const std::string archive = test::MakeTarXz(row.entries);
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(archive.data());
   EXPECT_EQ(CheckBundleBytes({bytes, archive.size()}).error, row.error);
 
-  testing::TempFolder folder;
+  test::TempFolder folder;
   folder.Write("bundle", archive);
   const BundleResult unpacked = UnpackBundle(folder / "bundle", folder / "staging");
   EXPECT_EQ(unpacked.error, row.error) << unpacked.detail;
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, BundleTable, ::testing::ValuesIn(BundleRows()),
                          [](const auto& row_info) { return std::string(row_info.param.name); });
 
 TEST(Bundle, DamagedArchivesAreRefused) {
-  const std::string good = testing::MakeTarXz(CompleteBundle("3"));
+  const std::string good = test::MakeTarXz(CompleteBundle("3"));
   struct Row {
     const char* name;
     std::string bytes;
@@ -118,8 +118,8 @@ TEST(Bundle, DamagedArchivesAreRefused) {
 }
 
 TEST(Bundle, StagingFolderMustBeNew) {
-  testing::TempFolder folder;
-  folder.Write("bundle", testing::MakeTarXz(CompleteBundle("3")));
+  test::TempFolder folder;
+  folder.Write("bundle", test::MakeTarXz(CompleteBundle("3")));
   std::filesystem::create_directory(folder / "staging");
   folder.Write("staging/Tavrin", "planted");
   EXPECT_EQ(UnpackBundle(folder / "bundle", folder / "staging").error, BundleError::kWriteFailed);

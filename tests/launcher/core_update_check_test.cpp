@@ -6,8 +6,8 @@
 #include <string>
 
 #include "launcher/core/profile.h"
-#include "tests/launcher/temp_folder.h"
-#include "tests/launcher/test_http_server.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/http_server.h"
 
 namespace tavrin {
 namespace {
@@ -82,11 +82,11 @@ class CheckTable : public ::testing::TestWithParam<CheckRow> {};
 
 TEST_P(CheckTable, AnnouncesExactlyWhenTheValuesDiffer) {
   const CheckRow& row = GetParam();
-  testing::TempFolder folder;
-  testing::TestHttpServer server;
+  test::TempFolder folder;
+  test::TestHttpServer server;
   if (row.config) folder.Write("config.ini", *row.config);
   if (row.earlier) folder.Write("Update.ini", *row.earlier);
-  if (row.served) server.Add("/morsk/Update.ini", testing::Route::Serve(*row.served));
+  if (row.served) server.Add("/morsk/Update.ini", test::Route::Serve(*row.served));
 
   const LauncherPaths paths{.folder = folder.path(), .own_name = "Tavrin"};
   ServerConfig servers;
@@ -103,21 +103,21 @@ INSTANTIATE_TEST_SUITE_P(Rows, CheckTable, ::testing::ValuesIn(kCheckRows),
                          [](const auto& row_info) { return std::string(row_info.param.name); });
 
 TEST(CheckForUpdate, UnreachableServerKeepsTheEarlierCopy) {
-  testing::TempFolder folder;
+  test::TempFolder folder;
   folder.Write("config.ini", Ini("3.0.0.0"));
   folder.Write("Update.ini", Ini("3.0.0.0"));
   ServerConfig servers;
-  servers.update = "127.0.0.1:" + std::to_string(testing::ClosedLoopbackPort());
+  servers.update = "127.0.0.1:" + std::to_string(test::ClosedLoopbackPort());
   EXPECT_FALSE(CheckForUpdate({.folder = folder.path(), .own_name = "Tavrin"}, servers, DownloadOptions{}));
   EXPECT_EQ(folder.Listing(), "Update.ini config.ini");
 }
 
 TEST(CheckForUpdate, OversizeDescriptionKeepsTheEarlierCopy) {
-  testing::TempFolder folder;
-  testing::TestHttpServer server;
+  test::TempFolder folder;
+  test::TestHttpServer server;
   folder.Write("config.ini", Ini("3.0.0.0"));
   folder.Write("Update.ini", Ini("3.0.0.0"));
-  server.Add("/morsk/Update.ini", testing::Route::Stream(kMaxUpdateDescriptionBytes + 1));
+  server.Add("/morsk/Update.ini", test::Route::Stream(kMaxUpdateDescriptionBytes + 1));
   ServerConfig servers;
   servers.update = server.Host();
   DownloadOptions options;
@@ -130,11 +130,11 @@ TEST(CheckForUpdate, OversizeDescriptionKeepsTheEarlierCopy) {
 // The newest version and its signature, at sizes a real release has: the
 // update's own options, not the description's 1 MiB cap.
 TEST(DownloadNewestVersion, SavesTheBundleAndItsSignatureUnderTheBaseName) {
-  testing::TempFolder folder;
-  testing::TestHttpServer server;
+  test::TempFolder folder;
+  test::TestHttpServer server;
   const std::string bundle(3 << 20, 'b');
-  server.Add("/dodi/morsk.exe", testing::Route::Serve(bundle));
-  server.Add("/dodi/morsk.exe.minisig", testing::Route::Serve("signature"));
+  server.Add("/dodi/morsk.exe", test::Route::Serve(bundle));
+  server.Add("/dodi/morsk.exe.minisig", test::Route::Serve("signature"));
   folder.Write("Tavrin最新版.minisig", "an earlier signature");
   ServerConfig servers;
   servers.download = server.Host();
@@ -159,13 +159,13 @@ TEST(DownloadNewestVersion, FailureLeavesNoEarlierFiles) {
       {"signature_missing", true, false, "Tavrin最新版 config.ini"},
   };
   for (const Row& row : rows) {
-    testing::TempFolder folder;
-    testing::TestHttpServer server;
+    test::TempFolder folder;
+    test::TestHttpServer server;
     folder.Write("config.ini", Ini("3.0.0.0"));
     folder.Write("Tavrin最新版", "earlier bundle");
     folder.Write("Tavrin最新版.minisig", "earlier signature");
-    if (row.bundle_served) server.Add("/dodi/morsk.exe", testing::Route::Serve("bundle"));
-    if (row.signature_served) server.Add("/dodi/morsk.exe.minisig", testing::Route::Serve("signature"));
+    if (row.bundle_served) server.Add("/dodi/morsk.exe", test::Route::Serve("bundle"));
+    if (row.signature_served) server.Add("/dodi/morsk.exe.minisig", test::Route::Serve("signature"));
     ServerConfig servers;
     servers.download = server.Host();
     EXPECT_FALSE(DownloadNewestVersion({.folder = folder.path(), .own_name = "Tavrin"}, servers, "Tavrin", NewestVersionOptions()).ok())
@@ -239,7 +239,7 @@ TEST(ServerValue, HttpsOnlyAsAPrefixOfAValidHost) {
 }
 
 TEST(ServerConfig, ReadsHostsAndFallsBackToTheDemoSite) {
-  testing::TempFolder folder;
+  test::TempFolder folder;
   EXPECT_EQ(ReadServerConfig(folder / "config.ini").site, "127.0.0.1:8765");
 
   folder.Write("config.ini",

@@ -14,12 +14,12 @@
 
 #include "launcher/core/profile.h"
 #include "tests/launcher/release_fixtures.h"
-#include "tests/launcher/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace tavrin {
 namespace {
 
-using testing::TempFolder;
+using test::TempFolder;
 
 TEST(MergeConfig, TakesTheNewMarkAndKeepsTheRest) {
   struct Row {
@@ -74,7 +74,7 @@ TEST(InstalledSerial, FileButNeverBelowTheBuiltInSerial) {
 // A launcher folder holding an installed version `version` and the user's
 // own config.ini settings.
 void InstallVersion(const TempFolder& folder, const std::string& version, std::uint64_t serial) {
-  for (const testing::BundleEntry& e : testing::CompleteBundle(version)) folder.Write(e.name, e.content);
+  for (const test::BundleEntry& e : test::CompleteBundle(version)) folder.Write(e.name, e.content);
   folder.Write("config.ini", "[update]\r\nnew=" + version + "\r\n[server]\r\nsite=mine.example:81\r\n");
   folder.Write("release-serial", std::to_string(serial) + "\n");
   folder.Write("name.ini", "Tavrin\r\n");
@@ -84,7 +84,7 @@ void InstallVersion(const TempFolder& folder, const std::string& version, std::u
 // nothing of a swap. Returns which.
 std::string CompleteVersionIn(const TempFolder& folder) {
   const std::string version = ReadProfileString(folder / "config.ini", "update", "new");
-  for (const testing::BundleEntry& e : testing::CompleteBundle(version)) {
+  for (const test::BundleEntry& e : test::CompleteBundle(version)) {
     if (e.name == "config.ini") continue;
     EXPECT_EQ(folder.Read(e.name), e.content) << e.name << " of version " << version;
   }
@@ -98,7 +98,7 @@ class InstallTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InstallVersion(folder_, "3.0.0.0", 3000000);
-    bundles_.Write("bundle", testing::MakeTarXz(testing::CompleteBundle("3.0.0.1")));
+    bundles_.Write("bundle", test::MakeTarXz(test::CompleteBundle("3.0.0.1")));
   }
   std::filesystem::path Bundle() const { return bundles_ / "bundle"; }
 
@@ -125,23 +125,23 @@ TEST_F(InstallTest, InstallsTheNewVersionAndKeepsThePreviousUntilTheLauncherRuns
 TEST_F(InstallTest, RefusalsLeaveTheFolderAsItWas) {
   struct Row {
     const char* name;
-    std::vector<testing::BundleEntry> entries;
+    std::vector<test::BundleEntry> entries;
     InstallError error;
   };
-  std::vector<testing::BundleEntry> other_version = testing::CompleteBundle("3.0.0.2");
+  std::vector<test::BundleEntry> other_version = test::CompleteBundle("3.0.0.2");
   const Row rows[] = {
       {"dot_dot_entry", [] {
-         auto e = testing::CompleteBundle("3.0.0.1");
+         auto e = test::CompleteBundle("3.0.0.1");
          e.push_back({"../Tavrin", "evil"});
          return e;
        }(), InstallError::kBundle},
       {"config_names_another_version", other_version, InstallError::kVersionMismatch},
   };
-  const std::string before = testing::FolderSnapshot(folder_.path());
+  const std::string before = test::FolderSnapshot(folder_.path());
   for (const Row& row : rows) {
-    bundles_.Write("bad", testing::MakeTarXz(row.entries));
+    bundles_.Write("bad", test::MakeTarXz(row.entries));
     EXPECT_EQ(InstallBundle(folder_.path(), bundles_ / "bad", release_).error, row.error) << row.name;
-    EXPECT_EQ(testing::FolderSnapshot(folder_.path()), before) << row.name;
+    EXPECT_EQ(test::FolderSnapshot(folder_.path()), before) << row.name;
   }
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "tests/launcher/release_fixtures.h"
-#include "tests/launcher/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace tavrin {
 
@@ -17,8 +17,8 @@ void PrintTo(SignatureError error, std::ostream* out) { *out << SignatureErrorNa
 
 namespace {
 
-using testing::MinisignKey;
-using testing::TempFolder;
+using test::MinisignKey;
+using test::TempFolder;
 
 // Keys and a signed file, made once for the suite: minisign is slow-ish.
 class SignatureTest : public ::testing::Test {
@@ -28,8 +28,8 @@ class SignatureTest : public ::testing::Test {
     stranger_ = new MinisignKey;
     folder_ = new TempFolder;
     folder_->Write("bundle", "the bundle's bytes");
-    signer_->Sign(*folder_ / "bundle", testing::ReleaseComment(3000001, "3.0.0.1"));
-    stranger_->Sign(*folder_ / "bundle", testing::ReleaseComment(3000001, "3.0.0.1"),
+    signer_->Sign(*folder_ / "bundle", test::ReleaseComment(3000001, "3.0.0.1"));
+    stranger_->Sign(*folder_ / "bundle", test::ReleaseComment(3000001, "3.0.0.1"),
                     *folder_ / "bundle.stranger");
     signer_->Sign(*folder_ / "bundle", "not a release", *folder_ / "bundle.plain");
   }
@@ -143,7 +143,7 @@ TEST_F(SignatureTest, VerifiesOnlyTheSignedFileUnderTheTrustedKey) {
   // The trusted comment changed after signing: the file's signature still
   // holds, the comment's does not.
   const std::string moved_comment =
-      WithLine(good, 2, "trusted comment: " + testing::ReleaseComment(9000000, "9.0.0.0"));
+      WithLine(good, 2, "trusted comment: " + test::ReleaseComment(9000000, "9.0.0.0"));
   struct Row {
     const char* name;
     std::string signature;

@@ -1,14 +1,12 @@
 # The launcher windows' tests: real widgets on the offscreen platform, the
-# desktop answered by a recording host, the servers played by the core tests'
-# loopback HTTP server.
-file(GLOB launcher_gui_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gui_*_test.cpp)
+# desktop answered by a recording host, the servers played by the tests' loopback HTTP server.
 tavrin_require_package(Qt6 COMPONENTS Test DEBIAN qt6-base-dev)
 # WebEngine refuses to run as root inside its sandbox; the tests turn the
 # sandbox off for themselves, never for the program.
 add_tavrin_test(launcher_gui_tests
-  SOURCES ${launcher_gui_test_sources} gui_test_main.cpp test_http_server.cpp temp_folder.cpp
-          release_fixtures.cpp
-  LIBS tavrin_launcher_gui tavrin_brannet_gui Qt6::Test Threads::Threads LibArchive::LibArchive
+  SOURCES gui_brannet_test.cpp gui_launcher_window_test.cpp gui_qt_translations_test.cpp
+          gui_start_up_test.cpp gui_update_prompt_test.cpp gui_test_main.cpp release_fixtures.cpp
+  LIBS tavrin_launcher_gui tavrin_brannet_gui tavrin_test_support Qt6::Test LibArchive::LibArchive
   GUI
   ENV QTWEBENGINE_DISABLE_SANDBOX=1
       "QTWEBENGINE_CHROMIUM_FLAGS=--disable-background-networking --disable-component-update --no-first-run")

@@ -13,19 +13,19 @@
 #include "launcher/core/update_check.h"
 #include "tests/launcher/gui_test_support.h"
 #include "tests/launcher/release_fixtures.h"
-#include "tests/launcher/temp_folder.h"
-#include "tests/launcher/test_http_server.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/http_server.h"
 
 namespace tavrin {
 namespace {
 
 using ::testing::ElementsAre;
-using testing::MinisignKey;
-using testing::RecordingHost;
-using testing::Route;
-using testing::TempFolder;
-using testing::TestHttpServer;
-using testing::WaitFor;
+using test::MinisignKey;
+using test::RecordingHost;
+using test::Route;
+using test::TempFolder;
+using test::TestHttpServer;
+using test::WaitFor;
 
 class BrannetTest : public ::testing::Test {
  protected:
@@ -33,7 +33,7 @@ class BrannetTest : public ::testing::Test {
   static void TearDownTestSuite() { delete signer_; }
 
   void SetUp() override {
-    for (const testing::BundleEntry& e : testing::CompleteBundle("3.0.0.0")) folder_.Write(e.name, e.content);
+    for (const test::BundleEntry& e : test::CompleteBundle("3.0.0.0")) folder_.Write(e.name, e.content);
     folder_.Write("config.ini", "[update]\nnew=3.0.0.0\n[server]\ndownload=" + server_.Host() + "\n");
     folder_.Write("release-serial", "3000000\n");
     folder_.Write("name.ini", "Tavrin\r\n");
@@ -42,8 +42,8 @@ class BrannetTest : public ::testing::Test {
   // A signed 3.0.0.1 bundle and its signature, as files.
   std::pair<std::string, std::string> Release(std::uint64_t serial) const {
     TempFolder work;
-    work.Write("bundle", testing::MakeTarXz(testing::CompleteBundle("3.0.0.1")));
-    signer_->Sign(work / "bundle", testing::ReleaseComment(serial, "3.0.0.1"));
+    work.Write("bundle", test::MakeTarXz(test::CompleteBundle("3.0.0.1")));
+    signer_->Sign(work / "bundle", test::ReleaseComment(serial, "3.0.0.1"));
     return {work.Read("bundle"), work.Read("bundle.minisig")};
   }
   void PlaceDownload(std::uint64_t serial) const {

@@ -21,19 +21,19 @@
 #include "launcher/gui/texts.h"
 #include "launcher/gui/window_placement.h"
 #include "tests/launcher/gui_test_support.h"
-#include "tests/launcher/temp_folder.h"
-#include "tests/launcher/test_http_server.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/http_server.h"
 
 namespace tavrin {
 namespace {
 
 using ::testing::ElementsAre;
-using testing::Evaluate;
-using testing::LoadAndWait;
-using testing::RecordingHost;
-using testing::TempFolder;
-using testing::TestHttpServer;
-using testing::WaitFor;
+using test::Evaluate;
+using test::LoadAndWait;
+using test::RecordingHost;
+using test::TempFolder;
+using test::TestHttpServer;
+using test::WaitFor;
 
 // A page that paints the region that the window should show green and
 // everything around it red: any wrong crop shows red or misses green.
@@ -124,8 +124,8 @@ TEST_F(LauncherWindowTest, FramesAndWindowEdgeCropThePanes) {
 // pane's full size and paint the cropped part of it.
 TEST_F(LauncherWindowTest, PanesLayOutInTheirFullSizeAndShowTheirCrop) {
   TestHttpServer server;
-  server.Add("/kelto/", testing::Route::Serve(MarkedPage(497, 73, QRect(8, 0, 474, 65))));
-  server.Add("/", testing::Route::Serve(MarkedPage(972, 5301, QRect(224, 40, 466, 97))));
+  server.Add("/kelto/", test::Route::Serve(MarkedPage(497, 73, QRect(8, 0, 474, 65))));
+  server.Add("/", test::Route::Serve(MarkedPage(972, 5301, QRect(224, 40, 466, 97))));
 
   LauncherWindow window(host_, Paths());
   window.ShowCentred();
@@ -159,7 +159,7 @@ TEST_F(LauncherWindowTest, PanesLayOutInTheirFullSizeAndShowTheirCrop) {
 
 TEST_F(LauncherWindowTest, NeitherPaneShowsScrollBars) {
   TestHttpServer server;
-  server.Add("/huge", testing::Route::Serve(kHugePage));
+  server.Add("/huge", test::Route::Serve(kHugePage));
   const QUrl url(QString::fromStdString(server.Url("/huge")));
 
   LauncherWindow window(host_, Paths());
@@ -180,13 +180,13 @@ TEST_F(LauncherWindowTest, NeitherPaneShowsScrollBars) {
 
 TEST_F(LauncherWindowTest, ContextMenuIsSuppressedOnlyInThePaneThatLoadedLast) {
   TestHttpServer server;
-  server.Add("/a", testing::Route::Serve("<!DOCTYPE html><p>a</p>"));
-  server.Add("/b", testing::Route::Serve("<!DOCTYPE html><p>b</p>"));
+  server.Add("/a", test::Route::Serve("<!DOCTYPE html><p>a</p>"));
+  server.Add("/b", test::Route::Serve("<!DOCTYPE html><p>b</p>"));
   const QUrl a(QString::fromStdString(server.Url("/a")));
   const QUrl b(QString::fromStdString(server.Url("/b")));
   // A load that fails ends all the same, and moves M_Dom too.
   const QUrl refused(QString::fromStdString("http://127.0.0.1:" +
-                                            std::to_string(testing::ClosedLoopbackPort()) + "/"));
+                                            std::to_string(test::ClosedLoopbackPort()) + "/"));
 
   LauncherWindow window(host_, Paths());
   QWebEngineView* banner = window.bannerPane();
@@ -240,7 +240,7 @@ QMenu* RightClick(QWebEngineView& pane, QPoint at) {
 TEST_F(LauncherWindowTest, RightClickOpensNoMenuInThePaneThatLoadedLast) {
   TestHttpServer server;
   const std::string page = "<!DOCTYPE html><p>text</p>";
-  server.Add("/p", testing::Route::Serve(page));
+  server.Add("/p", test::Route::Serve(page));
   const QUrl url(QString::fromStdString(server.Url("/p")));
 
   LauncherWindow window(host_, Paths());
@@ -334,7 +334,7 @@ TEST_F(LauncherWindowTest, CloseBoxEndsTheLauncherAndStartsNothing) {
 // smaller than its content keeps its own.
 TEST_F(LauncherWindowTest, FramesInsideAPageKeepTheirScrollBars) {
   TestHttpServer server;
-  server.Add("/framed", testing::Route::Serve(
+  server.Add("/framed", test::Route::Serve(
                             "<!DOCTYPE html><html><body style='margin:0'>"
                             "<iframe id=inner style='width:300px;height:60px;border:0' srcdoc=\""
                             "<body style='margin:0'><div style='width:2000px;height:2000px'></div>"
@@ -378,7 +378,7 @@ TEST(CentredOnScreenTest, OuterSizeInTheMiddleOfTheWholeScreen) {
 // reach the person: the window's close box and start button keep working.
 TEST_F(LauncherWindowTest, APageCannotTakeTheWindowHostage) {
   TestHttpServer server;
-  server.Add("/trap", testing::Route::Serve(
+  server.Add("/trap", test::Route::Serve(
                           "<!DOCTYPE html><title>trap</title><script>"
                           "window.answers = {};"
                           "onload = function () {"
@@ -429,7 +429,7 @@ TEST_F(LauncherWindowTest, APageCannotTakeTheWindowHostage) {
 
 TEST_F(LauncherWindowTest, APaneDownloadsNothing) {
   TestHttpServer server;
-  server.Add("/file.bin", testing::Route::Serve(std::string("\x00\x01\x02\x03PK\x03\x04", 8)));
+  server.Add("/file.bin", test::Route::Serve(std::string("\x00\x01\x02\x03PK\x03\x04", 8)));
   LauncherWindow window(host_, Paths());
   QWebEngineProfile* profile = window.pagePane()->page()->profile();
   std::optional<QWebEngineDownloadRequest::DownloadState> state;

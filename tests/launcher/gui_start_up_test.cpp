@@ -16,19 +16,19 @@
 #include "launcher/gui/texts.h"
 #include "launcher/gui/update_prompt.h"
 #include "tests/launcher/gui_test_support.h"
-#include "tests/launcher/temp_folder.h"
-#include "tests/launcher/test_http_server.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/http_server.h"
 
 namespace tavrin {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-using testing::RecordingHost;
-using testing::Route;
-using testing::TempFolder;
-using testing::TestHttpServer;
-using testing::WaitFor;
+using test::RecordingHost;
+using test::Route;
+using test::TempFolder;
+using test::TestHttpServer;
+using test::WaitFor;
 
 // Notes each step as it runs; answers the three questions from its fields.
 class StepRecorder final : public StartUpSteps {
@@ -91,12 +91,7 @@ TEST(RunStartUpTest, StepsRunInOrderAndTheLastOneShowsOneWindow) {
   }
 }
 
-std::string FileText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test::FileText;
 
 // A config.ini that marks version `local` and points all three servers at
 // `host`.
@@ -106,7 +101,7 @@ std::string Config(const std::string& local, const std::string& host) {
 }
 
 // Where nothing listens: every connection is refused at once.
-std::string DeadHost() { return "127.0.0.1:" + std::to_string(testing::ClosedLoopbackPort()); }
+std::string DeadHost() { return "127.0.0.1:" + std::to_string(test::ClosedLoopbackPort()); }
 
 class LauncherStartUpTest : public ::testing::Test {
  protected:

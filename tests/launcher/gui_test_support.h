@@ -14,7 +14,7 @@
 
 #include "launcher/gui/launcher_host.h"
 
-namespace tavrin::testing {
+namespace tavrin::test {
 
 // Records each request as "welcome: <text>", "start: <path>",
 // "error: <text>" or "quit: <status>", in order.
@@ -71,4 +71,4 @@ inline QVariant Evaluate(QWebEngineView& view, const QString& script) {
   return result->value_or(QVariant());
 }
 
-}  // namespace tavrin::testing
+}  // namespace tavrin::test

@@ -17,18 +17,18 @@
 #include "launcher/gui/texts.h"
 #include "launcher/gui/update_prompt.h"
 #include "tests/launcher/gui_test_support.h"
-#include "tests/launcher/temp_folder.h"
-#include "tests/launcher/test_http_server.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/http_server.h"
 
 namespace tavrin {
 namespace {
 
 using ::testing::ElementsAre;
-using testing::RecordingHost;
-using testing::Route;
-using testing::TempFolder;
-using testing::TestHttpServer;
-using testing::WaitFor;
+using test::RecordingHost;
+using test::Route;
+using test::TempFolder;
+using test::TestHttpServer;
+using test::WaitFor;
 
 class UpdatePromptTest : public ::testing::Test {
  protected:
@@ -183,7 +183,7 @@ TEST_F(UpdatePromptTest, FailedDownloadStillStartsBrannet) {
 
 TEST_F(UpdatePromptTest, UnreachableServerStillStartsBrannet) {
   folder_.Write("name.ini", "Tavrin\r\n");
-  auto prompt = MakePrompt("127.0.0.1:" + std::to_string(testing::ClosedLoopbackPort()));
+  auto prompt = MakePrompt("127.0.0.1:" + std::to_string(test::ClosedLoopbackPort()));
   ASSERT_TRUE(prompt->Load());
   prompt->findChild<QPushButton*>("Command1")->click();
   ASSERT_TRUE(WaitFor([&] { return host_.quit_status.has_value(); }));

@@ -11,7 +11,7 @@
 
 #include "launcher/core/update_bundle.h"
 
-namespace tavrin::testing {
+namespace tavrin::test {
 namespace {
 
 std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
@@ -125,4 +125,4 @@ std::string FolderSnapshot(const std::filesystem::path& folder) {
   return out.str();
 }
 
-}  // namespace tavrin::testing
+}  // namespace tavrin::test

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/launcher/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
-namespace tavrin::testing {
+namespace tavrin::test {
 
 // A minisign key pair without a password, made in a folder of its own.
 class MinisignKey {
@@ -52,4 +52,4 @@ std::string MakeTarXz(const std::vector<BundleEntry>& entries);
 // snapshots mean a folder left byte for byte as it was.
 std::string FolderSnapshot(const std::filesystem::path& folder);
 
-}  // namespace tavrin::testing
+}  // namespace tavrin::test

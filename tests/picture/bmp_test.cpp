@@ -6,18 +6,18 @@
 #include <vector>
 
 #include "tool/picture/limits.h"
-#include "tests/picture/picture_writers.h"
-#include "tests/picture/test_files.h"
+#include "tests/support/picture_writers.h"
+#include "tests/support/outside_programs.h"
 
 namespace tavrin {
 namespace {
 
-using testing::BmpFile;
-using testing::Dib;
-using testing::ExpectedBgr;
-using testing::PatternPalette;
-using testing::PatternPixels;
-using testing::PutU32;
+using test::BmpFile;
+using test::Dib;
+using test::ExpectedBgr;
+using test::PatternPalette;
+using test::PatternPixels;
+using test::PutU32;
 
 Dib Pattern(int width, int height, int bpp, std::size_t palette_size = 0) {
   Dib d;
@@ -103,18 +103,18 @@ TEST_P(BmpAccepted, MatchesImageMagick) {
   if (c.name.find("ShortPalette") != std::string::npos) {
     GTEST_SKIP() << "ImageMagick refuses indices past the colour table";
   }
-  if (!testing::HaveProgram("convert")) GTEST_SKIP() << "ImageMagick is not installed";
-  const testing::ScratchDir dir;
+  if (!test::HaveProgram("convert")) GTEST_SKIP() << "ImageMagick is not installed";
+  const test::TempFolder dir;
   const auto path = dir / "in.bmp";
   const Bytes file = BmpFile(c.dib, c.top_down);
-  testing::WriteFile(path, file);
+  test::WriteFile(path, file);
   const auto picture = DecodeBmp(file);
   ASSERT_TRUE(picture);
-  EXPECT_EQ(picture->bgr, testing::ImageMagickBgr(path));
+  EXPECT_EQ(picture->bgr, test::ImageMagickBgr(path));
 }
 
 INSTANTIATE_TEST_SUITE_P(, BmpAccepted, ::testing::ValuesIn(AcceptedCases()),
-                         testing::RowName());
+                         test::RowName());
 
 // Header offsets inside a BMP file with a 40-byte info header.
 constexpr std::size_t kPixelOffset = 10;
@@ -199,7 +199,7 @@ TEST_P(BmpRefused, GivesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, BmpRefused, ::testing::ValuesIn(RefusedCases()),
-                         testing::RowName());
+                         test::RowName());
 
 TEST(Bmp, EveryCutGivesNothing) {
   for (const Dib& d : {Pattern(5, 3, 24), Pattern(9, 4, 1), Pattern(6, 2, 32)}) {

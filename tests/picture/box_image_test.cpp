@@ -9,22 +9,22 @@
 #include <string>
 #include <vector>
 
-#include "tests/picture/gif_writer.h"
-#include "tests/picture/jpeg_writer.h"
+#include "tests/support/gif_writer.h"
+#include "tests/support/jpeg_writer.h"
 #include "tool/picture/jpeg.h"
-#include "tests/picture/picture_writers.h"
+#include "tests/support/picture_writers.h"
 #include "tool/picture/snapshot_bmp.h"
 
 namespace tavrin {
 namespace {
 
-using testing::Bgr;
-using testing::Dib;
-using testing::gif_writer::GifImageSpec;
-using testing::gif_writer::Palette;
-using testing::gif_writer::Screen;
-using testing::gif_writer::SolidImage;
-using testing::gif_writer::WriteGif;
+using test::Bgr;
+using test::Dib;
+using test::gif_writer::GifImageSpec;
+using test::gif_writer::Palette;
+using test::gif_writer::Screen;
+using test::gif_writer::SolidImage;
+using test::gif_writer::WriteGif;
 
 constexpr std::uint8_t kBackR = 10, kBackG = 120, kBackB = 230;
 
@@ -51,7 +51,7 @@ Bytes Bmp24(int width, int height, Colour colour) {
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) d.pixels.push_back(colour(x, y));
   }
-  return testing::BmpFile(d);
+  return test::BmpFile(d);
 }
 
 Bgr Unpack(std::uint32_t rgb) {
@@ -100,11 +100,11 @@ TEST(BoxPicture, AHundredByHundredPictureIsShownPixelForPixel) {
   d.width = 100;
   d.height = 100;
   d.bpp = 24;
-  d.pixels = testing::PatternPixels(100, 100, 24);
-  const Bytes bmp = testing::BmpFile(d);
+  d.pixels = test::PatternPixels(100, 100, 24);
+  const Bytes bmp = test::BmpFile(d);
   const BoxPicture box(bmp);
   for (Resampling mode : {Resampling::kAverage, Resampling::kNearest}) {
-    EXPECT_EQ(Shown(box, mode), testing::ExpectedBgr(d));
+    EXPECT_EQ(Shown(box, mode), test::ExpectedBgr(d));
   }
   EXPECT_EQ(box.bytes(), bmp);
 }
@@ -145,7 +145,7 @@ Bytes HalfClearIcon(std::uint16_t type) {
       d.and_mask.push_back(x < 16 ? 1 : 0);
     }
   }
-  return testing::IconFile(type, {{32, 32, 0, testing::IconDib(d)}});
+  return test::IconFile(type, {{32, 32, 0, test::IconDib(d)}});
 }
 
 TEST(BoxPicture, IconsAndCursorsAreDrawnThroughTheirMask) {
@@ -177,7 +177,7 @@ Bytes PhotoJpeg(int width, int height) {
       p[2] = static_cast<std::uint8_t>(y * 150 / height + 30 * std::sin((x + y) / 5.0) + 60);
     }
   }
-  return testing::EncodeJpeg({.width = width, .height = height, .quality = 95}, rgb);
+  return test::EncodeJpeg({.width = width, .height = height, .quality = 95}, rgb);
 }
 
 TEST(BoxPicture, AJpegDecodedSmallStillAveragesTheWholePicture) {
@@ -278,7 +278,7 @@ TEST(BoxPicture, QuickToDecodeReadsOnlyTheDeclaredSizeTable) {
     return file;
   };
   const Bytes small_bmp = EncodeSnapshotBmp(2, 2, std::vector<std::uint8_t>(12, 9));
-  const Bytes jpeg = testing::EncodeJpeg({.width = 64, .height = 48});
+  const Bytes jpeg = test::EncodeJpeg({.width = 64, .height = 48});
   // The frame header's height and width, big-endian after its length and precision.
   const std::size_t sof = static_cast<std::size_t>(
       std::search(jpeg.begin(), jpeg.end(), kSof0.begin(), kSof0.end()) - jpeg.begin());

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/picture/jpeg_writer.h"
-#include "tests/picture/picture_writers.h"
-#include "tests/picture/test_files.h"
+#include "tests/support/jpeg_writer.h"
+#include "tests/support/picture_writers.h"
+#include "tests/support/outside_programs.h"
 
 namespace tavrin {
 namespace {
@@ -15,31 +15,31 @@ namespace {
 Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 Bytes SmallBmp() {
-  testing::Dib d;
+  test::Dib d;
   d.width = 3;
   d.height = 2;
-  d.pixels = testing::PatternPixels(3, 2, 24);
-  return testing::BmpFile(d);
+  d.pixels = test::PatternPixels(3, 2, 24);
+  return test::BmpFile(d);
 }
 
 Bytes SmallIcon(std::uint16_t type) {
-  testing::Dib d;
+  test::Dib d;
   d.width = 4;
   d.height = 4;
   d.bpp = 4;
-  d.palette = testing::PatternPalette(16);
-  d.pixels = testing::PatternPixels(4, 4, 4);
+  d.palette = test::PatternPalette(16);
+  d.pixels = test::PatternPixels(4, 4, 4);
   d.and_mask.assign(16, 0);
-  return testing::IconFile(type, {{4, 4, 16, testing::IconDib(d)}});
+  return test::IconFile(type, {{4, 4, 16, test::IconDib(d)}});
 }
 
 Bytes SmallPcx() {
-  testing::Pcx p;
+  test::Pcx p;
   p.width = 3;
   p.height = 2;
   p.pixels = {1, 2, 3, 4, 5, 6};
-  p.palette_rgb = testing::PatternPalette(256);
-  return testing::PcxFile(p);
+  p.palette_rgb = test::PatternPalette(256);
+  return test::PcxFile(p);
 }
 
 // A GIF whose logical screen holds two full-screen images of 3 x 2 pixels
@@ -130,7 +130,7 @@ std::vector<DispatchCase> DispatchCases() {
       {"PcxOf128Bytes", pcx_128, false, {}, DecodeError::kTooShort},
       {"PcxVersion6", pcx_version_6, false, {}, DecodeError::kUnsupported},
       {"Bmp", bmp, true, PictureFormat::kBmp},
-      {"Jpeg", testing::EncodeJpeg({.width = 8, .height = 8}), true, PictureFormat::kJpeg},
+      {"Jpeg", test::EncodeJpeg({.width = 8, .height = 8}), true, PictureFormat::kJpeg},
       {"Icon", SmallIcon(1), true, PictureFormat::kIcon},
       {"Cursor", SmallIcon(2), true, PictureFormat::kCursor},
       {"Pcx", SmallPcx(), true, PictureFormat::kPcx},
@@ -141,7 +141,7 @@ std::vector<DispatchCase> DispatchCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(, DecodePictureDispatch, ::testing::ValuesIn(DispatchCases()),
-                         testing::RowName());
+                         test::RowName());
 
 TEST(DecodePicture, GifGivesItsFirstImage) {
   const auto picture = DecodePicture(TwoImageGif("GIF89a"));
@@ -155,7 +155,7 @@ TEST(DecodePicture, GifGivesItsFirstImage) {
 
 // CheckPicture tells what DecodePicture gives, format and size or reason.
 TEST(DecodePicture, CheckPictureAgreesWithDecodingTable) {
-  const Bytes jpeg = testing::EncodeJpeg({.width = 37, .height = 21});
+  const Bytes jpeg = test::EncodeJpeg({.width = 37, .height = 21});
   Bytes jpeg_cut(jpeg.begin(), jpeg.end() - 40);
   Bytes gif = TwoImageGif("GIF89a");
   Bytes gif_cut(gif.begin(), gif.begin() + 30);
@@ -183,7 +183,7 @@ TEST(DecodePicture, CheckPictureAgreesWithDecodingTable) {
 // still tells its format and size, while what the header alone refuses
 // (unknown format, sizes beyond the limits) is refused as decoding does.
 TEST(DecodePicture, ProbePictureReadsOnlyTheHeaderTable) {
-  const Bytes jpeg = testing::EncodeJpeg({.width = 37, .height = 21});
+  const Bytes jpeg = test::EncodeJpeg({.width = 37, .height = 21});
   const Bytes jpeg_cut(jpeg.begin(), jpeg.end() - 40);
   const Bytes gif = TwoImageGif("GIF89a");
   const Bytes gif_cut(gif.begin(), gif.begin() + 30);

@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "tests/picture/gif_writer.h"
+#include "tests/support/gif_writer.h"
 
 namespace tavrin {
 namespace {
 
-using testing::gif_writer::GifImageSpec;
-using testing::gif_writer::GifSpec;
-using testing::gif_writer::Palette;
-using testing::gif_writer::Screen;
-using testing::gif_writer::SolidImage;
-using testing::gif_writer::WriteGif;
+using test::gif_writer::GifImageSpec;
+using test::gif_writer::GifSpec;
+using test::gif_writer::Palette;
+using test::gif_writer::Screen;
+using test::gif_writer::SolidImage;
+using test::gif_writer::WriteGif;
 
 // Palette indices of the test GIFs, and the letters the compositions are
 // written in: W is the white the screen starts with.

@@ -10,19 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "tests/picture/gif_writer.h"
+#include "tests/support/gif_writer.h"
 #include "tool/picture/decode_picture.h"
 #include "tool/picture/limits.h"
 
 namespace tavrin {
 namespace {
 
-using testing::gif_writer::GifBytes;
-using testing::gif_writer::GifImageSpec;
-using testing::gif_writer::GifSpec;
-using testing::gif_writer::TestIndices;
-using testing::gif_writer::TestPalette;
-using testing::gif_writer::WriteGif;
+using test::gif_writer::GifBytes;
+using test::gif_writer::GifImageSpec;
+using test::gif_writer::GifSpec;
+using test::gif_writer::TestIndices;
+using test::gif_writer::TestPalette;
+using test::gif_writer::WriteGif;
 using Indices = std::vector<std::uint8_t>;
 
 // ---- giflib as the reference decoder and as an encoder of its own -------
@@ -336,7 +336,7 @@ TEST(GifLzwTest, DamagedDataTable) {
     DecodeError error;  // kNone: decoded to `expected`
     Indices expected;
   };
-  const GifBytes whole = testing::gif_writer::PackCodes({4, 1, 2, 3, 0, 1, 2, 3, 0, 5}, 2);
+  const GifBytes whole = test::gif_writer::PackCodes({4, 1, 2, 3, 0, 1, 2, 3, 0, 5}, 2);
   const Row rows[] = {
       {"whole", 2, Codes{4, 1, 2, 3, 0, 1, 2, 3, 0, 5}, {}, -1, DecodeError::kNone, {1, 2, 3, 0, 1, 2, 3, 0}},
       {"no clear code first", 2, Codes{1, 2, 3, 0, 1, 2, 3, 0, 5}, {}, -1, DecodeError::kNone, {1, 2, 3, 0, 1, 2, 3, 0}},

@@ -5,20 +5,20 @@
 #include <string>
 #include <vector>
 
-#include "tests/picture/picture_writers.h"
-#include "tests/picture/test_files.h"
+#include "tests/support/picture_writers.h"
+#include "tests/support/outside_programs.h"
 
 namespace tavrin {
 namespace {
 
-using testing::Dib;
-using testing::ExpectedBgr;
-using testing::IconDib;
-using testing::IconEntry;
-using testing::IconFile;
-using testing::PatternPalette;
-using testing::PatternPixels;
-using testing::PutU32;
+using test::Dib;
+using test::ExpectedBgr;
+using test::IconDib;
+using test::IconEntry;
+using test::IconFile;
+using test::PatternPalette;
+using test::PatternPixels;
+using test::PutU32;
 
 constexpr std::uint16_t kIcon = 1;
 constexpr std::uint16_t kCursor = 2;
@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"WidthByteZeroIs256", {{{256, 1, 2}}, {{48, 1, 2}}}, 1},
         {"SingleEntry", {{{48, 8, 0}}}, 0},
     }),
-    testing::RowName());
+    test::RowName());
 
 struct DepthCase {
   std::string name;
@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(, IconDepth,
                              {"Bits24", 24, 7},
                              {"Bits32NoAlpha", 32, 9},
                          }),
-                         testing::RowName());
+                         test::RowName());
 
 // A 32-bit image's alpha makes the mask: 0 is clear, anything else shows;
 // the AND mask beside it is not consulted.
@@ -234,7 +234,7 @@ TEST_P(IconRefused, GivesNothing) {
   EXPECT_EQ(picture.error(), GetParam().error) << DecodeErrorText(picture.error());
 }
 
-INSTANTIATE_TEST_SUITE_P(, IconRefused, ::testing::ValuesIn(RefusedCases()), testing::RowName());
+INSTANTIATE_TEST_SUITE_P(, IconRefused, ::testing::ValuesIn(RefusedCases()), test::RowName());
 
 TEST(Icon, EveryCutGivesNothing) {
   const Bytes file = IconFile(kIcon, {Entry(IconImage(16, 4), 16), Entry(IconImage(9, 32), 0)});

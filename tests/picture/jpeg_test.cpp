@@ -9,15 +9,15 @@
 
 #include <jpeglib.h>
 
-#include "tests/picture/jpeg_writer.h"
-#include "tests/picture/picture_writers.h"
-#include "tests/picture/test_files.h"
+#include "tests/support/jpeg_writer.h"
+#include "tests/support/picture_writers.h"
+#include "tests/support/outside_programs.h"
 
 namespace tavrin {
 namespace {
 
-using testing::EncodeJpeg;
-using testing::JpegSpec;
+using test::EncodeJpeg;
+using test::JpegSpec;
 
 // The reference: libjpeg called directly, blue-green-red out, with the
 // library's default settings and an optional scale M/8.
@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"OnePixel", {.width = 1, .height = 1}},
         {"HundredSquare", {.width = 100, .height = 100}},
     }),
-    testing::RowName());
+    test::RowName());
 
 // Four-component pictures: libjpeg gives the stored samples; ink becomes
 // light as (255 - C)(255 - K) / 255, and Adobe's writers store every
@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"PlainCmyk", {.width = 32, .height = 32, .input = JCS_CMYK, .adobe_marker = false, .quality = 100}, false},
         {"AdobeProgressive", {.width = 48, .height = 32, .input = JCS_CMYK, .progressive = true, .quality = 100}, true},
     }),
-    testing::RowName());
+    test::RowName());
 
 // The scale chosen for the resize pane: the smallest M/8 whose output still
 // covers the box.
@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(, JpegScaled,
                              {"ExactlyTheBox", 100, 100, 100, 100, 8},
                              {"NoMinimum", 160, 80, 0, 0, 1},
                          }),
-                         testing::RowName());
+                         test::RowName());
 
 // Offsets of the height and width in a start-of-frame segment.
 std::size_t FrameSidesAt(const Bytes& file) {
@@ -248,7 +248,7 @@ std::vector<RefusedCase> RefusedCases() {
   };
 }
 
-INSTANTIATE_TEST_SUITE_P(, JpegRefused, ::testing::ValuesIn(RefusedCases()), testing::RowName());
+INSTANTIATE_TEST_SUITE_P(, JpegRefused, ::testing::ValuesIn(RefusedCases()), test::RowName());
 
 TEST(Jpeg, EveryCutGivesNothing) {
   for (const Bytes& file : {EncodeJpeg({.width = 16, .height = 8}),
@@ -278,7 +278,7 @@ TEST(Jpeg, ToleratesStrayBytesBetweenSegmentsQuietly) {
 TEST(Jpeg, ProgressiveScanLimitsTable) {
   struct Row {
     const char* name;
-    testing::JpegSpec spec;
+    test::JpegSpec spec;
     bool flat;  // one grey level: cheap to write at a large size
     DecodeError error;
   };
@@ -295,9 +295,9 @@ TEST(Jpeg, ProgressiveScanLimitsTable) {
   for (const Row& row : rows) {
     const Bytes samples = row.flat ? Bytes(static_cast<std::size_t>(row.spec.width) *
                                                static_cast<std::size_t>(row.spec.height) *
-                                               static_cast<std::size_t>(testing::Components(row.spec.input)),
+                                               static_cast<std::size_t>(test::Components(row.spec.input)),
                                            120)
-                                   : testing::TestSamples(row.spec);
+                                   : test::TestSamples(row.spec);
     const auto picture = DecodeJpegScaled(EncodeJpeg(row.spec, samples), 100, 100);
     EXPECT_EQ(picture.error(), row.error) << row.name << ": " << DecodeErrorText(picture.error());
   }

@@ -5,20 +5,20 @@
 #include <string>
 #include <vector>
 
-#include "tests/picture/gif_writer.h"
+#include "tests/support/gif_writer.h"
 #include "tool/picture/decode_picture.h"
 #include "tool/picture/limits.h"
-#include "tests/picture/picture_writers.h"
-#include "tests/picture/png_writer.h"
+#include "tests/support/picture_writers.h"
+#include "tests/support/png_writer.h"
 
 namespace tavrin {
 namespace {
 
-using testing::gif_writer::GifImageSpec;
-using testing::gif_writer::GifSpec;
-using testing::gif_writer::TestIndices;
-using testing::gif_writer::TestPalette;
-using testing::gif_writer::WriteGif;
+using test::gif_writer::GifImageSpec;
+using test::gif_writer::GifSpec;
+using test::gif_writer::TestIndices;
+using test::gif_writer::TestPalette;
+using test::gif_writer::WriteGif;
 using Raster = std::vector<std::uint8_t>;
 
 constexpr std::uint8_t kClear = 255;
@@ -160,9 +160,9 @@ TEST(ObjectPictureGifTest, FramesOfferedStayWithinTheDecodedMemoryCap) {
 
 TEST(ObjectPictureTest, RoutingAndFailuresTable) {
   const Raster gif = WriteGif(ThreeImages());
-  testing::png_writer::PngSpec png_spec;
+  test::png_writer::PngSpec png_spec;
   png_spec.rows = {{1, 2, 3, 4}};
-  const Raster png = testing::png_writer::WritePng(png_spec);
+  const Raster png = test::png_writer::WritePng(png_spec);
   GifSpec bad_first = ThreeImages();
   bad_first.images[0].min_code_size = 12;
 
@@ -193,36 +193,36 @@ TEST(ObjectPictureTest, RoutingAndFailuresTable) {
 }
 
 TEST(ObjectPictureTest, OtherPicturesBecomeOneOpaqueFrame) {
-  testing::Dib dib;
+  test::Dib dib;
   dib.width = 5;
   dib.height = 3;
   dib.bpp = 24;
-  dib.pixels = testing::PatternPixels(5, 3, 24);
-  const Raster bmp = testing::BmpFile(dib);
+  dib.pixels = test::PatternPixels(5, 3, 24);
+  const Raster bmp = test::BmpFile(dib);
   auto picture = DecodeObjectPicture(bmp);
   ASSERT_TRUE(picture) << DecodeErrorText(picture.error());
   EXPECT_EQ(picture->width, 5);
   EXPECT_EQ(picture->height, 3);
   EXPECT_EQ(picture->frame_count, 1u);
-  const Raster bgr = testing::ExpectedBgr(dib);
+  const Raster bgr = test::ExpectedBgr(dib);
   Raster expected;
   for (std::size_t p = 0; p < bgr.size(); p += 3) expected.insert(expected.end(), {bgr[p], bgr[p + 1], bgr[p + 2], 0});
   EXPECT_EQ(picture->first.bgrt, expected);
 }
 
 TEST(ObjectPictureTest, IconsAndCursorsAreDrawnOverWhite) {
-  testing::Dib dib;
+  test::Dib dib;
   dib.width = 4;
   dib.height = 4;
   dib.bpp = 8;
-  dib.palette = testing::PatternPalette(16);
-  dib.pixels = testing::PatternPixels(4, 4, 4);
+  dib.palette = test::PatternPalette(16);
+  dib.pixels = test::PatternPixels(4, 4, 4);
   dib.and_mask = {1, 0, 0, 1,  //
                   0, 0, 0, 0,  //
                   0, 1, 1, 0,  //
                   0, 0, 0, 1};
   for (std::uint16_t type : {std::uint16_t{1}, std::uint16_t{2}}) {
-    const Raster file = testing::IconFile(type, {{4, 4, 16, testing::IconDib(dib)}});
+    const Raster file = test::IconFile(type, {{4, 4, 16, test::IconDib(dib)}});
     auto decoded = DecodePicture(file);
     ASSERT_TRUE(decoded) << type;
     ASSERT_TRUE(decoded->HasMask());

@@ -5,17 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "tests/picture/picture_writers.h"
-#include "tests/picture/test_files.h"
+#include "tests/support/picture_writers.h"
+#include "tests/support/outside_programs.h"
 
 namespace tavrin {
 namespace {
 
-using testing::PatternPalette;
-using testing::Pcx;
-using testing::PcxExpectedBgr;
-using testing::PcxFile;
-using testing::PutU16;
+using test::PatternPalette;
+using test::Pcx;
+using test::PcxExpectedBgr;
+using test::PcxFile;
+using test::PutU16;
 
 Pcx Paletted(int width, int height, std::uint8_t version = 5) {
   Pcx p;
@@ -92,17 +92,17 @@ TEST_P(PcxAccepted, MatchesImageMagick) {
     // versions do.
     GTEST_SKIP() << "ImageMagick 6 inverts black-and-white PCX";
   }
-  if (!testing::HaveProgram("convert")) GTEST_SKIP() << "ImageMagick is not installed";
-  const testing::ScratchDir dir;
+  if (!test::HaveProgram("convert")) GTEST_SKIP() << "ImageMagick is not installed";
+  const test::TempFolder dir;
   const auto path = dir / "in.pcx";
   const Bytes file = PcxFile(p);
-  testing::WriteFile(path, file);
+  test::WriteFile(path, file);
   const auto picture = DecodePcx(file);
   ASSERT_TRUE(picture);
-  EXPECT_EQ(picture->bgr, testing::ImageMagickBgr(path));
+  EXPECT_EQ(picture->bgr, test::ImageMagickBgr(path));
 }
 
-INSTANTIATE_TEST_SUITE_P(, PcxAccepted, ::testing::ValuesIn(AcceptedCases()), testing::RowName());
+INSTANTIATE_TEST_SUITE_P(, PcxAccepted, ::testing::ValuesIn(AcceptedCases()), test::RowName());
 
 // Header offsets.
 constexpr std::size_t kVersion = 1;
@@ -180,7 +180,7 @@ TEST_P(PcxRefused, GivesNothing) {
   EXPECT_EQ(picture.error(), GetParam().error) << DecodeErrorText(picture.error());
 }
 
-INSTANTIATE_TEST_SUITE_P(, PcxRefused, ::testing::ValuesIn(RefusedCases()), testing::RowName());
+INSTANTIATE_TEST_SUITE_P(, PcxRefused, ::testing::ValuesIn(RefusedCases()), test::RowName());
 
 // Some writers let a run go on into the next line.
 TEST(Pcx, RunsMayCrossLines) {

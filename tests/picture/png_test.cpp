@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/picture/png_writer.h"
+#include "tests/support/png_writer.h"
 
 namespace tavrin {
 namespace {
 
-using testing::png_writer::PngSpec;
-using testing::png_writer::WritePng;
+using test::png_writer::PngSpec;
+using test::png_writer::WritePng;
 using Raster = std::vector<std::uint8_t>;
 
 // ---- pictures of known pixels ----------------------------------------------

@@ -15,7 +15,6 @@
 #include <cstdio>  // before jpeglib.h, which uses FILE and size_t
 
 #include <jpeglib.h>
-#include <png.h>
 
 #include <QFont>
 #include <QGuiApplication>
@@ -34,6 +33,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "tests/support/png_writer.h"
 
 namespace {
 
@@ -74,46 +75,12 @@ QPainterPath FittedText(const QString& text, const QString& family, int weight, 
   return t.map(path);
 }
 
-// ---- the PNG writer ---------------------------------------------------------------
-
-struct PngSink {
-  std::vector<std::uint8_t> bytes;
-};
-
-void PngWrite(png_structp png, png_bytep data, png_size_t length) {
-  auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
-  sink->bytes.insert(sink->bytes.end(), data, data + length);
-}
-
-void PngFlush(png_structp) {}
-
-// C-style on purpose: libpng reports errors by longjmp, which must not
-// cross a C++ destructor. Rows are 8-bit R, G, B, A.
-bool EncodeRgbaPng(png_bytepp rows, png_uint_32 w, png_uint_32 h, PngSink* sink) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (png == nullptr) return false;
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_set_write_fn(png, sink, PngWrite, PngFlush);
-  png_set_compression_level(png, 9);
-  // Only IHDR, IDAT and IEND: no background, transparency, gamma or text.
-  png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  png_write_image(png, rows);
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
-}
+// ---- PNG bytes -------------------------------------------------------------------
 
 std::vector<std::uint8_t> PngBytes(const QImage& straight) {
   const int w = straight.width();
   const int h = straight.height();
   std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w * h * 4));
-  std::vector<png_bytep> rows(static_cast<std::size_t>(h));
   for (int y = 0; y < h; ++y) {
     const auto* line = reinterpret_cast<const QRgb*>(straight.constScanLine(y));
     std::uint8_t* out = rgba.data() + static_cast<std::size_t>(y * w * 4);
@@ -123,13 +90,10 @@ std::vector<std::uint8_t> PngBytes(const QImage& straight) {
       out[x * 4 + 2] = static_cast<std::uint8_t>(qBlue(line[x]));
       out[x * 4 + 3] = static_cast<std::uint8_t>(qAlpha(line[x]));
     }
-    rows[static_cast<std::size_t>(y)] = out;
   }
-  PngSink sink;
-  if (!EncodeRgbaPng(rows.data(), static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), &sink)) {
-    Fail("libpng could not encode an overlay");
-  }
-  return sink.bytes;
+  std::vector<std::uint8_t> png = tavrin::test::png_writer::WriteRgbaPng(rgba.data(), w, h, 9);
+  if (png.empty()) Fail("libpng could not encode an overlay");
+  return png;
 }
 
 // ---- overlay finishing ----------------------------------------------------------

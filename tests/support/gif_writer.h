@@ -17,7 +17,7 @@
 
 // Its own namespace: the picture tests share one binary, and other writers
 // there have types of the same names.
-namespace tavrin::testing::gif_writer {
+namespace tavrin::test::gif_writer {
 
 using GifBytes = std::vector<std::uint8_t>;
 
@@ -289,4 +289,4 @@ inline GifImageSpec SolidImage(int left, int top, int width, int height, std::ui
   return image;
 }
 
-}  // namespace tavrin::testing::gif_writer
+}  // namespace tavrin::test::gif_writer

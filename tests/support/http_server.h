@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-namespace tavrin::testing {
+namespace tavrin::test {
 
 struct Route {
   enum class Kind { kServe, kStatus, kRedirect, kStall, kStream, kTrickle };
@@ -70,4 +70,4 @@ class TestHttpServer {
 // A loopback port where nothing listens: bound, read back and closed again.
 int ClosedLoopbackPort();
 
-}  // namespace tavrin::testing
+}  // namespace tavrin::test

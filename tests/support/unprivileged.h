@@ -1,11 +1,16 @@
 #pragma once
 // Parts of a test that need an ordinary user's permissions. Run as root (as
-// in CI), they run in a child process that has dropped to nobody:nogroup;
-// run as anyone else, they run in the test's own process.
+// in CI), they run in a child process that keeps its user but gives up the
+// capabilities that override file permissions, so it meets the permission
+// bits as any owner does, even where a folder above the test's own (a
+// chroot's root, say) lets no other user through; run as anyone else, they
+// run in the test's own process.
 
 #include <grp.h>
+#include <linux/capability.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,9 +25,12 @@ struct UnprivilegedUser {
   gid_t gid;
 };
 
-// The user the work runs as: nobody:nogroup under root, else ourselves.
-inline UnprivilegedUser TheUnprivilegedUser() {
-  if (::geteuid() != 0) return {::geteuid(), ::getegid()};
+// The user the work runs as: always ourselves (under root, without the
+// permission-overriding capabilities).
+inline UnprivilegedUser TheUnprivilegedUser() { return {::geteuid(), ::getegid()}; }
+
+// A user other than ourselves, for files that someone else owns.
+inline UnprivilegedUser AnotherUser() {
   const passwd* user = ::getpwnam("nobody");
   const group* group = ::getgrnam("nogroup");
   return {user != nullptr ? user->pw_uid : 65534, group != nullptr ? group->gr_gid : 65534};
@@ -39,13 +47,18 @@ inline void GiveToUnprivilegedUser(const std::filesystem::path& path) {
 // Runs `work` as that user and gives its result.
 inline bool AsUnprivilegedUser(const std::function<bool()>& work) {
   if (::geteuid() != 0) return work();
-  const UnprivilegedUser user = TheUnprivilegedUser();
   const pid_t child = ::fork();
   if (child == 0) {
-    if (::setgroups(0, nullptr) != 0 || ::setresgid(user.gid, user.gid, user.gid) != 0 ||
-        ::setresuid(user.uid, user.uid, user.uid) != 0) {
-      ::_exit(2);
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (::syscall(SYS_capget, &header, data) != 0) ::_exit(2);
+    for (const unsigned cap : {0u + CAP_DAC_OVERRIDE, 0u + CAP_DAC_READ_SEARCH, 0u + CAP_FOWNER}) {
+      const unsigned bit = 1u << (cap % 32);
+      data[cap / 32].effective &= ~bit;
+      data[cap / 32].permitted &= ~bit;
+      data[cap / 32].inheritable &= ~bit;
     }
+    if (::syscall(SYS_capset, &header, data) != 0) ::_exit(2);
     ::_exit(work() ? 0 : 1);
   }
   int status = 0;

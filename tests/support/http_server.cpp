@@ -1,4 +1,4 @@
-#include "tests/launcher/test_http_server.h"
+#include "tests/support/http_server.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace tavrin::testing {
+namespace tavrin::test {
 namespace {
 
 int BindLoopback(int& port) {
@@ -168,4 +168,4 @@ int ClosedLoopbackPort() {
   return port;
 }
 
-}  // namespace tavrin::testing
+}  // namespace tavrin::test

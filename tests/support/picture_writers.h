@@ -10,7 +10,7 @@
 
 #include "tool/picture/picture.h"
 
-namespace tavrin::testing {
+namespace tavrin::test {
 
 inline void PutU16(Bytes& b, std::size_t at, std::uint32_t v) {
   b[at] = static_cast<std::uint8_t>(v);
@@ -290,4 +290,4 @@ inline Bytes PcxExpectedBgr(const Pcx& p) {
   return out;
 }
 
-}  // namespace tavrin::testing
+}  // namespace tavrin::test

@@ -1,14 +1,16 @@
 #pragma once
-// PNG files of known pixels for the tests, written by libpng into memory.
+// PNG files of known pixels, written by libpng into memory: for the tests,
+// the benchmarks and the program that draws the shipped overlays.
 
 #include <png.h>
 
 #include <csetjmp>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 // Its own namespace: the picture tests share one binary.
-namespace tavrin::testing::png_writer {
+namespace tavrin::test::png_writer {
 
 struct PngSpec {
   int width = 1;
@@ -24,6 +26,7 @@ struct PngSpec {
   png_color_16 key{};
   bool background = false;                  // a bKGD chunk
   png_color_16 background_colour{};
+  int compression_level = -1;               // zlib's 0..9; -1 for libpng's default
 };
 
 namespace detail {
@@ -37,12 +40,14 @@ inline void Flush(png_structp) {}
 // libpng jumps back here on an error; only plain locals in this frame.
 inline bool Write(const PngSpec* spec, std::vector<std::uint8_t>* out, png_bytepp rows) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     return false;
   }
   png_set_write_fn(png, out, Append, Flush);
+  if (spec->compression_level >= 0) png_set_compression_level(png, spec->compression_level);
   png_set_IHDR(png, info, static_cast<png_uint_32>(spec->width), static_cast<png_uint_32>(spec->height),
                spec->bit_depth, spec->colour_type,
                spec->interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -75,4 +80,20 @@ inline std::vector<std::uint8_t> WritePng(const PngSpec& spec) {
   return out;
 }
 
-}  // namespace tavrin::testing::png_writer
+// 8-bit R, G, B, A rows from the top, `width * 4` bytes each; only IHDR,
+// IDAT and IEND. Empty when libpng fails.
+inline std::vector<std::uint8_t> WriteRgbaPng(const std::uint8_t* rgba, int width, int height,
+                                              int compression_level = -1) {
+  PngSpec spec;
+  spec.width = width;
+  spec.height = height;
+  spec.compression_level = compression_level;
+  const auto stride = static_cast<std::size_t>(width) * 4;
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* row = rgba + static_cast<std::size_t>(y) * stride;
+    spec.rows.emplace_back(row, row + stride);
+  }
+  return WritePng(spec);
+}
+
+}  // namespace tavrin::test::png_writer

@@ -10,7 +10,7 @@
 
 #include "tool/picture/picture.h"
 
-namespace tavrin::testing {
+namespace tavrin::test {
 
 // What the test encoder writes.
 struct JpegSpec {
@@ -115,4 +115,4 @@ inline Bytes EncodeJpeg(const JpegSpec& s, const Bytes& samples) {
 
 inline Bytes EncodeJpeg(const JpegSpec& s) { return EncodeJpeg(s, TestSamples(s)); }
 
-}  // namespace tavrin::testing
+}  // namespace tavrin::test

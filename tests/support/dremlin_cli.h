@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/picture/test_files.h"
+#include "tests/support/outside_programs.h"
 
-namespace tavrin::testing {
+namespace tavrin::test {
 
 struct CliRun {
   int status = -1;
@@ -39,8 +39,8 @@ inline std::string Quote(const std::filesystem::path& path) { return "'" + path.
 // A command test with a fresh folder of its own in dir_.
 class CliFolderTest : public ::testing::Test {
  protected:
-  const ScratchDir scratch_;
-  const std::filesystem::path dir_ = scratch_.path();
+  const TempFolder folder_;
+  const std::filesystem::path dir_ = folder_.path();
 };
 
-}  // namespace tavrin::testing
+}  // namespace tavrin::test

@@ -42,8 +42,16 @@ wait_until() {
   done
 }
 
+# Asked again until the time is up: a window that closes while xdotool looks
+# at it makes that one search fail (BadWindow).
 window_named() {
-  timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1
+  local deadline=$((SECONDS + 20)) id
+  while :; do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
+    [[ -n $id ]] && { echo "$id"; return 0; }
+    ((SECONDS < deadline)) || return 1
+    sleep 0.1
+  done
 }
 
 no_window_named() {

@@ -70,9 +70,17 @@ wait_until() {
   done
 }
 
-# The id of the visible window titled exactly `title`, waiting for it.
+# The id of the visible window titled exactly `title`, waiting for it. A
+# window that closes while xdotool looks at it makes that one search fail
+# (BadWindow), so the search is asked again until the time is up.
 window_titled() {
-  timeout "$2" xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1
+  local deadline=$((SECONDS + $2)) id
+  while :; do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
+    [[ -n $id ]] && { echo "$id"; return 0; }
+    ((SECONDS < deadline)) || return 1
+    sleep 0.1
+  done
 }
 
 window_size() {

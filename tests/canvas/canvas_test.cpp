@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <memory>
 #include <vector>
 
 #include "tool/assets/assets.h"
@@ -498,6 +499,54 @@ TEST(BadgeTest, IdenticalPicturesAreHeldOnce) {
   ApplyBadge(canvas, MemberOverlay());
   EXPECT_EQ(canvas.DistinctPictureCount(), 3u);
   EXPECT_EQ(canvas.Object(103)->width, 100);
+}
+
+// Bytes read in place (the command line's mapped file) act as a copy would:
+// the same canvas before and after a badge, in every layout, the same Pic(),
+// and the canvas keeps them valid after the caller lets go of them.
+TEST(BadgeTest, APictureReadInPlaceActsAsACopy) {
+  const struct {
+    const char* name;
+    Bytes bytes;
+  } rows[] = {
+      {"jpeg", test::EncodeJpeg({.width = 333, .height = 257, .luma_h = 2, .luma_v = 2})},
+      {"bmp", PatternBmp(120, 90)},
+      {"png, an object's picture only", SolidPng(100, 100, {255, 0, 0, 255})},
+      {"empty", {}},
+  };
+  for (const auto& row : rows) {
+    for (int mode = 0; mode <= 3; ++mode) {
+      auto compose = [&](bool in_place) {
+        StartedCanvas started;
+        CartoonBox& canvas = started.canvas;
+        canvas.SetPicDrawMode(mode);
+        if (in_place) {
+          auto held = std::make_shared<const Bytes>(row.bytes);
+          const ByteView view = *held;
+          canvas.SetPicInPlace(view, std::move(held));
+        } else {
+          canvas.SetPic(row.bytes);
+        }
+        EXPECT_EQ(canvas.PicBytes().size(), row.bytes.size()) << row.name;
+        std::vector<std::vector<std::uint8_t>> images;
+        CartoonBox bare(100, 100, kFace);  // its background shows
+        bare.SetPicDrawMode(mode);
+        bare.SetPic(canvas.PicBytes());
+        images.push_back(Whole(bare));
+        ApplyBadge(canvas, PhoneOverlay());
+        ApplyBadge(canvas, PhoneOverlay());
+        images.push_back(Whole(canvas));
+        const int id = canvas.CreateObject(0, 0);
+        canvas.SetObjectPicture(id, row.bytes);  // held once with the copies
+        canvas.SetObjectAlpha(id, 40);
+        images.push_back(Whole(canvas));
+        EXPECT_EQ(canvas.Pic(), row.bytes) << row.name;
+        EXPECT_EQ(canvas.DistinctPictureCount(), row.bytes.empty() ? 2u : 3u) << row.name;
+        return images;
+      };
+      EXPECT_EQ(compose(true), compose(false)) << row.name << ", layout " << mode;
+    }
+  }
 }
 
 // Over an all-white picture each badge leaves everything outside its mark's

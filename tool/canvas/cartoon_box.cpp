@@ -16,7 +16,8 @@ namespace tavrin {
 // A decoded picture shared by every object whose bytes were identical. The
 // bytes stay with it so that a hash hit can be confirmed.
 struct CartoonBox::SharedPicture {
-  std::shared_ptr<const Bytes> bytes;
+  std::shared_ptr<const void> owner;  // keeps `bytes` valid
+  ByteView bytes;
   ObjectPicture picture;
   bool opaque = false;  // no pixel of frame 1 has a transparency byte above 0
 };
@@ -92,7 +93,7 @@ CartoonBox::CartoonBox(int width, int height, Rgb button_face)
       height_(std::clamp(height, 0, static_cast<int>(limits::kMaxSide))),
       button_face_(button_face),
       pic_draw_mode_(kStartDrawMode) {
-  RebuildBackground();
+  AdoptPic(Bytes());
 }
 
 CartoonBox::~CartoonBox() = default;
@@ -113,14 +114,25 @@ void CartoonBox::SetBackColor(Colour colour) {
   RebuildBackground();
 }
 
-void CartoonBox::SetPic(ByteView bytes) {
-  pic_ = std::make_shared<const Bytes>(bytes.begin(), bytes.end());
-  RebuildBackground();
-}
+void CartoonBox::SetPic(ByteView bytes) { AdoptPic(Bytes(bytes.begin(), bytes.end())); }
 
 void CartoonBox::AdoptPic(Bytes&& bytes) {
   pic_ = std::make_shared<const Bytes>(std::move(bytes));
+  pic_bytes_ = *pic_;
+  pic_owner_ = pic_;
   RebuildBackground();
+}
+
+void CartoonBox::SetPicInPlace(ByteView bytes, std::shared_ptr<const void> owner) {
+  pic_.reset();
+  pic_bytes_ = bytes;
+  pic_owner_ = std::move(owner);
+  RebuildBackground();
+}
+
+const Bytes& CartoonBox::Pic() const {
+  if (!pic_) pic_ = std::make_shared<const Bytes>(pic_bytes_.begin(), pic_bytes_.end());
+  return *pic_;
 }
 
 void CartoonBox::SetPicDrawMode(int mode) {
@@ -165,7 +177,7 @@ void CartoonBox::EnsureBackground() const {
   // else it refuses leave the plain colour. A JPEG stretched with averaging
   // is decoded only as large as the canvas needs, through libjpeg's DCT
   // scaling (whose output pixels are block means), as the picture box does.
-  const Bytes& pic = *pic_;
+  const ByteView pic = pic_bytes_;
   const bool scaled_jpeg = pic_draw_mode_ == 1 && resampling_ == Resampling::kAverage &&
                            pic.size() >= 6 && SniffJpeg(pic);
   Decoded<Picture> decoded = pic.empty() ? Decoded<Picture>(DecodeError::kTooShort)
@@ -264,7 +276,7 @@ std::shared_ptr<const CartoonBox::SharedPicture> CartoonBox::LoadPicture(ByteVie
   for (auto it = begin; it != end; ++it) {
     if (auto shared = it->second.lock();
         shared && keeps_enough(shared->picture) &&
-        std::equal(bytes.begin(), bytes.end(), shared->bytes->begin(), shared->bytes->end())) {
+        std::equal(bytes.begin(), bytes.end(), shared->bytes.begin(), shared->bytes.end())) {
       return shared;
     }
   }
@@ -281,9 +293,14 @@ std::shared_ptr<const CartoonBox::SharedPicture> CartoonBox::LoadPicture(ByteVie
 
   auto shared = std::make_shared<SharedPicture>();
   // The background picture's own bytes are shared, not copied.
-  shared->bytes = bytes.data() == pic_->data() && bytes.size() == pic_->size()
-                      ? pic_
-                      : std::make_shared<const Bytes>(bytes.begin(), bytes.end());
+  if (bytes.data() == pic_bytes_.data() && bytes.size() == pic_bytes_.size()) {
+    shared->owner = pic_owner_;
+    shared->bytes = pic_bytes_;
+  } else {
+    auto copy = std::make_shared<const Bytes>(bytes.begin(), bytes.end());
+    shared->bytes = *copy;
+    shared->owner = std::move(copy);
+  }
   shared->picture = std::move(*decoded);
   const auto& bgrt = shared->picture.first.bgrt;
   shared->opaque = true;
@@ -450,13 +467,13 @@ std::vector<std::uint8_t> CartoonBox::ComposeCanvas(Rect r) const {
 
 void SeedCanvas(CartoonBox& canvas) {
   const int start = canvas.CreateObject(0, 0);
-  canvas.SetObjectPicture(start, canvas.Pic());
+  canvas.SetObjectPicture(start, canvas.PicBytes());
   canvas.SetPicDrawMode(1);
 }
 
 void ApplyBadge(CartoonBox& canvas, ByteView overlay) {
   const int copy = canvas.CreateObject(0, 0);
-  canvas.SetObjectPicture(copy, canvas.Pic());
+  canvas.SetObjectPicture(copy, canvas.PicBytes());
   const int mark = canvas.CreateObject(0, 0);
   canvas.SetObjectPicture(mark, overlay);
 }

@@ -82,7 +82,12 @@ class CartoonBox {
   Colour BackColor() const { return back_color_; }
   void SetPic(ByteView bytes);  // any bytes, empty allowed; kept as given
   void AdoptPic(Bytes&& bytes);  // SetPic taking over bytes the caller no longer needs
-  const Bytes& Pic() const { return *pic_; }
+  // SetPic for bytes that stay where they are (a mapped file): the canvas
+  // reads them in place and holds `owner`, which keeps them valid, as long
+  // as it may read them. Pic() copies them only when it is first called.
+  void SetPicInPlace(ByteView bytes, std::shared_ptr<const void> owner);
+  const Bytes& Pic() const;
+  ByteView PicBytes() const { return pic_bytes_; }  // Pic() without a copy
   void SetPicDrawMode(int mode);  // 0 top-left, 1 stretched, 2 centred, 3 tiled; clamped
   int PicDrawMode() const { return pic_draw_mode_; }
   // How the stretched background scales: the display's colour depth decides
@@ -140,7 +145,9 @@ class CartoonBox {
   // Shared with the objects that show the same bytes (the badge procedures
   // copy the background picture onto the canvas), so a large photo is held
   // once.
-  std::shared_ptr<const Bytes> pic_ = std::make_shared<const Bytes>();
+  std::shared_ptr<const void> pic_owner_;  // keeps pic_bytes_ valid
+  ByteView pic_bytes_;
+  mutable std::shared_ptr<const Bytes> pic_;  // what Pic() gives; made when first asked for
   int pic_draw_mode_ = 0;
   Resampling resampling_ = Resampling::kAverage;
   mutable std::vector<std::uint8_t> background_;  // width_ x height_, blue, green, red

@@ -1,12 +1,9 @@
 // dremlin-cli badge NAMES IN OUT: what the left pane does for a user who
 // opens IN, presses the badge buttons NAMES in order and saves the canvas.
 
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -49,43 +46,22 @@ bool ParseNames(std::string_view list, std::vector<ByteView>& overlays) {
   }
 }
 
-// Asks the kernel for the pages of fresh memory about to be written in one
-// call, instead of taking a fault on each page as the copy first touches it
-// (on a virtual machine each fault is costly; a large photo has hundreds of
-// pages). Only a hint: nothing changes if the kernel does not take it.
-void PrefaultForWriting(std::uint8_t* data, std::size_t size) {
-#ifdef MADV_POPULATE_WRITE
-  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const auto begin = reinterpret_cast<std::uintptr_t>(data) & ~(page - 1);
-  const auto end = reinterpret_cast<std::uintptr_t>(data) + size;
-  if (page > 0 && size > 0) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-#else
-  (void)data;
-  (void)size;
-#endif
-}
-
-// The bytes of IN. An empty file is a readable file (the canvas then has no
-// background picture); a missing or unreadable one is an error here, where
-// the window would quietly read nothing. The file is mapped and copied once
-// (a large photo's bytes are then never zeroed first).
-bool ReadInput(const std::filesystem::path& path, Bytes& bytes) {
-  const MappedFile mapped(path);
-  switch (mapped.failure().kind) {
-    case ReadFailure::Kind::kNone: {
-      const ByteView view = mapped.bytes();
-      bytes.reserve(view.size());
-      PrefaultForWriting(bytes.data(), view.size());
-      bytes.assign(view.begin(), view.end());
-      return true;
-    }
+// IN mapped into memory, where the decoders read it in place: copying a
+// large photo into fresh memory costs more than decoding the part of it that
+// shows (every page of new memory is a fault). An empty file is a readable
+// file (the canvas then has no background picture); a missing or unreadable
+// one is an error here, where the window would quietly read nothing.
+std::shared_ptr<const MappedFile> ReadInput(const std::filesystem::path& path) {
+  auto mapped = std::make_shared<const MappedFile>(path);
+  switch (mapped->failure().kind) {
+    case ReadFailure::Kind::kNone:
     case ReadFailure::Kind::kEmpty:
-      return true;
+      return mapped;
     default:
       break;
   }
-  Complain("cannot read " + Quoted(path.string()) + ": " + mapped.failure().Text());
-  return false;
+  Complain("cannot read " + Quoted(path.string()) + ": " + mapped->failure().Text());
+  return nullptr;
 }
 
 }  // namespace
@@ -99,15 +75,16 @@ int RunBadge(Args args) {
   }
   std::vector<ByteView> overlays;
   if (!ParseNames(args[0], overlays)) return 2;
-  Bytes picture;
-  if (!ReadInput(PathFromUtf8(args[1]), picture)) return 2;
+  std::shared_ptr<const MappedFile> picture = ReadInput(PathFromUtf8(args[1]));
+  if (!picture) return 2;
 
   // The canvas as the window starts it, then 按钮1 and the badge buttons.
   CartoonBox canvas(kSide, kSide, kButtonFaceColour);
   canvas.SetResampling(Resampling::kAverage);
   canvas.SetPic(SamplePortrait());
   SeedCanvas(canvas);
-  canvas.AdoptPic(std::move(picture));
+  const ByteView bytes = picture->bytes();
+  canvas.SetPicInPlace(bytes, std::move(picture));
   for (ByteView overlay : overlays) ApplyBadge(canvas, overlay);
 
   const Bytes snapshot = EncodeSnapshotBmp(kSide, kSide, canvas.ComposeCanvas(canvas.Bounds()));

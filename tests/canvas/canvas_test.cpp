@@ -549,6 +549,28 @@ TEST(BadgeTest, APictureReadInPlaceActsAsACopy) {
   }
 }
 
+// The cache keys large pictures by a sample of their bytes; pictures that
+// agree there but differ elsewhere are still two pictures.
+TEST(BadgeTest, PicturesThatDifferOnlyBetweenTheSampledBytesAreHeldApart) {
+  const Bytes first = SolidBmp(100, 100, kWhite);  // 30,054 bytes
+  const std::size_t offsets[] = {5000, 5001, 15000, 30053 - 4096};
+  for (std::size_t offset : offsets) {
+    Bytes second = first;
+    second[offset] = 0;  // one colour byte of one pixel
+    CartoonBox canvas(100, 100, kFace);
+    const int a = canvas.CreateObject(0, 0);
+    canvas.SetObjectPicture(a, first);
+    const int b = canvas.CreateObject(0, 0);
+    canvas.SetObjectPicture(b, second);
+    EXPECT_EQ(canvas.DistinctPictureCount(), 2u) << offset;
+    CartoonBox alone(100, 100, kFace);
+    alone.SetObjectPicture(alone.CreateObject(0, 0), second);
+    const auto shown = Whole(canvas);
+    EXPECT_EQ(shown, Whole(alone)) << offset;  // the top object is the second picture
+    EXPECT_NE(shown, std::vector<std::uint8_t>(shown.size(), 255)) << offset;
+  }
+}
+
 // Over an all-white picture each badge leaves everything outside its mark's
 // rectangle white, and the mark reaches every side of the rectangle.
 TEST(BadgeTest, EachOverlayOverWhiteStaysInItsRectangle) {

@@ -72,17 +72,35 @@ Colour PixelColour(const std::uint8_t* bgr) {
   return Colour{bgr[2]} | (Colour{bgr[1]} << 8) | (Colour{bgr[0]} << 16);
 }
 
+// The key of the picture cache. Hits are confirmed by comparing the bytes,
+// so the key need not read them all: the size, the first and last few
+// kilobytes (headers, and the data's end) and words spread evenly between.
+// Reading every byte of a large photo cost more than decoding what shows
+// of it; different pictures that share this key cost only the comparison
+// up to their first difference.
 std::uint64_t HashBytes(ByteView bytes) {
-  // Word-at-a-time multiply-rotate; hits are confirmed by comparing bytes.
+  constexpr std::size_t kEdge = 4096;
+  constexpr std::size_t kSpread = 256;
   std::uint64_t h = 0x9E3779B97F4A7C15ull ^ bytes.size();
-  std::size_t i = 0;
-  for (; i + 8 <= bytes.size(); i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, bytes.data() + i, 8);
+  auto mix = [&h](std::uint64_t w) {
     h = (h ^ w) * 0xFF51AFD7ED558CCDull;
     h = (h << 29) | (h >> 35);
+  };
+  auto word = [&bytes](std::size_t at) {
+    std::uint64_t w;
+    std::memcpy(&w, bytes.data() + at, 8);
+    return w;
+  };
+  if (bytes.size() <= 2 * kEdge + kSpread * 8) {
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) mix(word(i));
+    for (; i < bytes.size(); ++i) h = (h ^ bytes[i]) * 0x100000001B3ull;
+    return h ^ (h >> 32);
   }
-  for (; i < bytes.size(); ++i) h = (h ^ bytes[i]) * 0x100000001B3ull;
+  for (std::size_t i = 0; i < kEdge; i += 8) mix(word(i));
+  const std::size_t middle = bytes.size() - 2 * kEdge - 8;
+  for (std::size_t k = 0; k < kSpread; ++k) mix(word(kEdge + middle * k / (kSpread - 1)));
+  for (std::size_t i = bytes.size() - kEdge; i < bytes.size(); i += 8) mix(word(i));
   return h ^ (h >> 32);
 }
 

@@ -81,7 +81,7 @@ int RunBadge(Args args) {
   // The canvas as the window starts it, then 按钮1 and the badge buttons.
   CartoonBox canvas(kSide, kSide, kButtonFaceColour);
   canvas.SetResampling(Resampling::kAverage);
-  canvas.SetPic(SamplePortrait());
+  canvas.SetPicInPlace(SamplePortrait(), nullptr);  // constant data of the program
   SeedCanvas(canvas);
   const ByteView bytes = picture->bytes();
   canvas.SetPicInPlace(bytes, std::move(picture));

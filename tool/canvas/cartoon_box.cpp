@@ -73,34 +73,29 @@ Colour PixelColour(const std::uint8_t* bgr) {
 }
 
 // The key of the picture cache. Hits are confirmed by comparing the bytes,
-// so the key need not read them all: the size, the first and last few
-// kilobytes (headers, and the data's end) and words spread evenly between.
-// Reading every byte of a large photo cost more than decoding what shows
-// of it; different pictures that share this key cost only the comparison
-// up to their first difference.
+// so the key need not read them all: the size and the first and last four
+// kilobytes (the headers, and the end of the data, which differs between
+// any two photos). Reading every byte, or bytes spread over every page, of
+// a large photo cost more than decoding what shows of it; different
+// pictures that share this key cost only the comparison up to their first
+// difference.
 std::uint64_t HashBytes(ByteView bytes) {
   constexpr std::size_t kEdge = 4096;
-  constexpr std::size_t kSpread = 256;
   std::uint64_t h = 0x9E3779B97F4A7C15ull ^ bytes.size();
-  auto mix = [&h](std::uint64_t w) {
+  auto mix = [&h, &bytes](std::size_t at) {
+    std::uint64_t w;
+    std::memcpy(&w, bytes.data() + at, 8);
     h = (h ^ w) * 0xFF51AFD7ED558CCDull;
     h = (h << 29) | (h >> 35);
   };
-  auto word = [&bytes](std::size_t at) {
-    std::uint64_t w;
-    std::memcpy(&w, bytes.data() + at, 8);
-    return w;
-  };
-  if (bytes.size() <= 2 * kEdge + kSpread * 8) {
+  if (bytes.size() <= 2 * kEdge) {
     std::size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) mix(word(i));
+    for (; i + 8 <= bytes.size(); i += 8) mix(i);
     for (; i < bytes.size(); ++i) h = (h ^ bytes[i]) * 0x100000001B3ull;
-    return h ^ (h >> 32);
+  } else {
+    for (std::size_t i = 0; i < kEdge; i += 8) mix(i);
+    for (std::size_t i = bytes.size() - kEdge; i < bytes.size(); i += 8) mix(i);
   }
-  for (std::size_t i = 0; i < kEdge; i += 8) mix(word(i));
-  const std::size_t middle = bytes.size() - 2 * kEdge - 8;
-  for (std::size_t k = 0; k < kSpread; ++k) mix(word(kEdge + middle * k / (kSpread - 1)));
-  for (std::size_t i = bytes.size() - kEdge; i < bytes.size(); i += 8) mix(word(i));
   return h ^ (h >> 32);
 }
 

@@ -1,5 +1,7 @@
 // dremlin-cli: the avatar tool's picture work without a window.
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -27,9 +29,22 @@ constexpr const char* kHelp =
     "  --help                this text.\n"
     "  --version             the version of the suite.\n";
 
+// A command lasts a few milliseconds and then gives all its memory back at
+// once. Handing freed memory to the system on the way (and taking fresh,
+// zeroed pages for each large block) only costs time: every page returned
+// and taken again is a round trip through the kernel.
+void KeepFreedMemory() {
+#if defined(M_TRIM_THRESHOLD) && defined(M_MMAP_THRESHOLD)
+  constexpr int kLarge = 1 << 30;
+  mallopt(M_TRIM_THRESHOLD, kLarge);
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  KeepFreedMemory();
   std::vector<std::string_view> args(argv + 1, argv + argc);
   if (args.empty() || args[0] == "--help" || args[0] == "-h") {
     std::fputs(kHelp, args.empty() ? stderr : stdout);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tool/picture/decode_picture.h"
+#include "tool/picture/object_picture.h"
 
 namespace tavrin {
 namespace {
@@ -214,6 +215,38 @@ TEST(OverlayTest, NamesMapToTheButtonsOverlays) {
   for (std::string_view name : {"", "Phone", "svip ", "gold", "red_diamond"}) {
     EXPECT_FALSE(OverlayByName(name)) << name;
   }
+}
+
+// The artwork decoded when the program was built is exactly what the
+// decoder makes of it now; other bytes, even a copy of the artwork's, have
+// none.
+TEST(PredecodedTest, MatchesTheDecoderAndOnlyForTheArtworkItself) {
+  const struct {
+    const char* name;
+    ByteView bytes;
+  } rows[] = {{"phone", PhoneOverlay()},
+              {"red-diamond", RedDiamondOverlay()},
+              {"member", MemberOverlay()},
+              {"svip", SvipOverlay()},
+              {"sample portrait", SamplePortrait()}};
+  for (const auto& row : rows) {
+    const auto stored = PredecodedAsset(row.bytes);
+    const auto decoded = DecodeObjectPicture(row.bytes);
+    ASSERT_TRUE(stored) << row.name;
+    ASSERT_TRUE(decoded) << row.name;
+    EXPECT_EQ(stored->width, decoded->width) << row.name;
+    EXPECT_EQ(stored->height, decoded->height) << row.name;
+    EXPECT_EQ(stored->kept_width, decoded->kept_width) << row.name;
+    EXPECT_EQ(stored->kept_height, decoded->kept_height) << row.name;
+    EXPECT_EQ(stored->frame_count, decoded->frame_count) << row.name;
+    EXPECT_EQ(stored->first.delay_ms, decoded->first.delay_ms) << row.name;
+    EXPECT_EQ(stored->first.bgrt, decoded->first.bgrt) << row.name;
+
+    const Bytes copy(row.bytes.begin(), row.bytes.end());
+    EXPECT_FALSE(PredecodedAsset(copy)) << row.name;
+    EXPECT_FALSE(PredecodedAsset(row.bytes.first(row.bytes.size() - 1))) << row.name;
+  }
+  for (ByteView other : {SampleBox(), WindowIcon(), ByteView()}) EXPECT_FALSE(PredecodedAsset(other));
 }
 
 TEST(SampleTest, PortraitIsA100By100BaselineJpegOfThreeComponents) {

@@ -11,6 +11,7 @@
 #include "tests/support/jpeg_writer.h"
 #include "tool/picture/decode_picture.h"
 #include "tool/picture/jpeg.h"
+#include "tool/picture/object_picture.h"
 #include "tool/picture/resample.h"
 
 namespace tavrin {
@@ -569,6 +570,48 @@ TEST(BadgeTest, PicturesThatDifferOnlyBetweenTheSampledBytesAreHeldApart) {
     EXPECT_EQ(shown, Whole(alone)) << offset;  // the top object is the second picture
     EXPECT_NE(shown, std::vector<std::uint8_t>(shown.size(), 255)) << offset;
   }
+}
+
+// A picture given ahead of time is what objects with those bytes show, in
+// place of decoding them: the canvas is the one decoding would give, and
+// what is given is held once with them.
+TEST(BadgeTest, APictureHeldAheadServesObjectsWithThoseBytes) {
+  const Bytes pic = test::EncodeJpeg({.width = 150, .height = 120, .luma_h = 2, .luma_v = 2});
+  const ByteView overlay = MemberOverlay();
+  auto compose = [&](bool ahead, std::size_t* distinct) {
+    CartoonBox canvas(100, 100, kFace);
+    if (ahead) {
+      canvas.HoldPicture(overlay, *DecodeObjectPicture(overlay));
+      canvas.HoldPicture(SamplePortrait(), *DecodeObjectPicture(SamplePortrait()));
+    }
+    canvas.SetPic(SamplePortrait());
+    SeedCanvas(canvas);
+    canvas.SetPic(pic);
+    ApplyBadge(canvas, overlay);
+    ApplyBadge(canvas, overlay);
+    *distinct = canvas.DistinctPictureCount();
+    return Whole(canvas);
+  };
+  std::size_t decoded_count = 0;
+  std::size_t held_count = 0;
+  EXPECT_EQ(compose(true, &held_count), compose(false, &decoded_count));
+  EXPECT_EQ(decoded_count, 3u);  // portrait, photo, overlay
+  EXPECT_EQ(held_count, 3u);
+
+  // A held picture stands for its bytes (wherever they lie) and no others;
+  // a picture that is not a whole still frame is not held.
+  CartoonBox canvas(100, 100, kFace);
+  canvas.HoldPicture(overlay, *DecodeObjectPicture(overlay));
+  const Bytes copy(overlay.begin(), overlay.end());
+  canvas.SetObjectPicture(canvas.CreateObject(0, 0), copy);
+  EXPECT_EQ(canvas.DistinctPictureCount(), 1u);
+  canvas.SetObjectPicture(canvas.CreateObject(0, 0), SvipOverlay());
+  EXPECT_EQ(canvas.DistinctPictureCount(), 2u);
+  ObjectPicture cut = *DecodeObjectPicture(overlay);
+  cut.first.bgrt.pop_back();
+  CartoonBox other(100, 100, kFace);
+  other.HoldPicture(overlay, std::move(cut));
+  EXPECT_EQ(other.DistinctPictureCount(), 0u);
 }
 
 // Over an all-white picture each badge leaves everything outside its mark's

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "tool/picture/object_picture.h"
 #include "tool/picture/picture.h"
 
 namespace tavrin {
@@ -28,5 +29,10 @@ ByteView WindowIcon();
 inline constexpr std::array<std::string_view, 4> kOverlayNames = {"phone", "red-diamond", "member",
                                                                   "svip"};
 std::optional<ByteView> OverlayByName(std::string_view name);
+
+// The overlays and the sample portrait exactly as DecodeObjectPicture
+// decodes them whole, decoded by it when the program was built; nothing for
+// any other bytes (the artwork is known by where its bytes lie).
+std::optional<ObjectPicture> PredecodedAsset(ByteView asset);
 
 }  // namespace tavrin

@@ -304,17 +304,26 @@ std::shared_ptr<const CartoonBox::SharedPicture> CartoonBox::LoadPicture(ByteVie
     return nullptr;
   }
 
-  auto shared = std::make_shared<SharedPicture>();
+  std::shared_ptr<const void> owner;
+  ByteView held = bytes;
   // The background picture's own bytes are shared, not copied.
   if (bytes.data() == pic_bytes_.data() && bytes.size() == pic_bytes_.size()) {
-    shared->owner = pic_owner_;
-    shared->bytes = pic_bytes_;
+    owner = pic_owner_;
+    held = pic_bytes_;
   } else {
     auto copy = std::make_shared<const Bytes>(bytes.begin(), bytes.end());
-    shared->bytes = *copy;
-    shared->owner = std::move(copy);
+    held = *copy;
+    owner = std::move(copy);
   }
-  shared->picture = std::move(*decoded);
+  return AddToCache(hash, held, std::move(owner), std::move(*decoded));
+}
+
+std::shared_ptr<const CartoonBox::SharedPicture> CartoonBox::AddToCache(
+    std::uint64_t hash, ByteView bytes, std::shared_ptr<const void> owner, ObjectPicture picture) {
+  auto shared = std::make_shared<SharedPicture>();
+  shared->owner = std::move(owner);
+  shared->bytes = bytes;
+  shared->picture = std::move(picture);
   const auto& bgrt = shared->picture.first.bgrt;
   shared->opaque = true;
   for (std::size_t i = 3; i < bgrt.size(); i += 4) {
@@ -332,6 +341,16 @@ std::shared_ptr<const CartoonBox::SharedPicture> CartoonBox::LoadPicture(ByteVie
   }
   picture_cache_.emplace(hash, shared);
   return shared;
+}
+
+void CartoonBox::HoldPicture(ByteView bytes, ObjectPicture picture) {
+  const std::size_t pixels = static_cast<std::size_t>(std::max(picture.kept_width, 0)) *
+                             static_cast<std::size_t>(std::max(picture.kept_height, 0));
+  if (bytes.empty() || pixels == 0 || picture.width <= 0 || picture.height <= 0 ||
+      picture.first.bgrt.size() != pixels * 4) {
+    return;
+  }
+  held_.push_back(AddToCache(HashBytes(bytes), bytes, nullptr, std::move(picture)));
 }
 
 void CartoonBox::SetObjectPicture(int id, ByteView bytes, ColourKey key) {

@@ -103,6 +103,10 @@ class CartoonBox {
   // Ids of 0 or less, or ids no object has, change nothing. Repaints the
   // areas of the old and of the new picture.
   void SetObjectPicture(int id, ByteView bytes, ColourKey key = {});
+  // A picture decoded ahead of time (by DecodeObjectPicture, kept whole)
+  // for `bytes`, which must stay valid as long as the canvas: objects given
+  // those bytes show it without decoding them. Repaints nothing.
+  void HoldPicture(ByteView bytes, ObjectPicture picture);
   // Whole-object transparency in percent, clamped to 0..100; repaints the area.
   void SetObjectAlpha(int id, int alpha);
   std::size_t ObjectCount() const;
@@ -135,6 +139,9 @@ class CartoonBox {
   Rect AreaOf(const CanvasObject& object) const;
   std::shared_ptr<const SharedPicture> LoadPicture(ByteView bytes, int keep_width,
                                                   int keep_height);
+  std::shared_ptr<const SharedPicture> AddToCache(std::uint64_t hash, ByteView bytes,
+                                                 std::shared_ptr<const void> owner,
+                                                 ObjectPicture picture);
   CanvasObject* Find(int id);
   const CanvasObject* Find(int id) const;
 
@@ -156,6 +163,7 @@ class CartoonBox {
   std::vector<CanvasObject> objects_;  // by id: objects_[id - 1]
   std::vector<int> stacking_;          // indices into objects_, bottom to top
   std::unordered_multimap<std::uint64_t, std::weak_ptr<const SharedPicture>> picture_cache_;
+  std::vector<std::shared_ptr<const SharedPicture>> held_;  // given by HoldPicture
   std::size_t sweep_at_ = 16;  // cache size at which expired entries are dropped
   std::function<void(Rect)> repaint_;
 };

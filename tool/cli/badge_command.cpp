@@ -1,6 +1,7 @@
 // dremlin-cli badge NAMES IN OUT: what the left pane does for a user who
 // opens IN, presses the badge buttons NAMES in order and saves the canvas.
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -81,6 +82,17 @@ int RunBadge(Args args) {
   // The canvas as the window starts it, then 按钮1 and the badge buttons.
   CartoonBox canvas(kSide, kSide, kButtonFaceColour);
   canvas.SetResampling(Resampling::kAverage);
+  // The artwork comes decoded with the program.
+  std::vector<ByteView> artwork{SamplePortrait()};
+  for (ByteView overlay : overlays) {
+    if (std::none_of(artwork.begin(), artwork.end(),
+                     [&](ByteView held) { return held.data() == overlay.data(); })) {
+      artwork.push_back(overlay);
+    }
+  }
+  for (ByteView asset : artwork) {
+    if (auto decoded = PredecodedAsset(asset)) canvas.HoldPicture(asset, std::move(*decoded));
+  }
   canvas.SetPicInPlace(SamplePortrait(), nullptr);  // constant data of the program
   SeedCanvas(canvas);
   const ByteView bytes = picture->bytes();

@@ -289,7 +289,9 @@ std::shared_ptr<const CartoonBox::SharedPicture> CartoonBox::LoadPicture(ByteVie
   for (auto it = begin; it != end; ++it) {
     if (auto shared = it->second.lock();
         shared && keeps_enough(shared->picture) &&
-        std::equal(bytes.begin(), bytes.end(), shared->bytes.begin(), shared->bytes.end())) {
+        (bytes.data() == shared->bytes.data()
+             ? bytes.size() == shared->bytes.size()
+             : std::equal(bytes.begin(), bytes.end(), shared->bytes.begin(), shared->bytes.end()))) {
       return shared;
     }
   }

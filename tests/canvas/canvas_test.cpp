@@ -580,11 +580,13 @@ TEST(BadgeTest, APictureHeldAheadServesObjectsWithThoseBytes) {
   const ByteView overlay = MemberOverlay();
   auto compose = [&](bool ahead, std::size_t* distinct) {
     CartoonBox canvas(100, 100, kFace);
-    if (ahead) {
+    if (ahead) {  // as dremlin-cli does
       canvas.HoldPicture(overlay, *DecodeObjectPicture(overlay));
       canvas.HoldPicture(SamplePortrait(), *DecodeObjectPicture(SamplePortrait()));
+      canvas.SetPicInPlace(SamplePortrait(), nullptr);
+    } else {
+      canvas.SetPic(SamplePortrait());
     }
-    canvas.SetPic(SamplePortrait());
     SeedCanvas(canvas);
     canvas.SetPic(pic);
     ApplyBadge(canvas, overlay);
@@ -598,15 +600,18 @@ TEST(BadgeTest, APictureHeldAheadServesObjectsWithThoseBytes) {
   EXPECT_EQ(decoded_count, 3u);  // portrait, photo, overlay
   EXPECT_EQ(held_count, 3u);
 
-  // A held picture stands for its bytes (wherever they lie) and no others;
-  // a picture that is not a whole still frame is not held.
+  // A held picture stands for the very bytes it was given with: the same
+  // bytes elsewhere are decoded (and show the same), other bytes are other
+  // pictures; a picture that is not a whole still frame is not held.
   CartoonBox canvas(100, 100, kFace);
-  canvas.HoldPicture(overlay, *DecodeObjectPicture(overlay));
+  canvas.HoldPicture(overlay, *DecodeObjectPicture(SvipOverlay()));  // stands for the member mark
+  canvas.SetObjectPicture(canvas.CreateObject(0, 0), overlay);
+  EXPECT_EQ(canvas.DistinctPictureCount(), 1u);
+  const auto held = Whole(canvas);
   const Bytes copy(overlay.begin(), overlay.end());
   canvas.SetObjectPicture(canvas.CreateObject(0, 0), copy);
-  EXPECT_EQ(canvas.DistinctPictureCount(), 1u);
-  canvas.SetObjectPicture(canvas.CreateObject(0, 0), SvipOverlay());
   EXPECT_EQ(canvas.DistinctPictureCount(), 2u);
+  EXPECT_NE(Whole(canvas), held);  // the copy was decoded: the member mark on top
   ObjectPicture cut = *DecodeObjectPicture(overlay);
   cut.first.bgrt.pop_back();
   CartoonBox other(100, 100, kFace);

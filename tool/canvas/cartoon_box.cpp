@@ -284,6 +284,14 @@ std::shared_ptr<const CartoonBox::SharedPicture> CartoonBox::LoadPicture(ByteVie
     return p.kept_width >= std::min(keep_width, p.width) &&
            p.kept_height >= std::min(keep_height, p.height);
   };
+  // Pictures given ahead are known by where their bytes lie: the program's
+  // artwork is never read for them.
+  for (const auto& held : held_) {
+    if (held->bytes.data() == bytes.data() && held->bytes.size() == bytes.size() &&
+        keeps_enough(held->picture)) {
+      return held;
+    }
+  }
   const std::uint64_t hash = HashBytes(bytes);
   auto [begin, end] = picture_cache_.equal_range(hash);
   for (auto it = begin; it != end; ++it) {
@@ -317,11 +325,20 @@ std::shared_ptr<const CartoonBox::SharedPicture> CartoonBox::LoadPicture(ByteVie
     held = *copy;
     owner = std::move(copy);
   }
-  return AddToCache(hash, held, std::move(owner), std::move(*decoded));
+  auto shared = MakeShared(held, std::move(owner), std::move(*decoded));
+
+  // Entries of pictures no object holds any more are dropped each time the
+  // cache has doubled, which keeps the sweep's cost constant per insert.
+  if (picture_cache_.size() >= sweep_at_) {
+    std::erase_if(picture_cache_, [](const auto& entry) { return entry.second.expired(); });
+    sweep_at_ = std::max<std::size_t>(16, picture_cache_.size() * 2);
+  }
+  picture_cache_.emplace(hash, shared);
+  return shared;
 }
 
-std::shared_ptr<const CartoonBox::SharedPicture> CartoonBox::AddToCache(
-    std::uint64_t hash, ByteView bytes, std::shared_ptr<const void> owner, ObjectPicture picture) {
+std::shared_ptr<const CartoonBox::SharedPicture> CartoonBox::MakeShared(
+    ByteView bytes, std::shared_ptr<const void> owner, ObjectPicture picture) {
   auto shared = std::make_shared<SharedPicture>();
   shared->owner = std::move(owner);
   shared->bytes = bytes;
@@ -334,14 +351,6 @@ std::shared_ptr<const CartoonBox::SharedPicture> CartoonBox::AddToCache(
       break;
     }
   }
-
-  // Entries of pictures no object holds any more are dropped each time the
-  // cache has doubled, which keeps the sweep's cost constant per insert.
-  if (picture_cache_.size() >= sweep_at_) {
-    std::erase_if(picture_cache_, [](const auto& entry) { return entry.second.expired(); });
-    sweep_at_ = std::max<std::size_t>(16, picture_cache_.size() * 2);
-  }
-  picture_cache_.emplace(hash, shared);
   return shared;
 }
 
@@ -352,7 +361,7 @@ void CartoonBox::HoldPicture(ByteView bytes, ObjectPicture picture) {
       picture.first.bgrt.size() != pixels * 4) {
     return;
   }
-  held_.push_back(AddToCache(HashBytes(bytes), bytes, nullptr, std::move(picture)));
+  held_.push_back(MakeShared(bytes, nullptr, std::move(picture)));
 }
 
 void CartoonBox::SetObjectPicture(int id, ByteView bytes, ColourKey key) {
@@ -420,9 +429,9 @@ std::vector<int> CartoonBox::StackingOrder() const {
 }
 
 std::size_t CartoonBox::DistinctPictureCount() const {
-  return static_cast<std::size_t>(std::count_if(
-      picture_cache_.begin(), picture_cache_.end(),
-      [](const auto& entry) { return !entry.second.expired(); }));
+  return held_.size() + static_cast<std::size_t>(std::count_if(
+                            picture_cache_.begin(), picture_cache_.end(),
+                            [](const auto& entry) { return !entry.second.expired(); }));
 }
 
 // ---- composition ------------------------------------------------------------

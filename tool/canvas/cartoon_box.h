@@ -105,7 +105,8 @@ class CartoonBox {
   void SetObjectPicture(int id, ByteView bytes, ColourKey key = {});
   // A picture decoded ahead of time (by DecodeObjectPicture, kept whole)
   // for `bytes`, which must stay valid as long as the canvas: objects given
-  // those bytes show it without decoding them. Repaints nothing.
+  // these very bytes (the same memory, as the program's constant artwork
+  // is) show it without reading or decoding them. Repaints nothing.
   void HoldPicture(ByteView bytes, ObjectPicture picture);
   // Whole-object transparency in percent, clamped to 0..100; repaints the area.
   void SetObjectAlpha(int id, int alpha);
@@ -114,7 +115,8 @@ class CartoonBox {
   std::vector<int> StackingOrder() const;  // ids, bottom to top
 
   // Decoded pictures that came from identical bytes are held once; this is
-  // how many distinct ones the objects hold now.
+  // how many distinct ones the objects hold now, with those given by
+  // HoldPicture.
   std::size_t DistinctPictureCount() const;
 
   // The canvas image within `r`, cut to the drawing area: rows from the top,
@@ -139,9 +141,9 @@ class CartoonBox {
   Rect AreaOf(const CanvasObject& object) const;
   std::shared_ptr<const SharedPicture> LoadPicture(ByteView bytes, int keep_width,
                                                   int keep_height);
-  std::shared_ptr<const SharedPicture> AddToCache(std::uint64_t hash, ByteView bytes,
-                                                 std::shared_ptr<const void> owner,
-                                                 ObjectPicture picture);
+  static std::shared_ptr<const SharedPicture> MakeShared(ByteView bytes,
+                                                        std::shared_ptr<const void> owner,
+                                                        ObjectPicture picture);
   CanvasObject* Find(int id);
   const CanvasObject* Find(int id) const;
 

@@ -161,10 +161,11 @@ bool GifPlayer::Advance(std::int64_t now_ms) {
     for (std::size_t back = 0; back < std::min(steps, count); ++back) {
       const std::size_t index = (current_ + steps - back) % count;
       if (!CoversAll(index)) continue;
-      restore_pending_ = false;  // what it would put back is covered anyway
-      changed = DrawImage(index);
-      current_ = index;
-      steps = back;
+      if (DrawImage(index)) {  // it has decoded before, so it does again
+        changed = true;
+        current_ = index;
+        steps = back;
+      }
       break;
     }
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -333,6 +334,54 @@ TEST(GifPlayer, SkippingPastAnImageThatCoversEverythingStaysExact) {
     const auto steps = static_cast<std::size_t>(now_ms / 10);
     EXPECT_EQ(player.current_image(), steps % 7) << "at " << now_ms;
     EXPECT_EQ(player.composition(), SteppedComposition(spec, steps)) << "at " << now_ms;
+  }
+}
+
+// Many small animations made from one seed (disposals 0 to 3, transparency,
+// images past or off the screen, whole-screen images), played by an owner
+// that comes at odd times: every composition shown equals the one from
+// stepping each image in turn, and the image is the one the clock says.
+TEST(GifPlayer, LateOwnersOnMadeUpAnimationsMatchSteppingEveryImage) {
+  std::mt19937 random(20261212);
+  const auto pick = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  for (int gif = 0; gif < 150; ++gif) {
+    const int side = pick(1, 6);
+    std::vector<GifImageSpec> images;
+    const int count = pick(2, 9);
+    for (int i = 0; i < count; ++i) {
+      const bool whole = pick(0, 3) == 0;
+      const int left = whole ? 0 : pick(0, side + 1);
+      const int top = whole ? 0 : pick(0, side + 1);
+      const int width = whole ? side : pick(1, side + 1);
+      const int height = whole ? side : pick(1, side + 1);
+      GifImageSpec image = SolidImage(left, top, width, height, 0, pick(0, 3), pick(0, 3));
+      for (std::uint8_t& index : image.indices) index = static_cast<std::uint8_t>(pick(0, 3));
+      if (pick(0, 2) == 0) image.transparent_index = pick(0, 3);
+      images.push_back(std::move(image));
+    }
+    const GifSpec spec = Screen(side, side, Palette({{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 0, 0}}),
+                                std::move(images));
+    GifPlayer player = OpenPlayer(spec);
+    GifPlayer stepped = OpenPlayer(spec);
+    std::vector<std::int64_t> shown_ms;
+    for (const GifImageSpec& image : spec.images) shown_ms.push_back(GifDelayMs(image.delay_cs));
+    player.Start(0);
+    std::int64_t now_ms = 0, next_start_ms = shown_ms[0];
+    std::size_t image = 0;
+    for (int call = 0; call < 12; ++call) {
+      now_ms += pick(0, 3) == 0 ? pick(0, 2000) : pick(0, 150);
+      player.Advance(now_ms);
+      while (next_start_ms <= now_ms) {
+        image = (image + 1) % shown_ms.size();
+        next_start_ms += shown_ms[image];
+        ASSERT_TRUE(stepped.Step());
+      }
+      ASSERT_EQ(player.current_image(), image) << "GIF " << gif << " at " << now_ms;
+      ASSERT_EQ(player.NextDueMs(), next_start_ms) << "GIF " << gif << " at " << now_ms;
+      ASSERT_EQ(player.composition(), stepped.composition()) << "GIF " << gif << " at " << now_ms;
+    }
   }
 }
 

@@ -106,6 +106,12 @@ bool PicBox::Animated() const {
   return picture_.kind() == BoxPicture::Kind::kAnimation;
 }
 
+std::size_t PicBox::AnimationImage() const {
+  const std::lock_guard<std::mutex> lock(picture_mutex_);
+  const GifPlayer* player = picture_.player();
+  return player != nullptr ? player->current_image() : 0;
+}
+
 Resampling PicBox::BoxResampling() const {
   const QScreen* shown_on = screen();
   return ResamplingForDepth(shown_on != nullptr ? shown_on->depth() : 0);

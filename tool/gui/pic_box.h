@@ -72,6 +72,10 @@ class PicBox : public QWidget {
   bool Animated() const;
   // The worker is playing the animation.
   bool Playing() const { return player_thread_.joinable() && Animated(); }
+  // Which image of the animation was composed last (0 = the first, and 0
+  // without an animation); the box shows it once the window's thread has
+  // taken it. For measuring how well playing keeps to the clock.
+  std::size_t AnimationImage() const;
 
   // For tests that drive the animation themselves: with the timer off no
   // worker plays, and the box changes only through StepAnimation, which

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 
 #include "common/checked_math.h"
 #include "tool/picture/byte_reader.h"
@@ -65,12 +66,30 @@ bool ReadGraphicControl(ByteReader& reader, GraphicControl& control) {
   return reader.Seek(block_end) && SkipSubBlocks(reader);
 }
 
+// Bytes that keep their memory from one image to the next. Growing does not
+// clear them: the decoder writes every byte before it means anything.
+class ReusedBytes {
+ public:
+  // At least `size` bytes; what they held is lost when the buffer grows.
+  std::uint8_t* Reserve(std::size_t size) {
+    if (size > size_) {
+      bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+      size_ = size;
+    }
+    return bytes_.get();
+  }
+
+ private:
+  std::unique_ptr<std::uint8_t[]> bytes_;
+  std::size_t size_ = 0;
+};
+
 // The code stream of an image: its sub-blocks joined into `buffer`,
 // followed by kSlack zero bytes (not part of the span returned). A
 // stream cut short by the end of the data keeps what is there. The blocks
 // are measured first so that the stream is copied once into memory of its
 // final size.
-std::span<const std::uint8_t> GatherSubBlocks(ByteReader reader, GifScratch::Buffer& buffer) {
+std::span<const std::uint8_t> GatherSubBlocks(ByteReader reader, ReusedBytes& buffer) {
   ByteReader measure = reader;
   std::size_t length = 0;
   for (;;) {
@@ -384,13 +403,16 @@ Decoded<GifFile> ParseGif(ByteView bytes) {
   return gif;
 }
 
-std::uint8_t* GifScratch::Buffer::Reserve(std::size_t size) {
-  if (size > size_) {
-    bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(size);
-    size_ = size;
-  }
-  return bytes_.get();
-}
+struct GifScratch::Buffers {
+  ReusedBytes stream;   // the image's data sub-blocks joined
+  ReusedBytes passes;   // an interlaced image's rows as stored
+  ReusedBytes indices;  // what DecodeGifIndicesInto gives
+};
+
+GifScratch::GifScratch() : buffers_(std::make_unique<Buffers>()) {}
+GifScratch::~GifScratch() = default;
+GifScratch::GifScratch(GifScratch&&) noexcept = default;
+GifScratch& GifScratch::operator=(GifScratch&&) noexcept = default;
 
 Decoded<std::span<const std::uint8_t>> DecodeGifIndicesInto(ByteView bytes, const GifImage& image,
                                                             GifScratch& scratch) {
@@ -403,13 +425,15 @@ Decoded<std::span<const std::uint8_t>> DecodeGifIndicesInto(ByteView bytes, cons
   std::uint8_t min_code_size = reader.U8();
   if (!reader.ok()) return DecodeError::kTruncated;
   if (min_code_size < 1 || min_code_size > 8) return DecodeError::kCorrupt;
-  const std::span<const std::uint8_t> stream = GatherSubBlocks(reader, scratch.stream);
+  if (!scratch.buffers_) scratch.buffers_ = std::make_unique<GifScratch::Buffers>();  // moved from
+  GifScratch::Buffers& buffers = *scratch.buffers_;
+  const std::span<const std::uint8_t> stream = GatherSubBlocks(reader, buffers.stream);
 
   // The decoder writes every pixel of a whole image; a damaged one gives
   // nothing, whatever it decoded before the damage.
   const auto pixels = static_cast<std::size_t>(width * height);
-  std::uint8_t* indices = scratch.indices.Reserve(pixels + kSlack);
-  std::uint8_t* decoded_into = image.interlaced ? scratch.passes.Reserve(pixels + kSlack) : indices;
+  std::uint8_t* indices = buffers.indices.Reserve(pixels + kSlack);
+  std::uint8_t* decoded_into = image.interlaced ? buffers.passes.Reserve(pixels + kSlack) : indices;
   const DecodeError damage = DecodeLzw(stream, min_code_size, decoded_into, pixels);
   if (damage != DecodeError::kNone) return damage;
 

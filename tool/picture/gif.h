@@ -70,23 +70,21 @@ Decoded<std::vector<std::uint8_t>> DecodeGifIndices(ByteView bytes, const GifIma
 
 // Working memory of DecodeGifIndicesInto that outlives one image: an
 // animation whose images are decoded one after another with the same
-// scratch allocates nothing once its largest image has been seen.
-struct GifScratch {
-  // Bytes that keep their memory from one image to the next. Growing does
-  // not clear them: the decoder writes every byte before it means anything.
-  class Buffer {
-   public:
-    // At least `size` bytes; what they held is lost when the buffer grows.
-    std::uint8_t* Reserve(std::size_t size);
+// scratch allocates nothing once its largest image has been seen. What it
+// holds is the decoder's own business.
+class GifScratch {
+ public:
+  GifScratch();
+  ~GifScratch();
+  GifScratch(GifScratch&&) noexcept;
+  GifScratch& operator=(GifScratch&&) noexcept;
 
-   private:
-    std::unique_ptr<std::uint8_t[]> bytes_;
-    std::size_t size_ = 0;
-  };
-
-  Buffer stream;   // the image's data sub-blocks joined
-  Buffer passes;   // an interlaced image's rows as stored
-  Buffer indices;  // what DecodeGifIndicesInto gives
+ private:
+  struct Buffers;
+  friend Decoded<std::span<const std::uint8_t>> DecodeGifIndicesInto(ByteView bytes,
+                                                                     const GifImage& image,
+                                                                     GifScratch& scratch);
+  std::unique_ptr<Buffers> buffers_;
 };
 
 // DecodeGifIndices without allocating for every image: the indices are kept

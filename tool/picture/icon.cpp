@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "common/checked_math.h"
-#include "tool/picture/bmp.h"
+#include "tool/picture/dib.h"
 #include "tool/picture/byte_reader.h"
 #include "tool/picture/limits.h"
 

@@ -44,6 +44,14 @@ struct Frame {
   std::vector<std::uint8_t> bgrt;  // width * height * 4
 };
 
+// A still picture with transparency: one frame and its size (what a PNG
+// decodes to).
+struct FramePicture {
+  int width = 0;
+  int height = 0;
+  Frame frame;
+};
+
 // Why a decode gave nothing. The text is for developers and the command
 // line; the windows never show it.
 enum class DecodeError : std::uint8_t {

@@ -66,6 +66,74 @@ bool ReadGraphicControl(ByteReader& reader, GraphicControl& control) {
   return reader.Seek(block_end) && SkipSubBlocks(reader);
 }
 
+// Where a colour table lies in the data and how many entries it has.
+struct ColourTablePlace {
+  std::size_t offset = 0;
+  int entries = 0;  // 0: no table
+};
+
+// The logical screen descriptor after the signature, and the global colour
+// table that may follow it.
+DecodeError ReadLogicalScreen(ByteReader& reader, GifFile& gif, ColourTablePlace& global) {
+  gif.screen_width = reader.U16();
+  gif.screen_height = reader.U16();
+  const std::uint8_t flags = reader.U8();
+  reader.U8();  // background colour index: the screen starts white or clear instead
+  reader.U8();  // pixel aspect ratio: pixels are drawn square
+  if (!reader.ok()) return DecodeError::kTruncated;
+  if (gif.screen_width == 0 || gif.screen_height == 0) return DecodeError::kCorrupt;
+  if (!limits::SizeWithinLimits(static_cast<std::uint64_t>(gif.screen_width),
+                                static_cast<std::uint64_t>(gif.screen_height))) {
+    return DecodeError::kTooLarge;
+  }
+  if (flags & kColourTableFlag) {
+    global.entries = 2 << (flags & 7);
+    global.offset = reader.pos();
+    if (!reader.Skip(static_cast<std::size_t>(global.entries) * 3)) return DecodeError::kTruncated;
+  }
+  return DecodeError::kNone;
+}
+
+// An extension after its introducer. A graphic control is kept for the next
+// image; plain text is a graphic of its own (never drawn here) and uses up
+// the graphic control before it; the others are skipped. False when the
+// extension is cut short.
+bool ReadExtension(ByteReader& reader, GraphicControl& control) {
+  const std::uint8_t label = reader.U8();
+  const bool read = label == kGraphicControlLabel ? ReadGraphicControl(reader, control)
+                                                  : SkipSubBlocks(reader);
+  if (!read || !reader.ok()) return false;
+  if (label == kPlainTextLabel) control = GraphicControl{};
+  return true;
+}
+
+// The image descriptor after its separator, the local colour table and the
+// LZW minimum code size byte; the graphic control before it gives the
+// image's delay, disposal and transparent colour. False when cut short.
+bool ReadImageDescriptor(ByteReader& reader, const GraphicControl& control,
+                         const ColourTablePlace& global, GifImage& image) {
+  image.left = reader.U16();
+  image.top = reader.U16();
+  image.width = reader.U16();
+  image.height = reader.U16();
+  const std::uint8_t flags = reader.U8();
+  image.interlaced = (flags & kInterlaceFlag) != 0;
+  image.delay_cs = control.delay_cs;
+  image.disposal = control.disposal;
+  image.transparent_index = control.transparent_index;
+  if (flags & kColourTableFlag) {
+    image.palette_entries = 2 << (flags & 7);
+    image.palette_offset = reader.pos();
+    reader.Skip(static_cast<std::size_t>(image.palette_entries) * 3);
+  } else {
+    image.palette_entries = global.entries;
+    image.palette_offset = global.offset;
+  }
+  image.data_offset = reader.pos();
+  reader.U8();
+  return reader.ok();
+}
+
 // Bytes that keep their memory from one image to the next. Growing does not
 // clear them: the decoder writes every byte before it means anything.
 class ReusedBytes {
@@ -321,77 +389,28 @@ Decoded<GifFile> ParseGif(ByteView bytes) {
   if (bytes.size() < 6) return DecodeError::kTooShort;
   if (!SniffGif(bytes)) return DecodeError::kUnknownFormat;
   ByteReader reader(bytes, 6);
-
-  // Logical screen descriptor.
   GifFile gif;
-  gif.screen_width = reader.U16();
-  gif.screen_height = reader.U16();
-  std::uint8_t screen_flags = reader.U8();
-  reader.U8();  // background colour index: the screen starts white or clear instead
-  reader.U8();  // pixel aspect ratio: pixels are drawn square
-  if (!reader.ok()) return DecodeError::kTruncated;
-  if (gif.screen_width == 0 || gif.screen_height == 0) return DecodeError::kCorrupt;
-  if (!limits::SizeWithinLimits(static_cast<std::uint64_t>(gif.screen_width),
-                                static_cast<std::uint64_t>(gif.screen_height))) {
-    return DecodeError::kTooLarge;
-  }
-
-  std::size_t global_offset = 0;
-  int global_entries = 0;
-  if (screen_flags & kColourTableFlag) {
-    global_entries = 2 << (screen_flags & 7);
-    global_offset = reader.pos();
-    if (!reader.Skip(static_cast<std::size_t>(global_entries) * 3)) return DecodeError::kTruncated;
+  ColourTablePlace global;
+  if (DecodeError error = ReadLogicalScreen(reader, gif, global); error != DecodeError::kNone) {
+    return error;
   }
 
   // The blocks, until the trailer, an unknown block or the end of the data.
   GraphicControl control;
   bool ended_early = true;
   while (gif.images.size() < limits::kMaxGifFrames) {
-    std::uint8_t block = reader.U8();
+    const std::uint8_t block = reader.U8();
     if (!reader.ok()) break;
-    if (block == kTrailer) {
-      ended_early = false;
-      break;
-    }
     if (block == kExtensionIntroducer) {
-      std::uint8_t label = reader.U8();
-      bool read = label == kGraphicControlLabel ? ReadGraphicControl(reader, control)
-                                                : SkipSubBlocks(reader);
-      if (!read || !reader.ok()) break;
-      // Plain text is a graphic of its own (never drawn here) and uses up
-      // the graphic control block before it.
-      if (label == kPlainTextLabel) control = GraphicControl{};
+      if (!ReadExtension(reader, control)) break;
       continue;
     }
-    if (block != kImageSeparator) {
+    if (block != kImageSeparator) {  // the trailer, or a block we do not know
       ended_early = false;
       break;
     }
-
-    // Image descriptor, local colour table and the LZW minimum code size.
     GifImage image;
-    image.left = reader.U16();
-    image.top = reader.U16();
-    image.width = reader.U16();
-    image.height = reader.U16();
-    std::uint8_t image_flags = reader.U8();
-    image.interlaced = (image_flags & kInterlaceFlag) != 0;
-    image.delay_cs = control.delay_cs;
-    image.disposal = control.disposal;
-    image.transparent_index = control.transparent_index;
-    if (image_flags & kColourTableFlag) {
-      image.palette_entries = 2 << (image_flags & 7);
-      image.palette_offset = reader.pos();
-      reader.Skip(static_cast<std::size_t>(image.palette_entries) * 3);
-    } else {
-      image.palette_entries = global_entries;
-      image.palette_offset = global_offset;
-    }
-    image.data_offset = reader.pos();
-    reader.U8();
-    if (!reader.ok()) break;
-
+    if (!ReadImageDescriptor(reader, control, global, image)) break;
     // Its data may be cut short after the descriptor; decoding the image
     // says whether it is whole.
     gif.images.push_back(image);

@@ -515,7 +515,7 @@ TEST(GifDrawTest, DrawsClippedSkipsTransparentAndBlackensUnknownIndices) {
   GifImage image = ParseGif(bytes)->images[0];
 
   std::vector<std::uint8_t> screen(5 * 2 * 3, 7);
-  DrawGifImage(bytes, image, spec.images[0].indices, screen, 5, 2);
+  DrawGifImage(bytes, image, spec.images[0].indices, {screen, 5, 2, 3});
   std::vector<std::uint8_t> expected(5 * 2 * 3, 7);
   auto set = [&](int x, int y, const std::vector<std::uint8_t>& bgr) {
     std::copy(bgr.begin(), bgr.end(), expected.begin() + (y * 5 + x) * 3);
@@ -527,7 +527,7 @@ TEST(GifDrawTest, DrawsClippedSkipsTransparentAndBlackensUnknownIndices) {
   // With index 1 transparent it leaves the screen alone there.
   image.transparent_index = 1;
   std::fill(screen.begin(), screen.end(), 7);
-  DrawGifImage(bytes, image, spec.images[0].indices, screen, 5, 2);
+  DrawGifImage(bytes, image, spec.images[0].indices, {screen, 5, 2, 3});
   set(3, 1, {7, 7, 7});
   EXPECT_EQ(screen, expected);
 
@@ -536,7 +536,7 @@ TEST(GifDrawTest, DrawsClippedSkipsTransparentAndBlackensUnknownIndices) {
   image.palette_entries = 0;
   image.transparent_index = -1;
   std::vector<std::uint8_t> bgrt(5 * 2 * 4, 255);
-  DrawGifImageBgrt(bytes, image, spec.images[0].indices, bgrt, 5, 2);
+  DrawGifImage(bytes, image, spec.images[0].indices, {bgrt, 5, 2, 4});
   std::vector<std::uint8_t> expected_bgrt(5 * 2 * 4, 255);
   std::fill_n(expected_bgrt.begin() + (1 * 5 + 3) * 4, 8, 0);
   EXPECT_EQ(bgrt, expected_bgrt);
@@ -550,16 +550,18 @@ TEST(GifDrawTest, MismatchedSpansDrawNothing) {
   const Indices short_indices(3, 1);
   std::vector<std::uint8_t> screen(2 * 2 * 3, 7);
   const std::vector<std::uint8_t> untouched = screen;
-  DrawGifImage(bytes, image, short_indices, screen, 2, 2);
+  DrawGifImage(bytes, image, short_indices, {screen, 2, 2, 3});
   EXPECT_EQ(screen, untouched);
-  DrawGifImage(bytes, image, indices, std::span(screen).first(11), 2, 2);
+  DrawGifImage(bytes, image, indices, {std::span(screen).first(11), 2, 2, 3});
   EXPECT_EQ(screen, untouched);
-  DrawGifImage(bytes, image, indices, screen, -2, 2);
+  DrawGifImage(bytes, image, indices, {screen, -2, 2, 3});
+  EXPECT_EQ(screen, untouched);
+  DrawGifImage(bytes, image, indices, {screen, 2, 3, 2});  // 2 channels: neither kind
   EXPECT_EQ(screen, untouched);
   // A colour table that lies past the end of the bytes draws black.
   GifImage beyond = image;
   beyond.palette_offset = bytes.size() - 2;
-  DrawGifImage(bytes, beyond, indices, screen, 2, 2);
+  DrawGifImage(bytes, beyond, indices, {screen, 2, 2, 3});
   EXPECT_EQ(screen, Indices(12, 0));
 }
 

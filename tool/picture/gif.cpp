@@ -323,14 +323,16 @@ std::array<std::uint32_t, 256> ColourTable(ByteView bytes, const GifImage& image
 // pixel; the fourth byte of a 4-byte pixel becomes 0 (opaque).
 template <int PixelSize>
 void DrawImage(ByteView bytes, const GifImage& image, std::span<const std::uint8_t> indices,
-               std::span<std::uint8_t> screen, int screen_width, int screen_height) {
+               MutableImageView screen) {
+  const int screen_width = screen.width;
+  const int screen_height = screen.height;
   if (image.width <= 0 || image.height <= 0 || screen_width <= 0 || screen_height <= 0) return;
   auto width = static_cast<std::size_t>(image.width);
   auto height = static_cast<std::size_t>(image.height);
   if (indices.size() != width * height) return;
   auto screen_bytes = CheckedMul(static_cast<std::size_t>(screen_width),
                                  static_cast<std::size_t>(screen_height), PixelSize);
-  if (!screen_bytes || screen.size() < *screen_bytes) return;
+  if (!screen_bytes || screen.pixels.size() < *screen_bytes) return;
 
   int x0 = std::max(image.left, 0);
   int y0 = std::max(image.top, 0);
@@ -347,10 +349,11 @@ void DrawImage(ByteView bytes, const GifImage& image, std::span<const std::uint8
     const std::uint8_t* from =
         indices.data() + static_cast<std::size_t>(y - image.top) * width +
         static_cast<std::size_t>(x0 - image.left);
-    std::uint8_t* to = screen.data() + (static_cast<std::size_t>(y) *
-                                            static_cast<std::size_t>(screen_width) +
-                                        static_cast<std::size_t>(x0)) *
-                                           PixelSize;
+    std::uint8_t* to =
+        screen.pixels.data() +
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(screen_width) +
+         static_cast<std::size_t>(x0)) *
+            PixelSize;
     for (std::size_t x = 0; x < run; ++x, to += PixelSize) {
       std::uint8_t index = from[x];
       if (index == transparent) continue;
@@ -471,13 +474,9 @@ Decoded<std::vector<std::uint8_t>> DecodeGifIndices(ByteView bytes, const GifIma
 }
 
 void DrawGifImage(ByteView bytes, const GifImage& image, std::span<const std::uint8_t> indices,
-                  std::span<std::uint8_t> bgr_screen, int screen_width, int screen_height) {
-  DrawImage<3>(bytes, image, indices, bgr_screen, screen_width, screen_height);
-}
-
-void DrawGifImageBgrt(ByteView bytes, const GifImage& image, std::span<const std::uint8_t> indices,
-                      std::span<std::uint8_t> bgrt_screen, int screen_width, int screen_height) {
-  DrawImage<4>(bytes, image, indices, bgrt_screen, screen_width, screen_height);
+                  MutableImageView screen) {
+  if (screen.channels == 3) DrawImage<3>(bytes, image, indices, screen);
+  if (screen.channels == 4) DrawImage<4>(bytes, image, indices, screen);
 }
 
 Decoded<Picture> DecodeGif(ByteView bytes) {
@@ -494,7 +493,7 @@ Decoded<Picture> DecodeGif(ByteView bytes) {
   picture.bgr.assign(static_cast<std::size_t>(picture.width) *
                          static_cast<std::size_t>(picture.height) * 3,
                      255);
-  DrawGifImage(bytes, first, *indices, picture.bgr, picture.width, picture.height);
+  DrawGifImage(bytes, first, *indices, {picture.bgr, picture.width, picture.height, 3});
   return picture;
 }
 

@@ -32,7 +32,7 @@ Decoded<Frame> GifFrame(ByteView bytes, const GifFile& gif, std::size_t index, i
   const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   frame.bgrt.assign(pixels * 4, 0);
   for (std::size_t p = 0; p < pixels; ++p) frame.bgrt[p * 4 + 3] = kFullyClear;
-  DrawGifImageBgrt(bytes, image, *indices, frame.bgrt, width, height);
+  DrawGifImage(bytes, image, *indices, {frame.bgrt, width, height, 4});
   return frame;
 }
 

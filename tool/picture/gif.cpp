@@ -404,11 +404,15 @@ Decoded<GifFile> ParseGif(ByteView bytes) {
   while (gif.images.size() < limits::kMaxGifFrames) {
     const std::uint8_t block = reader.U8();
     if (!reader.ok()) break;
+    if (block == kTrailer) {
+      ended_early = false;
+      break;
+    }
     if (block == kExtensionIntroducer) {
       if (!ReadExtension(reader, control)) break;
       continue;
     }
-    if (block != kImageSeparator) {  // the trailer, or a block we do not know
+    if (block != kImageSeparator) {  // a block we do not know ends what we read
       ended_early = false;
       break;
     }

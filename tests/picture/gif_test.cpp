@@ -501,6 +501,22 @@ TEST(GifLzwTest, AScratchUsedForManyImagesGivesWhatAFreshOneGives) {
   EXPECT_FALSE(DecodeGifIndices(bytes, gif->images.back())) << "the last image is refused";
 }
 
+// A scratch handed on to another owner leaves a working one behind: the
+// player that gave it away may still decode.
+TEST(GifLzwTest, AScratchMovedFromStillDecodes) {
+  const GifSpec spec = OneImage(7, 5, TestIndices(7, 5, 4));
+  const GifBytes bytes = WriteGif(spec);
+  const GifImage image = ParseGif(bytes)->images[0];
+  GifScratch scratch;
+  ASSERT_TRUE(DecodeGifIndicesInto(bytes, image, scratch));
+  GifScratch taken = std::move(scratch);
+  for (GifScratch* used : {&taken, &scratch}) {
+    const auto indices = DecodeGifIndicesInto(bytes, image, *used);
+    ASSERT_TRUE(indices);
+    EXPECT_EQ(Indices(indices->begin(), indices->end()), spec.images[0].indices);
+  }
+}
+
 // ---- drawing ---------------------------------------------------------------
 
 TEST(GifDrawTest, DrawsClippedSkipsTransparentAndBlackensUnknownIndices) {

@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   BoxPicture box(bytes);
   std::vector<std::uint8_t> image(std::size_t{kBoxSide} * kBoxSide * 3);
   for (int i = 0; i < 4; ++i) {
-    box.DrawBoxImage(1, 2, 3, i % 2 ? Resampling::kNearest : Resampling::kAverage, image);
+    box.DrawBoxImage(Rgb{1, 2, 3}, i % 2 ? Resampling::kNearest : Resampling::kAverage, image);
     if (GifPlayer* boxed = box.player()) boxed->Step();
   }
   return 0;

@@ -563,7 +563,7 @@ TEST(LargePhotoTest, ObjectsKeepOnlyWhatShowsAndTheCanvasIsUnchangedTable) {
     const Bytes jpeg = test::EncodeJpeg(row.spec);
     const auto whole = DecodeJpeg(jpeg);
     ASSERT_TRUE(whole) << row.name;
-    const Bytes as_bmp = EncodeSnapshotBmp(whole->width, whole->height, whole->bgr);
+    const Bytes as_bmp = EncodeSnapshotBmp({whole->bgr, whole->width, whole->height});
 
     auto compose = [&](const Bytes& picture) {
       StartedCanvas started;
@@ -592,11 +592,11 @@ TEST(LargePhotoTest, AStretchedJpegBackgroundIsScaledInTheDct) {
   CartoonBox canvas(100, 100, kFace);
   canvas.SetPicDrawMode(1);
   canvas.SetPic(jpeg);
-  EXPECT_EQ(Whole(canvas), Stretch(scaled->bgr, 200, 160, 3, 100, 100, Resampling::kAverage));
+  EXPECT_EQ(Whole(canvas), Stretch({scaled->bgr, 200, 160, 3}, 100, 100, Resampling::kAverage));
   // Nearest-pixel stretching drops pixels of the whole picture.
   canvas.SetResampling(Resampling::kNearest);
   const auto full = DecodeJpeg(jpeg);
-  EXPECT_EQ(Whole(canvas), Stretch(full->bgr, 800, 640, 3, 100, 100, Resampling::kNearest));
+  EXPECT_EQ(Whole(canvas), Stretch({full->bgr, 800, 640, 3}, 100, 100, Resampling::kNearest));
 }
 
 }  // namespace

@@ -155,7 +155,7 @@ TEST_F(CanvasPaneTest, SaveWritesTheCanvasAsShown) {
                            file.begin() + static_cast<std::ptrdiff_t>(stored)))
         << "row " << y;
   }
-  EXPECT_EQ(file, SnapshotControl(100, 100, shown, 100, 100, Resampling::kAverage));
+  EXPECT_EQ(file, SnapshotControl({shown, 100, 100}, 100, 100, Resampling::kAverage));
   EXPECT_EQ(host_.Kinds(), std::vector<Kind>{Kind::kFileDialog});
 }
 

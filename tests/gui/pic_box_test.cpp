@@ -36,7 +36,7 @@ using Kind = ScriptedDialogHost::Event::Kind;
 Bytes SolidBmp(int width, int height, std::uint8_t b, std::uint8_t g, std::uint8_t r) {
   std::vector<std::uint8_t> bgr;
   for (int i = 0; i < width * height; ++i) bgr.insert(bgr.end(), {b, g, r});
-  return EncodeSnapshotBmp(width, height, bgr);
+  return EncodeSnapshotBmp({bgr, width, height});
 }
 
 // Two 2 x 2 images that fill the screen red, then blue, 20 ms each.
@@ -138,7 +138,7 @@ TEST_F(ResizePaneTest, WhatDoesNotDecodeShowsOnlyTheBackground) {
   // A later save writes a picture of the background colour.
   host_.Answer(folder_ / "plain.jpg");
   SaveBoxPicture(box_, save_, host_);
-  EXPECT_EQ(ReadFile(folder_ / "plain.jpg"), EncodeSnapshotBmp(100, 100, Background(box_)));
+  EXPECT_EQ(ReadFile(folder_ / "plain.jpg"), EncodeSnapshotBmp({Background(box_), 100, 100}));
 }
 
 TEST_F(ResizePaneTest, TheSampleSavedUnchangedKeepsItsPixels) {
@@ -150,7 +150,7 @@ TEST_F(ResizePaneTest, TheSampleSavedUnchangedKeepsItsPixels) {
   ASSERT_TRUE(sample);
   ASSERT_EQ(sample->width, 100);
   ASSERT_EQ(sample->height, 100);
-  EXPECT_EQ(saved, EncodeSnapshotBmp(100, 100, sample->bgr));
+  EXPECT_EQ(saved, EncodeSnapshotBmp({sample->bgr, 100, 100}));
 }
 
 TEST_F(ResizePaneTest, SavesWhatTheBoxShowsAsASnapshotFile) {
@@ -166,7 +166,7 @@ TEST_F(ResizePaneTest, SavesWhatTheBoxShowsAsASnapshotFile) {
     ASSERT_EQ(saved.size(), 30054u) << row.typed;
     EXPECT_EQ(saved[0], 'B');
     EXPECT_EQ(saved[1], 'M');
-    EXPECT_EQ(saved, EncodeSnapshotBmp(100, 100, box_.BoxImage())) << row.typed;
+    EXPECT_EQ(saved, EncodeSnapshotBmp({box_.BoxImage(), 100, 100})) << row.typed;
   }
   EXPECT_EQ(box_.BoxImage(), Solid(10, 20, 30));
 }
@@ -203,7 +203,7 @@ TEST_F(ResizePaneTest, AnAnimationStepsAndTheSnapshotRecordsTheImageShown) {
 
   host_.Answer(folder_ / "frame.jpg");
   SaveBoxPicture(box_, save_, host_);
-  EXPECT_EQ(ReadFile(folder_ / "frame.jpg"), EncodeSnapshotBmp(100, 100, Solid(255, 0, 0)));
+  EXPECT_EQ(ReadFile(folder_ / "frame.jpg"), EncodeSnapshotBmp({Solid(255, 0, 0), 100, 100}));
 
   ASSERT_TRUE(box_.StepAnimation());
   EXPECT_EQ(box_.BoxImage(), Solid(0, 0, 255)) << "loops back to the first image";
@@ -272,7 +272,7 @@ TEST_F(ResizePaneTest, ALargePictureLoadsOffTheWindowThread) {
 
   host_.Answer(folder_ / "meanwhile.jpg");
   SaveBoxPicture(box_, save_, host_);
-  EXPECT_EQ(ReadFile(folder_ / "meanwhile.jpg"), EncodeSnapshotBmp(100, 100, sample));
+  EXPECT_EQ(ReadFile(folder_ / "meanwhile.jpg"), EncodeSnapshotBmp({sample, 100, 100}));
 
   box_.FinishLoading();
   EXPECT_FALSE(box_.Loading());

@@ -177,11 +177,11 @@ void CartoonBox::EnsureBackground() const {
   if (usable && w > 0 && h > 0) {
     // Icons and cursors are drawn onto white.
     Picture& picture = *decoded;
-    FlattenMaskInPlace(picture, 255, 255, 255);
+    FlattenMaskInPlace(picture, Rgb{255, 255, 255});
     const int pw = picture.width;
     const int ph = picture.height;
     if (pic_draw_mode_ == 1) {
-      background_ = Stretch(picture.bgr, pw, ph, 3, width_, height_, resampling_);
+      background_ = Stretch(picture.view(), width_, height_, resampling_);
     } else {
       // Copies of the unscaled picture with their top-left corners at
       // (x0 + i*pw, y0 + j*ph), cut to the drawing area: one copy for

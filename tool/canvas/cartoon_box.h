@@ -34,13 +34,6 @@ struct Rect {
 using Colour = std::uint32_t;
 inline constexpr Colour kButtonFace = 0xFF000000u;
 
-struct Rgb {
-  std::uint8_t r = 0;
-  std::uint8_t g = 0;
-  std::uint8_t b = 0;
-  friend bool operator==(const Rgb&, const Rgb&) = default;
-};
-
 // The colour key given to SetObjectPicture: none, the colour of the decoded
 // picture's top-left pixel, or a colour of its own.
 enum class KeyKind { kNone, kTopLeft, kColour };

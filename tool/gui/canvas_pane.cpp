@@ -18,7 +18,7 @@ void LoadCanvasPicture(CanvasWidget& canvas, const std::string& path) {
 void SaveCanvasPicture(CanvasWidget& canvas, CommonDlg& dialog, DialogHost& host) {
   if (!host.RunFileDialog(dialog)) return;
   const CartoonBox& model = canvas.Canvas();
-  const Bytes snapshot = SnapshotControl(model.Width(), model.Height(), canvas.CanvasImage(),
+  const Bytes snapshot = SnapshotControl({canvas.CanvasImage(), model.Width(), model.Height()},
                                          CanvasWidget::kSide, CanvasWidget::kSide,
                                          model.GetResampling());
   WriteSnapshotFile(host, dialog.file_name, snapshot);

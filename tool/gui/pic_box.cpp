@@ -190,7 +190,7 @@ void PicBox::Play(std::uint64_t generation) {
       GifPlayer* player = picture_.player();
       if (player != nullptr && player->Advance(started_ms)) {
         changed = true;
-        picture_.DrawBoxImage(face_[0], face_[1], face_[2], resampling_, image);
+        picture_.DrawBoxImage(Rgb{face_[0], face_[1], face_[2]}, resampling_, image);
       }
     }
     pace.Worked(started_ms, clock_.elapsed());
@@ -217,7 +217,7 @@ void PicBox::Redraw() {
     face_[1] = static_cast<std::uint8_t>(face.green());
     face_[2] = static_cast<std::uint8_t>(face.blue());
     resampling_ = resampling;
-    picture_.DrawBoxImage(face_[0], face_[1], face_[2], resampling_, shown_);
+    picture_.DrawBoxImage(Rgb{face_[0], face_[1], face_[2]}, resampling_, shown_);
   }
   update();
 }

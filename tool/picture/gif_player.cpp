@@ -93,7 +93,7 @@ bool GifPlayer::DrawImage(std::size_t index) {
     SaveArea(ScreenArea(image));
     restore_pending_ = true;
   }
-  DrawGifImage(bytes_, image, *indices, screen_, width(), height());
+  DrawGifImage(bytes_, image, *indices, {screen_, width(), height(), 3});
   return true;
 }
 

@@ -9,10 +9,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
-#include "tool/picture/object_picture.h"
+#include "tool/canvas/shared_pictures.h"
 #include "tool/picture/picture.h"
 #include "tool/picture/resample.h"
 
@@ -62,6 +61,8 @@ struct ObjectInfo {
   int width = 0;  // of the picture; 0 without one
   int height = 0;
 };
+
+struct CanvasObject;  // the canvas's own record of an object
 
 class CartoonBox {
  public:
@@ -118,18 +119,12 @@ class CartoonBox {
   void SetRepaintHandler(std::function<void(Rect)> handler);
 
  private:
-  struct SharedPicture;
-  struct CanvasObject;
-
   // The background raster is made when a composition first needs it: a
   // canvas whose background is hidden under an opaque object (the badge
   // procedures always put one there) never decodes its picture for it.
   void RebuildBackground();
   void EnsureBackground() const;
   void Repaint(Rect r) const;
-  Rect AreaOf(const CanvasObject& object) const;
-  std::shared_ptr<const SharedPicture> LoadPicture(ByteView bytes, int keep_width,
-                                                  int keep_height);
   CanvasObject* Find(int id);
   const CanvasObject* Find(int id) const;
 
@@ -148,8 +143,7 @@ class CartoonBox {
 
   std::vector<CanvasObject> objects_;  // by id: objects_[id - 1]
   std::vector<int> stacking_;          // indices into objects_, bottom to top
-  std::unordered_multimap<std::uint64_t, std::weak_ptr<const SharedPicture>> picture_cache_;
-  std::size_t sweep_at_ = 16;  // cache size at which expired entries are dropped
+  SharedPictures pictures_;
   std::function<void(Rect)> repaint_;
 };
 

@@ -57,8 +57,8 @@ void LayCopies(const Picture& picture, int mode, int width, int height,
         const std::uint8_t* src =
             picture.bgr.data() + (static_cast<std::size_t>(y - ty) * static_cast<std::size_t>(pw) +
                                   static_cast<std::size_t>(copy.left - tx)) * 3;
-        std::uint8_t* dst =
-            raster.data() + (static_cast<std::size_t>(y) * w + static_cast<std::size_t>(copy.left)) * 3;
+        std::uint8_t* dst = raster.data() + (static_cast<std::size_t>(y) * w +
+                                             static_cast<std::size_t>(copy.left)) * 3;
         std::memcpy(dst, src, static_cast<std::size_t>(copy.width) * 3);
       }
       if (!tiled) break;

@@ -49,10 +49,11 @@ void CopyBackground(const std::vector<std::uint8_t>& background, int background_
                     Composition& out) {
   const Rect r = out.area;
   const auto row_bytes = static_cast<std::size_t>(r.width) * 3;
+  const auto stride = static_cast<std::size_t>(background_width);
   for (int y = r.top; y < r.top + r.height; ++y) {
     const std::uint8_t* src =
-        background.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(background_width) +
-                             static_cast<std::size_t>(r.left)) * 3;
+        background.data() +
+        (static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(r.left)) * 3;
     std::memcpy(out.At(r.left, y), src, row_bytes);
   }
 }

@@ -193,13 +193,13 @@ std::size_t CartoonBox::DistinctPictureCount() const { return pictures_.Distinct
 
 void SeedCanvas(CartoonBox& canvas) {
   const int start = canvas.CreateObject(0, 0);
-  canvas.SetObjectPicture(start, canvas.Pic());
+  canvas.SetObjectPicture(start, canvas.pic());
   canvas.SetPicDrawMode(1);
 }
 
 void ApplyBadge(CartoonBox& canvas, ByteView overlay) {
   const int copy = canvas.CreateObject(0, 0);
-  canvas.SetObjectPicture(copy, canvas.Pic());
+  canvas.SetObjectPicture(copy, canvas.pic());
   const int mark = canvas.CreateObject(0, 0);
   canvas.SetObjectPicture(mark, overlay);
 }

@@ -73,8 +73,8 @@ class CartoonBox {
   CartoonBox(const CartoonBox&) = delete;
   CartoonBox& operator=(const CartoonBox&) = delete;
 
-  int Width() const { return width_; }
-  int Height() const { return height_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
   Rect Bounds() const { return {0, 0, width_, height_}; }
 
   // Settings. Each write rebuilds the background raster and repaints the
@@ -83,13 +83,13 @@ class CartoonBox {
   Colour BackColor() const { return back_color_; }
   void SetPic(ByteView bytes);  // any bytes, empty allowed; kept as given
   void AdoptPic(Bytes&& bytes);  // SetPic taking over bytes the caller no longer needs
-  const Bytes& Pic() const { return *pic_; }
+  const Bytes& pic() const { return *pic_; }
   void SetPicDrawMode(int mode);  // 0 top-left, 1 stretched, 2 centred, 3 tiled; clamped
   int PicDrawMode() const { return pic_draw_mode_; }
   // How the stretched background scales: the display's colour depth decides
   // (averaging above 16 bits per pixel, else nearest). Default kAverage.
   void SetResampling(Resampling resampling);
-  Resampling GetResampling() const { return resampling_; }
+  Resampling resampling() const { return resampling_; }
   // The platform's button-face colour, should it change after creation.
   void SetButtonFace(Rgb button_face);
 

@@ -71,21 +71,21 @@ struct ButtonLayout {
 
 constexpr ButtonLayout kButtons[] = {
     {"按钮1", {20, 113, 60, 23}, "更改图片", true, 1,
-     [](MainWindow& w) { ChangeCanvasPicture(w.Canvas(), w.Dialog(1), w.Dialogs()); }},
+     [](MainWindow& w) { ChangeCanvasPicture(w.canvas(), w.Dialog(1), w.host()); }},
     {"按钮2", {20, 136, 60, 23}, "保存图片", true, 2,
-     [](MainWindow& w) { SaveCanvasPicture(w.Canvas(), w.Dialog(2), w.Dialogs()); }},
+     [](MainWindow& w) { SaveCanvasPicture(w.canvas(), w.Dialog(2), w.host()); }},
     {"按钮4", {128, 8, 88, 24}, "情侣红钻头像", false, 4,
-     [](MainWindow& w) { ApplyBadge(w.Canvas().Canvas(), RedDiamondOverlay()); }},
+     [](MainWindow& w) { ApplyBadge(w.canvas().canvas(), RedDiamondOverlay()); }},
     {"按钮3", {128, 32, 88, 24}, "iPhone头像", false, 3,
-     [](MainWindow& w) { ApplyBadge(w.Canvas().Canvas(), PhoneOverlay()); }},
+     [](MainWindow& w) { ApplyBadge(w.canvas().canvas(), PhoneOverlay()); }},
     {"按钮5", {128, 56, 88, 24}, "QQ会员头像", false, 5,
-     [](MainWindow& w) { ApplyBadge(w.Canvas().Canvas(), MemberOverlay()); }},
+     [](MainWindow& w) { ApplyBadge(w.canvas().canvas(), MemberOverlay()); }},
     {"按钮6", {128, 80, 88, 24}, "SVIP头像", false, 6,
-     [](MainWindow& w) { ApplyBadge(w.Canvas().Canvas(), SvipOverlay()); }},
+     [](MainWindow& w) { ApplyBadge(w.canvas().canvas(), SvipOverlay()); }},
     {"按钮8", {312, 112, 60, 23}, "更改图片", true, 7,
-     [](MainWindow& w) { ChangeBoxPicture(w.Box(), w.Dialog(4), w.Dialogs()); }},
+     [](MainWindow& w) { ChangeBoxPicture(w.box(), w.Dialog(4), w.host()); }},
     {"按钮7", {312, 135, 60, 23}, "保存图片", true, 8,
-     [](MainWindow& w) { SaveBoxPicture(w.Box(), w.Dialog(3), w.Dialogs()); }},
+     [](MainWindow& w) { SaveBoxPicture(w.box(), w.Dialog(3), w.host()); }},
 };
 
 // Each tab position 1 ... 8 is taken by exactly one button.
@@ -135,8 +135,8 @@ MainWindow::MainWindow(DialogHost& host, QWidget* parent)
   canvas_ = new CanvasWidget(this);
   canvas_->setObjectName(QStringLiteral("动画框1"));
   canvas_->move(7, 9);
-  canvas_->Canvas().SetPic(SamplePortrait());
-  canvas_->Canvas().SetPicDrawMode(1);
+  canvas_->canvas().SetPic(SamplePortrait());
+  canvas_->canvas().SetPicDrawMode(1);
 
   box_ = new PicBox(this);
   box_->setObjectName(QStringLiteral("图片框1"));
@@ -181,7 +181,7 @@ MainWindow::MainWindow(DialogHost& host, QWidget* parent)
   connect(&frame_check_, &QTimer::timeout, this, &MainWindow::FitToFrame);
 
   // The window-created handler.
-  SeedCanvas(canvas_->Canvas());
+  SeedCanvas(canvas_->canvas());
 }
 
 CommonDlg& MainWindow::Dialog(int number) {

@@ -37,15 +37,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   auto player = GifPlayer::OpenBorrowed(bytes);
   if (!player) return 0;
-  if (player->Composition().size() != screen_pixels * 3) __builtin_trap();
+  if (player->composition().size() != screen_pixels * 3) __builtin_trap();
 
   // Twice round every image (a damaged one ends the animation early).
   const std::size_t steps = std::min(kMaxSteps, 2 * player->image_count() + 1);
   for (std::size_t i = 0; i < steps; ++i) {
     const bool stepped = player->Step();
     if (stepped != player->Animated() && stepped) __builtin_trap();
-    if (player->CurrentImage() >= player->image_count()) __builtin_trap();
-    if (player->Composition().size() != screen_pixels * 3) __builtin_trap();
+    if (player->current_image() >= player->image_count()) __builtin_trap();
+    if (player->composition().size() != screen_pixels * 3) __builtin_trap();
     if (player->CurrentDelayMs() <= 0) __builtin_trap();
   }
 

@@ -106,6 +106,12 @@ bool PicBox::Animated() const {
   return picture_.kind() == BoxPicture::Kind::kAnimation;
 }
 
+std::size_t PicBox::AnimationImage() const {
+  const std::lock_guard<std::mutex> lock(picture_mutex_);
+  const GifPlayer* player = picture_.player();
+  return player != nullptr ? player->current_image() : 0;
+}
+
 Resampling PicBox::BoxResampling() const {
   const QScreen* shown_on = screen();
   return ResamplingForDepth(shown_on != nullptr ? shown_on->depth() : 0);
@@ -161,7 +167,7 @@ void PicBox::StopPlaying() {
 
 void PicBox::Play(std::uint64_t generation) {
   std::vector<std::uint8_t> image(std::size_t{kSide} * kSide * 3);
-  std::int64_t rest_ms = 0;  // what the last image cost
+  HalfCore pace;
   std::unique_lock<std::mutex> play_lock(play_mutex_);
   for (;;) {
     std::int64_t due_ms = 0;
@@ -171,8 +177,7 @@ void PicBox::Play(std::uint64_t generation) {
       if (player == nullptr || !player->Animated()) return;  // a damaged image ended it
       due_ms = player->NextDueMs();
     }
-    const std::int64_t now_ms = clock_.elapsed();
-    const std::int64_t wait_ms = std::max({std::int64_t{0}, due_ms - now_ms, rest_ms});
+    const std::int64_t wait_ms = std::max<std::int64_t>(0, pace.WorkAtMs(due_ms) - clock_.elapsed());
     if (play_wake_.wait_for(play_lock, std::chrono::milliseconds(wait_ms),
                             [this] { return stop_playing_; })) {
       return;
@@ -188,7 +193,7 @@ void PicBox::Play(std::uint64_t generation) {
         picture_.DrawBoxImage(face_[0], face_[1], face_[2], resampling_, image);
       }
     }
-    rest_ms = std::int64_t{clock_.elapsed()} - started_ms;
+    pace.Worked(started_ms, clock_.elapsed());
     if (changed) {
       QMetaObject::invokeMethod(
           this,

@@ -8,9 +8,10 @@
 // image when its time comes and hands the 100 x 100 image to the window's
 // thread, which only copies it and paints. The picture is shared between the
 // two under a lock. After an image that took t ms to make, the worker rests
-// at least t ms, so playing never takes more than half a core; an image that
-// then comes too late is shown for its full time from then on, so the
-// animation slows down rather than piling up work.
+// at least t ms, so playing never takes more than half a core. The
+// animation keeps to the clock all the same: when the worker comes back
+// later than an image's time, it shows the image due then, and the images
+// in between are never shown.
 //
 // A picture that decodes in a moment is shown at once. A larger one is
 // decoded on a worker thread, so that the window answers input meanwhile:
@@ -71,6 +72,10 @@ class PicBox : public QWidget {
   bool Animated() const;
   // The worker is playing the animation.
   bool Playing() const { return player_thread_.joinable() && Animated(); }
+  // Which image of the animation was composed last (0 = the first, and 0
+  // without an animation); the box shows it once the window's thread has
+  // taken it. For measuring how well playing keeps to the clock.
+  std::size_t AnimationImage() const;
 
   // For tests that drive the animation themselves: with the timer off no
   // worker plays, and the box changes only through StepAnimation, which

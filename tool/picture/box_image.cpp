@@ -140,7 +140,7 @@ void BoxPicture::DrawBoxImage(std::uint8_t red, std::uint8_t green, std::uint8_t
       break;
     case Kind::kStill:
     case Kind::kAnimation:
-      drawn = player_ ? StretchInto(player_->Composition(), player_->width(), player_->height(), 3,
+      drawn = player_ ? StretchInto(player_->composition(), player_->width(), player_->height(), 3,
                                     kBoxSide, kBoxSide, mode, image)
                       : StretchInto(picture_.bgr, picture_.width, picture_.height, 3, kBoxSide,
                                     kBoxSide, mode, image);

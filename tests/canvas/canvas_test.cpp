@@ -169,7 +169,7 @@ TEST(BackgroundTest, PicturesDecodePictureRefusesLeaveThePlainColourAndAreKept) 
     CartoonBox canvas(100, 100, kFace);
     canvas.SetBackColor(kBackColour);
     canvas.SetPic(pic);
-    EXPECT_EQ(canvas.Pic(), pic);
+    EXPECT_EQ(canvas.pic(), pic);
     const auto image = Whole(canvas);
     for (int y = 0; y < 100; y += 11) {
       for (int x = 0; x < 100; x += 11) ASSERT_EQ(At(image, 100, x, y), kBack) << pic.size();

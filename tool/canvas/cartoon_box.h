@@ -9,10 +9,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
-#include "tool/picture/object_picture.h"
+#include "tool/canvas/shared_pictures.h"
 #include "tool/picture/picture.h"
 #include "tool/picture/resample.h"
 
@@ -56,6 +55,8 @@ struct ObjectInfo {
   int height = 0;
 };
 
+struct CanvasObject;  // the canvas's own record of an object
+
 class CartoonBox {
  public:
   // The drawing area is width x height (100 x 100 in the tool); the
@@ -65,8 +66,8 @@ class CartoonBox {
   CartoonBox(const CartoonBox&) = delete;
   CartoonBox& operator=(const CartoonBox&) = delete;
 
-  int Width() const { return width_; }
-  int Height() const { return height_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
   Rect Bounds() const { return {0, 0, width_, height_}; }
 
   // Settings. Each write rebuilds the background raster and repaints the
@@ -75,13 +76,13 @@ class CartoonBox {
   Colour BackColor() const { return back_color_; }
   void SetPic(ByteView bytes);  // any bytes, empty allowed; kept as given
   void AdoptPic(Bytes&& bytes);  // SetPic taking over bytes the caller no longer needs
-  const Bytes& Pic() const { return *pic_; }
+  const Bytes& pic() const { return *pic_; }
   void SetPicDrawMode(int mode);  // 0 top-left, 1 stretched, 2 centred, 3 tiled; clamped
   int PicDrawMode() const { return pic_draw_mode_; }
   // How the stretched background scales: the display's colour depth decides
   // (averaging above 16 bits per pixel, else nearest). Default kAverage.
   void SetResampling(Resampling resampling);
-  Resampling GetResampling() const { return resampling_; }
+  Resampling resampling() const { return resampling_; }
   // The platform's button-face colour, should it change after creation.
   void SetButtonFace(Rgb button_face);
 
@@ -111,18 +112,12 @@ class CartoonBox {
   void SetRepaintHandler(std::function<void(Rect)> handler);
 
  private:
-  struct SharedPicture;
-  struct CanvasObject;
-
   // The background raster is made when a composition first needs it: a
   // canvas whose background is hidden under an opaque object (the badge
   // procedures always put one there) never decodes its picture for it.
   void RebuildBackground();
   void EnsureBackground() const;
   void Repaint(Rect r) const;
-  Rect AreaOf(const CanvasObject& object) const;
-  std::shared_ptr<const SharedPicture> LoadPicture(ByteView bytes, int keep_width,
-                                                  int keep_height);
   CanvasObject* Find(int id);
   const CanvasObject* Find(int id) const;
 
@@ -141,8 +136,7 @@ class CartoonBox {
 
   std::vector<CanvasObject> objects_;  // by id: objects_[id - 1]
   std::vector<int> stacking_;          // indices into objects_, bottom to top
-  std::unordered_multimap<std::uint64_t, std::weak_ptr<const SharedPicture>> picture_cache_;
-  std::size_t sweep_at_ = 16;  // cache size at which expired entries are dropped
+  SharedPictures pictures_;
   std::function<void(Rect)> repaint_;
 };
 

@@ -14,10 +14,10 @@
 namespace tavrin {
 
 PicBox::PicBox(QWidget* parent)
-    : QWidget(parent), shown_(std::size_t{kSide} * kSide * 3) {
+    : QWidget(parent), box_image_(std::size_t{kSide} * kSide * 3) {
   setFixedSize(kSide, kSide);
   setFocusPolicy(Qt::NoFocus);
-  // Every pixel is painted from shown_; Qt need not clear first.
+  // Every pixel is painted from box_image_; Qt need not clear first.
   setAttribute(Qt::WA_OpaquePaintEvent);
   clock_.start();
   Redraw();
@@ -199,7 +199,7 @@ void PicBox::Play(std::uint64_t generation) {
           this,
           [this, generation, image] {
             if (generation != play_generation_) return;  // an older run's image
-            shown_ = image;
+            box_image_ = image;
             update();
           },
           Qt::QueuedConnection);
@@ -217,7 +217,7 @@ void PicBox::Redraw() {
     face_[1] = static_cast<std::uint8_t>(face.green());
     face_[2] = static_cast<std::uint8_t>(face.blue());
     resampling_ = resampling;
-    picture_.DrawBoxImage(Rgb{face_[0], face_[1], face_[2]}, resampling_, shown_);
+    picture_.DrawBoxImage(Rgb{face_[0], face_[1], face_[2]}, resampling_, box_image_);
   }
   update();
 }
@@ -225,7 +225,7 @@ void PicBox::Redraw() {
 void PicBox::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   SetImageScaling(painter);
-  const QImage image(shown_.data(), kSide, kSide, kSide * 3, QImage::Format_BGR888);
+  const QImage image(box_image_.data(), kSide, kSide, kSide * 3, QImage::Format_BGR888);
   painter.drawImage(QPoint(0, 0), image);
 }
 

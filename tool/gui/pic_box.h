@@ -1,7 +1,7 @@
 #pragma once
 // 图片框1: the resize pane's picture box. It keeps its own copy of the
 // picture bytes set on it and shows the whole picture stretched to 100 x 100
-// over the palette's button colour. What it paints is exactly BoxImage(),
+// over the palette's button colour. What it paints is exactly box_image(),
 // which the save button records.
 //
 // An animated GIF plays on a worker thread of the box: it composes each
@@ -52,7 +52,7 @@ class PicBox : public QWidget {
   void SetPicture(Bytes&& bytes);
   // Exactly the bytes last set, whether they decoded or not (also while
   // they are still being decoded).
-  const Bytes& Picture() const { return *bytes_; }
+  const Bytes& picture() const { return *bytes_; }
   // A picture is being decoded on the worker thread.
   bool Loading() const { return loading_ != nullptr; }
   // Waits until the picture being decoded is ready and shows it; nothing
@@ -64,7 +64,7 @@ class PicBox : public QWidget {
   void WaitForLoaders();
   // The 100 x 100 image shown at this moment: rows from the top, blue,
   // green, red.
-  const std::vector<std::uint8_t>& BoxImage() const { return shown_; }
+  const std::vector<std::uint8_t>& box_image() const { return box_image_; }
   // The resampling that the screen's colour depth calls for.
   Resampling BoxResampling() const;
 
@@ -124,7 +124,7 @@ class PicBox : public QWidget {
 
   std::shared_ptr<Load> loading_;       // the newest load, until it is shown
   std::vector<Loader> loaders_;         // joined before the box goes
-  std::vector<std::uint8_t> shown_;  // always kSide x kSide pixels, redrawn in place
+  std::vector<std::uint8_t> box_image_;  // always kSide x kSide pixels, redrawn in place
   QElapsedTimer clock_;
   bool timer_enabled_ = true;
   std::thread player_thread_;

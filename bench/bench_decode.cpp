@@ -84,7 +84,7 @@ const Bytes& JpegFile() {
   return file;
 }
 const Bytes& BmpFile() {
-  static const Bytes file = tavrin::EncodeSnapshotBmp(1000, 1000, PhotoBgr(1000, 1000));
+  static const Bytes file = tavrin::EncodeSnapshotBmp({PhotoBgr(1000, 1000), 1000, 1000});
   return file;
 }
 const Bytes& PcxFile() {

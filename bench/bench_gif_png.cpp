@@ -87,7 +87,7 @@ void DecodeAllFrames(ByteView bytes, std::vector<std::uint8_t>& screen) {
   for (const GifImage& image : gif->images) {
     auto indices = DecodeGifIndices(bytes, image);
     if (!indices) std::abort();
-    DrawGifImage(bytes, image, *indices, screen, gif->screen_width, gif->screen_height);
+    DrawGifImage(bytes, image, *indices, {screen, gif->screen_width, gif->screen_height, 3});
   }
 }
 

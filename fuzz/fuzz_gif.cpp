@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!indices) continue;
     if (indices->size() != Pixels(image.width, image.height)) __builtin_trap();
     if (!std::equal(indices->begin(), indices->end(), reused->begin(), reused->end())) __builtin_trap();
-    DrawGifImage(bytes, image, *indices, screen, gif->screen_width, gif->screen_height);
+    DrawGifImage(bytes, image, *indices, {screen, gif->screen_width, gif->screen_height, 3});
   }
 
   if (!small(0)) return 0;

@@ -37,15 +37,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   auto player = GifPlayer::OpenBorrowed(bytes);
   if (!player) return 0;
-  if (player->Composition().size() != screen_pixels * 3) __builtin_trap();
+  if (player->composition().size() != screen_pixels * 3) __builtin_trap();
 
   // Twice round every image (a damaged one ends the animation early).
   const std::size_t steps = std::min(kMaxSteps, 2 * player->image_count() + 1);
   for (std::size_t i = 0; i < steps; ++i) {
     const bool stepped = player->Step();
     if (stepped != player->Animated() && stepped) __builtin_trap();
-    if (player->CurrentImage() >= player->image_count()) __builtin_trap();
-    if (player->Composition().size() != screen_pixels * 3) __builtin_trap();
+    if (player->current_image() >= player->image_count()) __builtin_trap();
+    if (player->composition().size() != screen_pixels * 3) __builtin_trap();
     if (player->CurrentDelayMs() <= 0) __builtin_trap();
   }
 
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   BoxPicture box(bytes);
   std::vector<std::uint8_t> image(std::size_t{kBoxSide} * kBoxSide * 3);
   for (int i = 0; i < 4; ++i) {
-    box.DrawBoxImage(1, 2, 3, i % 2 ? Resampling::kNearest : Resampling::kAverage, image);
+    box.DrawBoxImage(Rgb{1, 2, 3}, i % 2 ? Resampling::kNearest : Resampling::kAverage, image);
     if (GifPlayer* boxed = box.player()) boxed->Step();
   }
   return 0;

@@ -46,7 +46,13 @@ window_shows() {
       "$1" >"$HOME/program.log" 2>&1 &
       program=$!
       found=1
-      if timeout 120 xdotool search --sync --onlyvisible --name "^$2\$" >/dev/null; then found=0; fi
+      # Asked again until the deadline: a window that closes while xdotool
+      # reads it makes one search fail, not the wait.
+      deadline=$((SECONDS + 120))
+      while ((SECONDS < deadline)); do
+        if xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | grep -q .; then found=0; break; fi
+        sleep 0.2
+      done
       kill "$program" 2>/dev/null
       wait "$program" 2>/dev/null
       [[ $found -eq 0 ]] || cat "$HOME/program.log" >&2

@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QTimer>
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
   }
   box.SetPicture(std::move(bytes));
   box.FinishLoading();  // a large picture is decoded on a worker; count it whole
+  const double shown_at = Seconds(CLOCK_MONOTONIC);  // the animation's clock starts here
   std::printf("%s: read and drawn for the box in %.1f ms\n", argv[1],
               (Seconds(CLOCK_MONOTONIC) - set_start) * 1e3);
   if (!box.Animated()) return 0;
@@ -84,6 +86,8 @@ int main(int argc, char** argv) {
   const double cpu = Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu_start;
   const double wall = Seconds(CLOCK_MONOTONIC) - wall_start;
   const int paints = counter.paints - paints_start;
+  const std::size_t reached = box.AnimationImage();
+  const double playing = Seconds(CLOCK_MONOTONIC) - shown_at;
 
   std::printf("played %.1f s: %d images shown (%.1f a second), %.1f ms of processor time a second "
               "= %.2f%% of one core (goal below 5%%)\n",
@@ -91,5 +95,6 @@ int main(int argc, char** argv) {
   std::printf("the window's thread was kept from its events at most %.1f ms (a 10 ms tick; goal "
               "below 100 ms)\n",
               longest_gap * 1e3);
+  std::printf("the animation reached image %zu after %.3f s of playing\n", reached, playing);
   return 0;
 }

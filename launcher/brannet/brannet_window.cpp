@@ -3,14 +3,13 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <algorithm>
 
 #include "launcher/brannet/brannet_texts.h"
 #include "launcher/core/name_record.h"
 #include "launcher/core/profile.h"
+#include "launcher/gui/download_progress_bar.h"
 #include "launcher/gui/launcher_icon.h"
 #include "launcher/gui/texts.h"
 #include "launcher/gui/window_placement.h"
@@ -39,10 +38,8 @@ BrannetWindow::BrannetWindow(LauncherHost& host, LauncherPaths paths, PublicKey 
   message_->setWordWrap(true);
   message_->setMinimumWidth(300);
 
-  progress_ = new QProgressBar(this);
+  progress_ = new DownloadProgressBar(this);
   progress_->setObjectName(QStringLiteral("Progress"));
-  progress_->setTextVisible(false);
-  progress_->setRange(0, 0);
 
   // Both answer Return when they hold the focus, as a dialog's buttons do.
   retry_ = new QPushButton(brannet_texts::Retry(), this);
@@ -149,33 +146,14 @@ void BrannetWindow::OnRetry() {
   message_->setText(brannet_texts::Downloading());
   retry_->hide();
   use_current_->hide();
-  progress_->setRange(0, 0);
+  progress_->Restart();
   progress_->show();
-  cancel_ = false;
   const ServerConfig servers = ReadServerConfig(paths_.File(kConfigFileName));
-  worker_ = std::thread([this, servers] {
-    DownloadNewestVersion(paths_, servers, base_name_, options_,
-                          [this](std::uint64_t done, std::uint64_t total) {
-                            if (cancel_) return false;
-                            done_ = done;
-                            total_ = total;
-                            if (!progress_posted_.exchange(true)) {
-                              QMetaObject::invokeMethod(this, [this] { OnProgress(); }, Qt::QueuedConnection);
-                            }
-                            return true;
-                          });
-    if (cancel_) return;
+  worker_ = std::thread([this, servers, report = progress_->Reporter()] {
+    DownloadNewestVersion(paths_, servers, base_name_, options_, report);
+    if (progress_->cancelled()) return;
     QMetaObject::invokeMethod(this, [this] { Apply(); }, Qt::QueuedConnection);
   });
-}
-
-void BrannetWindow::OnProgress() {
-  progress_posted_ = false;
-  const std::uint64_t done = done_;
-  const std::uint64_t total = total_;
-  if (total == 0) return;
-  progress_->setRange(0, 1000);
-  progress_->setValue(static_cast<int>(std::min(done, total) * 1000 / total));
 }
 
 void BrannetWindow::OnUseCurrent() {
@@ -201,7 +179,7 @@ void BrannetWindow::closeEvent(QCloseEvent* event) {
   // A download stops at its next progress report; an install in progress
   // runs to its end (the destructor waits), so the folder is never left
   // half swapped by closing the window.
-  cancel_ = true;
+  progress_->Cancel();
   host_.Quit(0);
 }
 

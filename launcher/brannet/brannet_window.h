@@ -6,7 +6,6 @@
 // host.
 
 #include <QWidget>
-#include <atomic>
 #include <cstdint>
 #include <thread>
 
@@ -17,10 +16,11 @@
 #include "launcher/gui/launcher_host.h"
 
 class QLabel;
-class QProgressBar;
 class QPushButton;
 
 namespace tavrin {
+
+class DownloadProgressBar;
 
 class BrannetWindow : public QWidget {
   Q_OBJECT
@@ -47,7 +47,6 @@ class BrannetWindow : public QWidget {
   void Apply();
   void OnApplied(const UpdateReport& report);
   void OnRetry();
-  void OnProgress();
   void OnUseCurrent();
   void ShowChoice(const QString& text, bool offer_retry);
   void Join();
@@ -59,14 +58,10 @@ class BrannetWindow : public QWidget {
   DownloadOptions options_;
   std::string base_name_;
   QLabel* message_ = nullptr;
-  QProgressBar* progress_ = nullptr;
+  DownloadProgressBar* progress_ = nullptr;
   QPushButton* retry_ = nullptr;
   QPushButton* use_current_ = nullptr;
   std::thread worker_;
-  std::atomic<bool> cancel_{false};
-  std::atomic<std::uint64_t> done_{0};
-  std::atomic<std::uint64_t> total_{0};
-  std::atomic<bool> progress_posted_{false};
   bool closed_ = false;
 };
 

@@ -59,9 +59,9 @@ LauncherWindow::LauncherWindow(LauncherHost& host, LauncherPaths paths, QWidget*
   setFixedSize(kClientSize);
   setWindowIcon(LauncherIcon());
 
-  banner_ = AddCroppedPane(this, banner_frame_, QStringLiteral("Frame1"), QRect(0, 8, 488, 65),
+  banner_pane_ = AddCroppedPane(this, banner_frame_, QStringLiteral("Frame1"), QRect(0, 8, 488, 65),
                            QStringLiteral("WebBrowser1"), QRect(-8, 0, 497, 73));
-  page_ = AddCroppedPane(this, page_frame_, QStringLiteral("Frame3"), QRect(8, 80, 521, 97),
+  page_pane_ = AddCroppedPane(this, page_frame_, QStringLiteral("Frame3"), QRect(8, 80, 521, 97),
                          QStringLiteral("WebBrowser2"), QRect(-224, -40, 972, 5301));
 
   start_ = new QPushButton(texts::StartCaption(), this);
@@ -74,21 +74,23 @@ LauncherWindow::LauncherWindow(LauncherHost& host, LauncherPaths paths, QWidget*
   // Tab moves between the start button and the page pane; the banner pane
   // takes the focus only when clicked. The web view paints through a child
   // widget that it may replace at any time, so each new child is tamed too.
-  banner_->setFocusPolicy(Qt::ClickFocus);
-  for (QWidget* child : banner_->findChildren<QWidget*>()) child->setFocusPolicy(Qt::ClickFocus);
-  banner_->installEventFilter(this);
-  setTabOrder(start_, page_);
+  banner_pane_->setFocusPolicy(Qt::ClickFocus);
+  for (QWidget* child : banner_pane_->findChildren<QWidget*>()) {
+    child->setFocusPolicy(Qt::ClickFocus);
+  }
+  banner_pane_->installEventFilter(this);
+  setTabOrder(start_, page_pane_);
   start_->setFocus();
 
-  for (QWebEngineView* pane : {banner_, page_}) {
+  for (QWebEngineView* pane : {banner_pane_, page_pane_}) {
     connect(pane, &QWebEngineView::loadFinished, this,
             [this, pane](bool) { OnPaneLoadFinished(pane); });
   }
 }
 
-void LauncherWindow::NavigateBanner(const QUrl& url) { banner_->load(url); }
+void LauncherWindow::NavigateBanner(const QUrl& url) { banner_pane_->load(url); }
 
-void LauncherWindow::NavigatePage(const QUrl& url) { page_->load(url); }
+void LauncherWindow::NavigatePage(const QUrl& url) { page_pane_->load(url); }
 
 void LauncherWindow::ShowCentred() {
   CentreOnScreen(*this);
@@ -116,7 +118,7 @@ void LauncherWindow::OnStartClicked() {
 }
 
 bool LauncherWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == banner_ && event->type() == QEvent::ChildPolished) {
+  if (watched == banner_pane_ && event->type() == QEvent::ChildPolished) {
     auto* child = static_cast<QChildEvent*>(event)->child();
     if (child->isWidgetType()) static_cast<QWidget*>(child)->setFocusPolicy(Qt::ClickFocus);
   }

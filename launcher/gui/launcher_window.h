@@ -38,8 +38,8 @@ class LauncherWindow : public QWidget {
   // Shows the window in the middle of the screen.
   void ShowCentred();
 
-  QWebEngineView* bannerPane() const { return banner_; }
-  QWebEngineView* pagePane() const { return page_; }
+  QWebEngineView* banner_pane() const { return banner_pane_; }
+  QWebEngineView* page_pane() const { return page_pane_; }
 
   // The pane whose load finished last (nullptr before any did). Its
   // context menu is suppressed; the other pane keeps its normal menu.
@@ -56,9 +56,9 @@ class LauncherWindow : public QWidget {
   LauncherHost& host_;
   LauncherPaths paths_;
   QFrame* banner_frame_ = nullptr;
-  QWebEngineView* banner_ = nullptr;
+  QWebEngineView* banner_pane_ = nullptr;
   QFrame* page_frame_ = nullptr;
-  QWebEngineView* page_ = nullptr;
+  QWebEngineView* page_pane_ = nullptr;
   QPushButton* start_ = nullptr;
   QWebEngineView* m_dom_ = nullptr;
 };

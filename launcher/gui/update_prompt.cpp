@@ -3,11 +3,10 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
-#include <algorithm>
 
 #include "launcher/core/name_record.h"
+#include "launcher/gui/download_progress_bar.h"
 #include "launcher/gui/launcher_icon.h"
 #include "launcher/gui/texts.h"
 #include "launcher/gui/window_placement.h"
@@ -51,10 +50,9 @@ UpdatePrompt::UpdatePrompt(LauncherHost& host, LauncherPaths paths, ServerConfig
   // Its own sheet, so that no skin recolours the warning.
   message_->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0);"));
 
-  progress_ = new QProgressBar(this);
+  progress_ = new DownloadProgressBar(this);
   progress_->setObjectName(QStringLiteral("DownloadProgress"));
   progress_->setGeometry(16, 48, 203, 16);
-  progress_->setTextVisible(false);
   progress_->hide();
 
   ok_ = new QPushButton(texts::OkCaption(), this);
@@ -99,37 +97,15 @@ std::filesystem::path UpdatePrompt::NewestVersionTarget() const {
 void UpdatePrompt::OnOkClicked() {
   if (downloading() || closed_) return;
   ok_->setEnabled(false);
-  progress_->setRange(0, 0);  // busy until the size is known
+  progress_->Restart();  // busy until the size is known
   progress_->show();
 
-  cancel_ = false;
-  worker_ = std::thread([this, base = base_name_->text().toStdString()] {
-    // Progress reaches the window through at most one queued call at a
-    // time; the window reads the latest figures when it runs.
-    const DownloadResult result = DownloadNewestVersion(
-        paths_, servers_, base, options_, [this](std::uint64_t done, std::uint64_t total) {
-          if (cancel_) return false;
-          done_ = done;
-          total_ = total;
-          if (!progress_posted_.exchange(true)) {
-            QMetaObject::invokeMethod(
-                this, [this] { OnProgress(); }, Qt::QueuedConnection);
-          }
-          return true;
-        });
+  worker_ = std::thread([this, base = base_name_->text().toStdString(),
+                         report = progress_->Reporter()] {
+    const DownloadResult result = DownloadNewestVersion(paths_, servers_, base, options_, report);
     QMetaObject::invokeMethod(
         this, [this, ok = result.ok()] { OnDownloadEnded(ok); }, Qt::QueuedConnection);
   });
-}
-
-void UpdatePrompt::OnProgress() {
-  progress_posted_ = false;
-  const std::uint64_t done = done_;
-  const std::uint64_t total = total_;
-  if (total == 0) return;  // size still unknown: stay busy
-  // The bar counts in thousandths so that large files fit an int.
-  progress_->setRange(0, 1000);
-  progress_->setValue(static_cast<int>(std::min<std::uint64_t>(done, total) * 1000 / total));
 }
 
 void UpdatePrompt::OnDownloadEnded(bool ok) {
@@ -147,7 +123,7 @@ void UpdatePrompt::OnDownloadEnded(bool ok) {
 
 void UpdatePrompt::StopWorker() {
   if (!worker_.joinable()) return;
-  cancel_ = true;
+  progress_->Cancel();
   worker_.join();
 }
 
@@ -157,7 +133,7 @@ void UpdatePrompt::closeEvent(QCloseEvent* event) {
   closed_ = true;
   // A running download stops at its next progress report; the thread is
   // collected when the prompt goes.
-  cancel_ = true;
+  progress_->Cancel();
   host_.Quit(0);
 }
 

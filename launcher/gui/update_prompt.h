@@ -8,7 +8,6 @@
 // shows its progress and can still be closed, which cancels the download.
 
 #include <QWidget>
-#include <atomic>
 #include <cstdint>
 #include <thread>
 
@@ -19,10 +18,11 @@
 
 class QLabel;
 class QLineEdit;
-class QProgressBar;
 class QPushButton;
 
 namespace tavrin {
+
+class DownloadProgressBar;
 
 class UpdatePrompt : public QWidget {
   Q_OBJECT
@@ -58,7 +58,6 @@ class UpdatePrompt : public QWidget {
 
  private:
   void OnOkClicked();
-  void OnProgress();
   void OnDownloadEnded(bool ok);
   void StopWorker();
 
@@ -67,14 +66,10 @@ class UpdatePrompt : public QWidget {
   ServerConfig servers_;
   DownloadOptions options_;
   QLabel* message_ = nullptr;
-  QProgressBar* progress_ = nullptr;
+  DownloadProgressBar* progress_ = nullptr;
   QPushButton* ok_ = nullptr;
   QLineEdit* base_name_ = nullptr;
   std::thread worker_;
-  std::atomic<bool> cancel_{false};
-  std::atomic<std::uint64_t> done_{0};
-  std::atomic<std::uint64_t> total_{0};
-  std::atomic<bool> progress_posted_{false};
   bool closed_ = false;
 };
 

@@ -35,7 +35,7 @@ inline Bytes Bmp(int w, int h, const std::function<Rgb(int, int)>& colour) {
       bgr.insert(bgr.end(), {c.b, c.g, c.r});
     }
   }
-  return EncodeSnapshotBmp(w, h, bgr);
+  return EncodeSnapshotBmp({bgr, w, h});
 }
 
 inline Bytes SolidBmp(int w, int h, Rgb c) {

@@ -171,7 +171,7 @@ TEST(BackgroundTest, PicturesDecodePictureRefusesLeaveThePlainColourAndAreKept) 
     CartoonBox canvas(100, 100, kFace);
     canvas.SetBackColor(kBackColour);
     canvas.SetPic(pic);
-    EXPECT_EQ(canvas.Pic(), pic);
+    EXPECT_EQ(canvas.pic(), pic);
     const auto image = Whole(canvas);
     for (int y = 0; y < 100; y += 11) {
       for (int x = 0; x < 100; x += 11) ASSERT_EQ(At(image, 100, x, y), kBack) << pic.size();
@@ -503,7 +503,7 @@ TEST(BadgeTest, IdenticalPicturesAreHeldOnce) {
 }
 
 // Bytes read in place (the command line's mapped file) act as a copy would:
-// the same canvas before and after a badge, in every layout, the same Pic(),
+// the same canvas before and after a badge, in every layout, the same pic(),
 // and the canvas keeps them valid after the caller lets go of them.
 TEST(BadgeTest, APictureReadInPlaceActsAsACopy) {
   const struct {
@@ -541,7 +541,7 @@ TEST(BadgeTest, APictureReadInPlaceActsAsACopy) {
         canvas.SetObjectPicture(id, row.bytes);  // held once with the copies
         canvas.SetObjectAlpha(id, 40);
         images.push_back(Whole(canvas));
-        EXPECT_EQ(canvas.Pic(), row.bytes) << row.name;
+        EXPECT_EQ(canvas.pic(), row.bytes) << row.name;
         EXPECT_EQ(canvas.DistinctPictureCount(), row.bytes.empty() ? 2u : 3u) << row.name;
         return images;
       };
@@ -682,7 +682,7 @@ TEST(LargePhotoTest, ObjectsKeepOnlyWhatShowsAndTheCanvasIsUnchangedTable) {
     const Bytes jpeg = test::EncodeJpeg(row.spec);
     const auto whole = DecodeJpeg(jpeg);
     ASSERT_TRUE(whole) << row.name;
-    const Bytes as_bmp = EncodeSnapshotBmp(whole->width, whole->height, whole->bgr);
+    const Bytes as_bmp = EncodeSnapshotBmp({whole->bgr, whole->width, whole->height});
 
     auto compose = [&](const Bytes& picture) {
       StartedCanvas started;
@@ -711,11 +711,11 @@ TEST(LargePhotoTest, AStretchedJpegBackgroundIsScaledInTheDct) {
   CartoonBox canvas(100, 100, kFace);
   canvas.SetPicDrawMode(1);
   canvas.SetPic(jpeg);
-  EXPECT_EQ(Whole(canvas), Stretch(scaled->bgr, 200, 160, 3, 100, 100, Resampling::kAverage));
+  EXPECT_EQ(Whole(canvas), Stretch({scaled->bgr, 200, 160, 3}, 100, 100, Resampling::kAverage));
   // Nearest-pixel stretching drops pixels of the whole picture.
   canvas.SetResampling(Resampling::kNearest);
   const auto full = DecodeJpeg(jpeg);
-  EXPECT_EQ(Whole(canvas), Stretch(full->bgr, 800, 640, 3, 100, 100, Resampling::kNearest));
+  EXPECT_EQ(Whole(canvas), Stretch({full->bgr, 800, 640, 3}, 100, 100, Resampling::kNearest));
 }
 
 }  // namespace

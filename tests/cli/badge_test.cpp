@@ -31,11 +31,12 @@ Bytes WindowSnapshot(const Bytes& pic, const std::vector<ByteView>& overlays) {
   SeedCanvas(canvas);
   canvas.SetPic(pic);
   for (ByteView overlay : overlays) ApplyBadge(canvas, overlay);
-  return EncodeSnapshotBmp(100, 100, canvas.ComposeCanvas(canvas.Bounds()));
+  return EncodeSnapshotBmp({canvas.ComposeCanvas(canvas.Bounds()), 100, 100});
 }
 
 Bytes WhiteBmp(int w, int h) {
-  return EncodeSnapshotBmp(w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w * h * 3), 255));
+  return EncodeSnapshotBmp(
+      {std::vector<std::uint8_t>(static_cast<std::size_t>(w * h * 3), 255), w, h});
 }
 
 class BadgeCommandTest : public CliFolderTest {};

@@ -119,8 +119,8 @@ TEST_P(CliDecodeRow, WritesTheSnapshotLayout) {
   EXPECT_EQ(run.err, "");
   const auto picture = DecodePicture(c.in);
   ASSERT_TRUE(picture);
-  const Picture flat = FlattenMask(*picture, 255, 255, 255);
-  const Bytes want = EncodeSnapshotBmp(c.width, c.height, flat.bgr);
+  const Picture flat = FlattenMask(*picture, Rgb{255, 255, 255});
+  const Bytes want = EncodeSnapshotBmp({flat.bgr, c.width, c.height});
   EXPECT_EQ(ReadFile(dir / "out.bmp"), want);
   EXPECT_EQ(Listing(dir), (std::vector<std::string>{"in", "out.bmp"}));  // no temporary left
 }

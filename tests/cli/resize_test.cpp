@@ -30,11 +30,12 @@ using test::gif_writer::WriteGif;
 
 // The save button's file for a box showing `bytes` on a stock desktop.
 Bytes BoxSnapshot(const Bytes& bytes) {
-  return EncodeSnapshotBmp(100, 100, BoxPicture(bytes).BoxImage(240, 240, 240, Resampling::kAverage));
+  return EncodeSnapshotBmp(
+      {BoxPicture(bytes).BoxImage(Rgb{240, 240, 240}, Resampling::kAverage), 100, 100});
 }
 
 Bytes PlainBackground() {
-  return EncodeSnapshotBmp(100, 100, std::vector<std::uint8_t>(100 * 100 * 3, 240));
+  return EncodeSnapshotBmp({std::vector<std::uint8_t>(100 * 100 * 3, 240), 100, 100});
 }
 
 Bytes PatternBmp(int width, int height) {
@@ -73,12 +74,9 @@ TEST_F(ResizeCommandTest, WritesWhatTheBoxShows) {
     EXPECT_EQ(written, BoxSnapshot(row.bytes)) << row.name;
   }
   // The first composed image, not the second: no green anywhere.
-  EXPECT_EQ(ReadFile(dir_ / "animation.gif.jpg"),
-            EncodeSnapshotBmp(100, 100, [] {
-              std::vector<std::uint8_t> red;
-              for (int i = 0; i < 100 * 100; ++i) red.insert(red.end(), {0, 0, 255});
-              return red;
-            }()));
+  std::vector<std::uint8_t> red;
+  for (int i = 0; i < 100 * 100; ++i) red.insert(red.end(), {0, 0, 255});
+  EXPECT_EQ(ReadFile(dir_ / "animation.gif.jpg"), EncodeSnapshotBmp({red, 100, 100}));
 }
 
 TEST_F(ResizeCommandTest, WhatTheBoxCannotShowBecomesItsBackground) {

@@ -28,7 +28,7 @@ std::vector<std::uint8_t> Gradient(int w, int h) {
 
 TEST(SnapshotControlTest, SameSizeIsLaidOutBottomRowFirst) {
   const auto bgr = Gradient(100, 100);
-  const Bytes file = SnapshotControl(100, 100, bgr, 100, 100, Resampling::kAverage);
+  const Bytes file = SnapshotControl({bgr, 100, 100}, 100, 100, Resampling::kAverage);
   ASSERT_EQ(file.size(), 30054u);
   EXPECT_EQ(file[0], 'B');
   EXPECT_EQ(file[1], 'M');
@@ -55,7 +55,7 @@ TEST(SnapshotControlTest, ALargerControlIsScaledToTheRequestedSize) {
     for (int x = 0; x < 200; ++x) bgr.insert(bgr.end(), 3, x < 100 ? 0 : 255);
   }
   for (Resampling mode : {Resampling::kAverage, Resampling::kNearest}) {
-    const Bytes file = SnapshotControl(200, 100, bgr, 100, 100, mode);
+    const Bytes file = SnapshotControl({bgr, 200, 100}, 100, 100, mode);
     ASSERT_EQ(file.size(), 30054u);
     EXPECT_EQ(U32(file, 18), 100u);
     const std::size_t row = 54 + 37 * 300;
@@ -66,10 +66,12 @@ TEST(SnapshotControlTest, ALargerControlIsScaledToTheRequestedSize) {
 
 TEST(SnapshotControlTest, FailuresGiveNoBytes) {
   const auto bgr = Gradient(100, 100);
-  EXPECT_TRUE(SnapshotControl(100, 99, bgr, 100, 100, Resampling::kAverage).empty());
-  EXPECT_TRUE(SnapshotControl(0, 0, {}, 100, 100, Resampling::kAverage).empty());
-  EXPECT_TRUE(SnapshotControl(100, 100, bgr, 0, 100, Resampling::kAverage).empty());
-  EXPECT_TRUE(SnapshotControl(200, 100, bgr, 100, 100, Resampling::kAverage).empty());
+  EXPECT_TRUE(SnapshotControl({bgr, 100, 99}, 100, 100, Resampling::kAverage).empty());
+  EXPECT_TRUE(SnapshotControl({{}, 0, 0}, 100, 100, Resampling::kAverage).empty());
+  EXPECT_TRUE(SnapshotControl({bgr, 100, 100}, 0, 100, Resampling::kAverage).empty());
+  EXPECT_TRUE(SnapshotControl({bgr, 200, 100}, 100, 100, Resampling::kAverage).empty());
+  // As many bytes as 100 x 75 pixels of 4 channels: still not a control's image.
+  EXPECT_TRUE(SnapshotControl({bgr, 100, 75, 4}, 100, 75, Resampling::kAverage).empty());
 }
 
 }  // namespace

@@ -31,8 +31,8 @@ class CanvasPaneTest : public ::testing::Test {
   void Click(const char* name) {
     QTest::mouseClick(window_.findChild<QPushButton*>(QString::fromUtf8(name)), Qt::LeftButton);
   }
-  CartoonBox& Model() { return window_.Canvas().Canvas(); }
-  std::vector<std::uint8_t> Image() { return window_.Canvas().CanvasImage(); }
+  CartoonBox& Model() { return window_.canvas().canvas(); }
+  std::vector<std::uint8_t> Image() { return window_.canvas().CanvasImage(); }
 
   TempFolder folder_;
   ScriptedDialogHost host_;
@@ -49,17 +49,17 @@ TEST_F(CanvasPaneTest, EveryChangeClickShowsTheNoticeFirst) {
   EXPECT_EQ(host_.Kinds(), (std::vector<Kind>{Kind::kNotice, Kind::kFileDialog, Kind::kNotice,
                                               Kind::kFileDialog, Kind::kNotice,
                                               Kind::kFileDialog}));
-  EXPECT_EQ(host_.Events()[0].text,
+  EXPECT_EQ(host_.events()[0].text,
             QString::fromUtf8("请用100×100的图片打开！\r\n没有的请在工具的右边进行更改！"));
 }
 
 TEST_F(CanvasPaneTest, CancellingTheOpenDialogChangesNothing) {
-  const Bytes pic_before = Model().Pic();
+  const Bytes pic_before = Model().pic();
   const auto image_before = Image();
   host_.Answer(std::nullopt);
   Click("按钮1");
   EXPECT_TRUE(window_.Dialog(1).file_name.empty());
-  EXPECT_EQ(Model().Pic(), pic_before);
+  EXPECT_EQ(Model().pic(), pic_before);
   EXPECT_EQ(Image(), image_before);
   EXPECT_EQ(Model().ObjectCount(), 1u);
 }
@@ -69,17 +69,17 @@ TEST_F(CanvasPaneTest, AConfirmedDialogProposesItsPathNextTimeAndOnlyItself) {
   WriteFile(picture, SampleBox());
   host_.Answer(picture);
   Click("按钮1");
-  EXPECT_TRUE(host_.Events()[1].dialog.file_name.empty());
+  EXPECT_TRUE(host_.events()[1].dialog.file_name.empty());
   EXPECT_EQ(window_.Dialog(1).file_name, picture);
 
   host_.Clear();
   Click("按钮1");  // cancelled: no answer left
   Click("按钮2");
   ASSERT_EQ(host_.Kinds(), (std::vector<Kind>{Kind::kNotice, Kind::kFileDialog, Kind::kFileDialog}));
-  EXPECT_EQ(host_.Events()[1].dialog.file_name, picture);
-  EXPECT_EQ(host_.Events()[1].dialog.kind, DialogKind::kOpen);
-  EXPECT_TRUE(host_.Events()[2].dialog.file_name.empty());
-  EXPECT_EQ(host_.Events()[2].dialog.kind, DialogKind::kSave);
+  EXPECT_EQ(host_.events()[1].dialog.file_name, picture);
+  EXPECT_EQ(host_.events()[1].dialog.kind, DialogKind::kOpen);
+  EXPECT_TRUE(host_.events()[2].dialog.file_name.empty());
+  EXPECT_EQ(host_.events()[2].dialog.kind, DialogKind::kSave);
   EXPECT_EQ(window_.Dialog(1).file_name, picture);
   for (int other : {2, 3, 4}) EXPECT_TRUE(window_.Dialog(other).file_name.empty()) << other;
 }
@@ -91,7 +91,7 @@ TEST_F(CanvasPaneTest, ALoadedPictureBecomesPicAndShowsWithTheNextBadge) {
   host_.Answer(picture);
   Click("按钮1");
   const Bytes expected(SampleBox().begin(), SampleBox().end());
-  EXPECT_EQ(Model().Pic(), expected);
+  EXPECT_EQ(Model().pic(), expected);
   // The start object still covers the new background.
   EXPECT_EQ(Image(), image_before);
 
@@ -108,12 +108,12 @@ TEST_F(CanvasPaneTest, APngIsStoredAsPicButGivesTheBackgroundNoPicture) {
   WriteFile(png, SvipOverlay());
   host_.Answer(png);
   Click("按钮1");
-  EXPECT_EQ(Model().Pic(), Bytes(SvipOverlay().begin(), SvipOverlay().end()));
+  EXPECT_EQ(Model().pic(), Bytes(SvipOverlay().begin(), SvipOverlay().end()));
   EXPECT_EQ(host_.Kinds(), (std::vector<Kind>{Kind::kNotice, Kind::kFileDialog}));
 
   // Without the start object the background raster shows: plain button face.
   CartoonBox bare(100, 100, {10, 20, 30});
-  bare.SetPic(Model().Pic());
+  bare.SetPic(Model().pic());
   bare.SetPicDrawMode(1);
   const auto pixels = bare.ComposeCanvas(bare.Bounds());
   for (std::size_t i = 0; i < pixels.size(); i += 3) {
@@ -132,8 +132,8 @@ TEST_F(CanvasPaneTest, UnreadableFilesGiveAnEmptyPicQuietly) {
     host_.Answer(path);
     Click("按钮1");
   }
-  EXPECT_EQ(Model().Pic(), (Bytes{'B', 'M', 0, 0, 0}));
-  for (const auto& event : host_.Events()) EXPECT_NE(event.kind, Kind::kError);
+  EXPECT_EQ(Model().pic(), (Bytes{'B', 'M', 0, 0, 0}));
+  for (const auto& event : host_.events()) EXPECT_NE(event.kind, Kind::kError);
 }
 
 TEST_F(CanvasPaneTest, SaveWritesTheCanvasAsShown) {
@@ -155,7 +155,7 @@ TEST_F(CanvasPaneTest, SaveWritesTheCanvasAsShown) {
                            file.begin() + static_cast<std::ptrdiff_t>(stored)))
         << "row " << y;
   }
-  EXPECT_EQ(file, SnapshotControl(100, 100, shown, 100, 100, Resampling::kAverage));
+  EXPECT_EQ(file, SnapshotControl({shown, 100, 100}, 100, 100, Resampling::kAverage));
   EXPECT_EQ(host_.Kinds(), std::vector<Kind>{Kind::kFileDialog});
 }
 
@@ -179,7 +179,7 @@ TEST_F(CanvasPaneTest, AFolderThatCannotTakeTheFileIsReported) {
   host_.Answer(target);
   Click("按钮2");
   ASSERT_EQ(host_.Kinds(), (std::vector<Kind>{Kind::kFileDialog, Kind::kError}));
-  EXPECT_EQ(host_.Events()[1].text,
+  EXPECT_EQ(host_.events()[1].text,
             QString::fromUtf8("没有保存“%1”：文件夹不存在。").arg(QString::fromStdString(target)));
   EXPECT_TRUE(fs::is_empty(folder_.path()));
 }
@@ -223,7 +223,7 @@ TEST_F(CanvasPaneTest, AFailedWriteKeepsTheExistingFileAndIsReported) {
 
   EXPECT_EQ(ReadFile(target), (Bytes{'o', 'l', 'd'}));
   ASSERT_EQ(host_.Kinds(), (std::vector<Kind>{Kind::kFileDialog, Kind::kError}));
-  EXPECT_EQ(host_.Events()[1].text,
+  EXPECT_EQ(host_.events()[1].text,
             QString::fromUtf8("没有保存“%1”：文件太大。").arg(QString::fromStdString(target)));
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_.path()), fs::directory_iterator()), 1);
 }
@@ -233,7 +233,7 @@ TEST(WriteSnapshotFileTest, AFailedCaptureWritesNothingAndIsReported) {
   ScriptedDialogHost host;
   EXPECT_FALSE(WriteSnapshotFile(host, folder / "a.jpg", {}));
   ASSERT_EQ(host.Kinds(), std::vector<Kind>{Kind::kError});
-  EXPECT_TRUE(host.Events()[0].text.contains(QString::fromStdString(folder / "a.jpg")));
+  EXPECT_TRUE(host.events()[0].text.contains(QString::fromStdString(folder / "a.jpg")));
   EXPECT_TRUE(fs::is_empty(folder.path()));
 }
 

@@ -43,8 +43,8 @@ class FileDropTest : public ::testing::Test {
     WriteFile(other_, SampleBox());
     std::filesystem::create_directory(folder_ / "folder");
   }
-  const Bytes& CanvasPic() { return window_.Canvas().Canvas().Pic(); }
-  const Bytes& BoxPic() { return window_.Box().Picture(); }
+  const Bytes& CanvasPic() { return window_.canvas().canvas().pic(); }
+  const Bytes& BoxPic() { return window_.box().picture(); }
 
   TempFolder folder_;
   const std::string picture_ = folder_ / "dropped.bmp";
@@ -57,12 +57,12 @@ TEST_F(FileDropTest, OneLocalFileBecomesThePicture) {
   QMimeData data;
   data.setUrls({QUrl::fromLocalFile(QString::fromStdString(picture_))});
 
-  EXPECT_EQ(DragAndDrop(&window_.Canvas(), data), std::make_pair(true, true));
+  EXPECT_EQ(DragAndDrop(&window_.canvas(), data), std::make_pair(true, true));
   EXPECT_EQ(CanvasPic(), Bytes(SampleBox().begin(), SampleBox().end()));
-  EXPECT_EQ(DragAndDrop(&window_.Box(), data), std::make_pair(true, true));
+  EXPECT_EQ(DragAndDrop(&window_.box(), data), std::make_pair(true, true));
   EXPECT_EQ(BoxPic(), Bytes(SampleBox().begin(), SampleBox().end()));
   // A drop is no dialog: nothing is asked and no dialog remembers the file.
-  EXPECT_TRUE(host_.Events().empty());
+  EXPECT_TRUE(host_.events().empty());
   for (int number : {1, 4}) EXPECT_TRUE(window_.Dialog(number).file_name.empty());
 }
 
@@ -90,8 +90,8 @@ TEST_F(FileDropTest, AnythingButOneLocalFileIsRefused) {
   const Bytes canvas_before = CanvasPic();
   const Bytes box_before = BoxPic();
   for (const auto& c : cases) {
-    EXPECT_EQ(DragAndDrop(&window_.Canvas(), *c.data), std::make_pair(false, false)) << c.what;
-    EXPECT_EQ(DragAndDrop(&window_.Box(), *c.data), std::make_pair(false, false)) << c.what;
+    EXPECT_EQ(DragAndDrop(&window_.canvas(), *c.data), std::make_pair(false, false)) << c.what;
+    EXPECT_EQ(DragAndDrop(&window_.box(), *c.data), std::make_pair(false, false)) << c.what;
   }
   EXPECT_EQ(CanvasPic(), canvas_before);
   EXPECT_EQ(BoxPic(), box_before);

@@ -182,30 +182,30 @@ TEST_F(MainWindowTest, EscClosesTheWindowFromAnyControl) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_FALSE(window_.isVisible()) << name;
   }
-  EXPECT_TRUE(host_.Events().empty());
+  EXPECT_TRUE(host_.events().empty());
 }
 
 TEST_F(MainWindowTest, EnterOnAFocusedButtonDoesNothing) {
   ShowActive();
-  const auto before = window_.Canvas().CanvasImage();
+  const auto before = window_.canvas().CanvasImage();
   for (const char* name : {"按钮1", "按钮3"}) {
     Button(name)->setFocus();
     QTest::keyClick(Button(name), Qt::Key_Return);
     QTest::keyClick(Button(name), Qt::Key_Enter);
   }
-  EXPECT_TRUE(host_.Events().empty());
-  EXPECT_EQ(window_.Canvas().CanvasImage(), before);
-  EXPECT_EQ(window_.Canvas().Canvas().ObjectCount(), 1u);
+  EXPECT_TRUE(host_.events().empty());
+  EXPECT_EQ(window_.canvas().CanvasImage(), before);
+  EXPECT_EQ(window_.canvas().canvas().ObjectCount(), 1u);
 }
 
 TEST_F(MainWindowTest, PressingTheHintLineChangesNothing) {
   ShowActive();
   Button("按钮2")->setFocus();
-  const auto before = window_.Canvas().CanvasImage();
+  const auto before = window_.canvas().CanvasImage();
   QTest::mouseClick(Control("透明标签1"), Qt::LeftButton, {}, QPoint(10, 8));
   EXPECT_EQ(QApplication::focusWidget(), Button("按钮2"));
-  EXPECT_EQ(window_.Canvas().CanvasImage(), before);
-  EXPECT_TRUE(host_.Events().empty());
+  EXPECT_EQ(window_.canvas().CanvasImage(), before);
+  EXPECT_TRUE(host_.events().empty());
   EXPECT_TRUE(window_.isVisible());
 }
 
@@ -217,7 +217,7 @@ std::vector<std::uint8_t> ExpectedCanvas(const CanvasWidget& shown,
   CartoonBox model(100, 100,
                    {static_cast<std::uint8_t>(face.red()), static_cast<std::uint8_t>(face.green()),
                     static_cast<std::uint8_t>(face.blue())});
-  model.SetResampling(shown.Canvas().GetResampling());
+  model.SetResampling(shown.canvas().resampling());
   model.SetPic(SamplePortrait());
   SeedCanvas(model);
   for (ByteView overlay : overlays) ApplyBadge(model, overlay);
@@ -240,9 +240,9 @@ std::vector<std::uint8_t> Shown(CanvasWidget& canvas) {
 }
 
 TEST_F(MainWindowTest, StartsWithTheSamplePortrait) {
-  EXPECT_EQ(window_.Canvas().Canvas().ObjectCount(), 1u);
-  EXPECT_EQ(window_.Canvas().CanvasImage(), ExpectedCanvas(window_.Canvas(), {}));
-  EXPECT_EQ(Shown(window_.Canvas()), window_.Canvas().CanvasImage());
+  EXPECT_EQ(window_.canvas().canvas().ObjectCount(), 1u);
+  EXPECT_EQ(window_.canvas().CanvasImage(), ExpectedCanvas(window_.canvas(), {}));
+  EXPECT_EQ(Shown(window_.canvas()), window_.canvas().CanvasImage());
 }
 
 TEST_F(MainWindowTest, EachBadgeButtonAppliesItsOverlay) {
@@ -259,14 +259,14 @@ TEST_F(MainWindowTest, EachBadgeButtonAppliesItsOverlay) {
   for (const auto& badge : badges) {
     QTest::mouseClick(Button(badge.button), Qt::LeftButton);
     applied.push_back(badge.overlay);
-    const auto image = window_.Canvas().CanvasImage();
-    EXPECT_EQ(image, ExpectedCanvas(window_.Canvas(), applied)) << badge.button;
+    const auto image = window_.canvas().CanvasImage();
+    EXPECT_EQ(image, ExpectedCanvas(window_.canvas(), applied)) << badge.button;
     // Applying only this badge looks the same: the copy hides earlier marks.
-    EXPECT_EQ(image, ExpectedCanvas(window_.Canvas(), {badge.overlay})) << badge.button;
-    EXPECT_EQ(Shown(window_.Canvas()), image) << badge.button;
+    EXPECT_EQ(image, ExpectedCanvas(window_.canvas(), {badge.overlay})) << badge.button;
+    EXPECT_EQ(Shown(window_.canvas()), image) << badge.button;
   }
-  EXPECT_EQ(window_.Canvas().Canvas().ObjectCount(), 9u);
-  EXPECT_TRUE(host_.Events().empty());
+  EXPECT_EQ(window_.canvas().canvas().ObjectCount(), 9u);
+  EXPECT_TRUE(host_.events().empty());
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ using Kind = ScriptedDialogHost::Event::Kind;
 Bytes SolidBmp(int width, int height, std::uint8_t b, std::uint8_t g, std::uint8_t r) {
   std::vector<std::uint8_t> bgr;
   for (int i = 0; i < width * height; ++i) bgr.insert(bgr.end(), {b, g, r});
-  return EncodeSnapshotBmp(width, height, bgr);
+  return EncodeSnapshotBmp({bgr, width, height});
 }
 
 // Two 2 x 2 images that fill the screen red, then blue, 20 ms each.
@@ -71,7 +71,7 @@ class ResizePaneTest : public ::testing::Test {
 TEST_F(ResizePaneTest, IsAHundredSquareWithoutFocus) {
   EXPECT_EQ(box_.size(), QSize(100, 100));
   EXPECT_EQ(box_.focusPolicy(), Qt::NoFocus);
-  EXPECT_EQ(box_.BoxImage().size(), 100u * 100u * 3u);
+  EXPECT_EQ(box_.box_image().size(), 100u * 100u * 3u);
 }
 
 TEST_F(ResizePaneTest, KeepsItsOwnCopyOfTheBytes) {
@@ -80,8 +80,8 @@ TEST_F(ResizePaneTest, KeepsItsOwnCopyOfTheBytes) {
   WriteFile(path, green);
   host_.Answer(path);
   ChangeBoxPicture(box_, open_, host_);
-  ASSERT_EQ(box_.Picture(), green);
-  const std::vector<std::uint8_t> shown = box_.BoxImage();
+  ASSERT_EQ(box_.picture(), green);
+  const std::vector<std::uint8_t> shown = box_.box_image();
   EXPECT_EQ(shown, Solid(0, 200, 0));
 
   // Saving over the very file the box shows changes neither.
@@ -89,29 +89,29 @@ TEST_F(ResizePaneTest, KeepsItsOwnCopyOfTheBytes) {
   SaveBoxPicture(box_, save_, host_);
   EXPECT_EQ(ReadFile(path).size(), 30054u);
   WriteFile(path, SolidBmp(10, 10, 255, 0, 0));
-  EXPECT_EQ(box_.Picture(), green);
-  EXPECT_EQ(box_.BoxImage(), shown);
+  EXPECT_EQ(box_.picture(), green);
+  EXPECT_EQ(box_.box_image(), shown);
 
   // The caller's buffer is not kept either.
   Bytes mine = SolidBmp(4, 4, 1, 2, 3);
   box_.SetPicture(mine);
   std::fill(mine.begin(), mine.end(), 0);
-  EXPECT_EQ(box_.BoxImage(), Solid(1, 2, 3));
+  EXPECT_EQ(box_.box_image(), Solid(1, 2, 3));
 
   // Setting the box's own bytes again copies them before the old ones go.
-  box_.SetPicture(box_.Picture());
-  EXPECT_EQ(box_.Picture(), SolidBmp(4, 4, 1, 2, 3));
-  EXPECT_EQ(box_.BoxImage(), Solid(1, 2, 3));
+  box_.SetPicture(box_.picture());
+  EXPECT_EQ(box_.picture(), SolidBmp(4, 4, 1, 2, 3));
+  EXPECT_EQ(box_.box_image(), Solid(1, 2, 3));
 }
 
 TEST_F(ResizePaneTest, ACancelledOpenChangesNothing) {
   const Bytes sample(SampleBox().begin(), SampleBox().end());
-  const std::vector<std::uint8_t> shown = box_.BoxImage();
+  const std::vector<std::uint8_t> shown = box_.box_image();
   host_.Answer(std::nullopt);
   ChangeBoxPicture(box_, open_, host_);
   EXPECT_EQ(host_.Kinds(), std::vector<Kind>{Kind::kFileDialog});
-  EXPECT_EQ(box_.Picture(), sample);
-  EXPECT_EQ(box_.BoxImage(), shown);
+  EXPECT_EQ(box_.picture(), sample);
+  EXPECT_EQ(box_.box_image(), shown);
   EXPECT_TRUE(open_.file_name.empty());
 }
 
@@ -132,13 +132,13 @@ TEST_F(ResizePaneTest, WhatDoesNotDecodeShowsOnlyTheBackground) {
     box_.SetPicture(SampleBox());
     host_.Answer(row.path);
     ChangeBoxPicture(box_, open_, host_);
-    EXPECT_EQ(box_.Picture(), row.stored) << row.path;
-    EXPECT_EQ(box_.BoxImage(), Background(box_)) << row.path;
+    EXPECT_EQ(box_.picture(), row.stored) << row.path;
+    EXPECT_EQ(box_.box_image(), Background(box_)) << row.path;
   }
   // A later save writes a picture of the background colour.
   host_.Answer(folder_ / "plain.jpg");
   SaveBoxPicture(box_, save_, host_);
-  EXPECT_EQ(ReadFile(folder_ / "plain.jpg"), EncodeSnapshotBmp(100, 100, Background(box_)));
+  EXPECT_EQ(ReadFile(folder_ / "plain.jpg"), EncodeSnapshotBmp({Background(box_), 100, 100}));
 }
 
 TEST_F(ResizePaneTest, TheSampleSavedUnchangedKeepsItsPixels) {
@@ -150,7 +150,7 @@ TEST_F(ResizePaneTest, TheSampleSavedUnchangedKeepsItsPixels) {
   ASSERT_TRUE(sample);
   ASSERT_EQ(sample->width, 100);
   ASSERT_EQ(sample->height, 100);
-  EXPECT_EQ(saved, EncodeSnapshotBmp(100, 100, sample->bgr));
+  EXPECT_EQ(saved, EncodeSnapshotBmp({sample->bgr, 100, 100}));
 }
 
 TEST_F(ResizePaneTest, SavesWhatTheBoxShowsAsASnapshotFile) {
@@ -166,9 +166,9 @@ TEST_F(ResizePaneTest, SavesWhatTheBoxShowsAsASnapshotFile) {
     ASSERT_EQ(saved.size(), 30054u) << row.typed;
     EXPECT_EQ(saved[0], 'B');
     EXPECT_EQ(saved[1], 'M');
-    EXPECT_EQ(saved, EncodeSnapshotBmp(100, 100, box_.BoxImage())) << row.typed;
+    EXPECT_EQ(saved, EncodeSnapshotBmp({box_.box_image(), 100, 100})) << row.typed;
   }
-  EXPECT_EQ(box_.BoxImage(), Solid(10, 20, 30));
+  EXPECT_EQ(box_.box_image(), Solid(10, 20, 30));
 }
 
 TEST_F(ResizePaneTest, ACancelledSaveCreatesNoFile) {
@@ -183,13 +183,13 @@ TEST_F(ResizePaneTest, ACancelledSaveCreatesNoFile) {
 TEST_F(ResizePaneTest, AFailedSaveIsReportedAndLeavesTheBox) {
   // A folder that does not exist fails for every user, root included.
   const std::string target = (folder_.path() / "no such folder" / "x.jpg").string();
-  const std::vector<std::uint8_t> shown = box_.BoxImage();
+  const std::vector<std::uint8_t> shown = box_.box_image();
   host_.Answer(target);
   SaveBoxPicture(box_, save_, host_);
   ASSERT_EQ(host_.Kinds(), (std::vector<Kind>{Kind::kFileDialog, Kind::kError}));
-  EXPECT_TRUE(host_.Events()[1].text.contains(QString::fromStdString(target)));
+  EXPECT_TRUE(host_.events()[1].text.contains(QString::fromStdString(target)));
   EXPECT_FALSE(fs::exists(target));
-  EXPECT_EQ(box_.BoxImage(), shown);
+  EXPECT_EQ(box_.box_image(), shown);
 }
 
 TEST_F(ResizePaneTest, AnAnimationStepsAndTheSnapshotRecordsTheImageShown) {
@@ -197,16 +197,16 @@ TEST_F(ResizePaneTest, AnAnimationStepsAndTheSnapshotRecordsTheImageShown) {
   box_.SetPicture(RedBlueGif());
   ASSERT_TRUE(box_.Animated());
   EXPECT_FALSE(box_.Playing());
-  EXPECT_EQ(box_.BoxImage(), Solid(0, 0, 255));
+  EXPECT_EQ(box_.box_image(), Solid(0, 0, 255));
   ASSERT_TRUE(box_.StepAnimation());
-  EXPECT_EQ(box_.BoxImage(), Solid(255, 0, 0));
+  EXPECT_EQ(box_.box_image(), Solid(255, 0, 0));
 
   host_.Answer(folder_ / "frame.jpg");
   SaveBoxPicture(box_, save_, host_);
-  EXPECT_EQ(ReadFile(folder_ / "frame.jpg"), EncodeSnapshotBmp(100, 100, Solid(255, 0, 0)));
+  EXPECT_EQ(ReadFile(folder_ / "frame.jpg"), EncodeSnapshotBmp({Solid(255, 0, 0), 100, 100}));
 
   ASSERT_TRUE(box_.StepAnimation());
-  EXPECT_EQ(box_.BoxImage(), Solid(0, 0, 255)) << "loops back to the first image";
+  EXPECT_EQ(box_.box_image(), Solid(0, 0, 255)) << "loops back to the first image";
 }
 
 TEST_F(ResizePaneTest, TheTimerPlaysTheAnimation) {
@@ -214,8 +214,8 @@ TEST_F(ResizePaneTest, TheTimerPlaysTheAnimation) {
   ASSERT_TRUE(box_.Playing());
   const std::vector<std::uint8_t> red = Solid(0, 0, 255), blue = Solid(255, 0, 0);
   // Each image shows for 20 ms; both must come round on the window's thread.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return box_.BoxImage() == blue; }, 5000));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return box_.BoxImage() == red; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return box_.box_image() == blue; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return box_.box_image() == red; }, 5000));
 }
 
 TEST_F(ResizePaneTest, ANewPictureStopsTheAnimationFirst) {
@@ -225,15 +225,15 @@ TEST_F(ResizePaneTest, ANewPictureStopsTheAnimationFirst) {
   EXPECT_FALSE(box_.Playing());
   EXPECT_FALSE(box_.Animated());
   EXPECT_FALSE(box_.StepAnimation());
-  EXPECT_EQ(box_.BoxImage(), Solid(7, 8, 9));
+  EXPECT_EQ(box_.box_image(), Solid(7, 8, 9));
   // Images the stopped worker handed over before it stopped are dropped.
   QCoreApplication::processEvents();
-  EXPECT_EQ(box_.BoxImage(), Solid(7, 8, 9));
+  EXPECT_EQ(box_.box_image(), Solid(7, 8, 9));
 
   // A one-image GIF is a still picture: nothing plays.
   box_.SetPicture(WriteGif(Screen(1, 1, Palette({{0, 0, 0}}), {SolidImage(0, 0, 1, 1, 0)})));
   EXPECT_FALSE(box_.Playing());
-  EXPECT_EQ(box_.BoxImage(), Solid(0, 0, 0));
+  EXPECT_EQ(box_.box_image(), Solid(0, 0, 0));
 }
 
 TEST(PicBox, ClosingTheWindowStopsTheAnimation) {
@@ -260,23 +260,23 @@ TEST(PicBox, DestroyedWhilePlaying) {
 // A picture too large to decode in a moment loads on a worker thread: the
 // box goes on showing what it showed, and a save in between records that.
 TEST_F(ResizePaneTest, ALargePictureLoadsOffTheWindowThread) {
-  const std::vector<std::uint8_t> sample = box_.BoxImage();
+  const std::vector<std::uint8_t> sample = box_.box_image();
   const Bytes large = SolidBmp(1100, 1000, 40, 50, 60);  // 3.3 MB
   fs::path source = folder_ / "large.bmp";
   WriteFile(source, large);
   host_.Answer(source);
   ChangeBoxPicture(box_, open_, host_);
   ASSERT_TRUE(box_.Loading());
-  EXPECT_EQ(box_.Picture(), large) << "the bytes are the box's at once";
-  EXPECT_EQ(box_.BoxImage(), sample);
+  EXPECT_EQ(box_.picture(), large) << "the bytes are the box's at once";
+  EXPECT_EQ(box_.box_image(), sample);
 
   host_.Answer(folder_ / "meanwhile.jpg");
   SaveBoxPicture(box_, save_, host_);
-  EXPECT_EQ(ReadFile(folder_ / "meanwhile.jpg"), EncodeSnapshotBmp(100, 100, sample));
+  EXPECT_EQ(ReadFile(folder_ / "meanwhile.jpg"), EncodeSnapshotBmp({sample, 100, 100}));
 
   box_.FinishLoading();
   EXPECT_FALSE(box_.Loading());
-  EXPECT_EQ(box_.BoxImage(), Solid(40, 50, 60));
+  EXPECT_EQ(box_.box_image(), Solid(40, 50, 60));
 }
 
 TEST_F(ResizePaneTest, ANewerPictureReplacesOneStillLoading) {
@@ -297,8 +297,8 @@ TEST_F(ResizePaneTest, ANewerPictureReplacesOneStillLoading) {
     // The older load's result arrives last and is dropped.
     box_.WaitForLoaders();
     QCoreApplication::processEvents();
-    EXPECT_EQ(box_.BoxImage(), row.shown) << row.name;
-    EXPECT_EQ(box_.Picture(), row.newer) << row.name;
+    EXPECT_EQ(box_.box_image(), row.shown) << row.name;
+    EXPECT_EQ(box_.picture(), row.newer) << row.name;
   }
 }
 
@@ -316,10 +316,10 @@ TEST_F(ResizePaneTest, ADamagedLaterImageEndsTheAnimation) {
   damaged.codes = std::vector<std::uint32_t>{4, 1, 5};  // one pixel of four
   box_.SetPicture(WriteGif(Screen(2, 2, Palette({{255, 0, 0}, {0, 0, 255}}),
                                   {SolidImage(0, 0, 2, 2, 0, 1, 2), damaged})));
-  EXPECT_EQ(box_.BoxImage(), Solid(0, 0, 255));
+  EXPECT_EQ(box_.box_image(), Solid(0, 0, 255));
   EXPECT_FALSE(box_.StepAnimation());
   EXPECT_FALSE(box_.Animated()) << "a still picture from then on";
-  EXPECT_EQ(box_.BoxImage(), Solid(0, 0, 255));
+  EXPECT_EQ(box_.box_image(), Solid(0, 0, 255));
   box_.SetTimerEnabled(true);
   EXPECT_FALSE(box_.Playing());
 }
@@ -335,10 +335,10 @@ TEST_F(ResizePaneTest, AWorkerEndedByADamagedImageIsStoppedCleanly) {
     box_.SetPicture(gif);
     ASSERT_TRUE(box_.Playing());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !box_.Playing(); }, 5000)) << round;
-    EXPECT_EQ(box_.BoxImage(), Solid(0, 0, 255)) << round;
+    EXPECT_EQ(box_.box_image(), Solid(0, 0, 255)) << round;
   }
   box_.SetPicture(SolidBmp(3, 3, 7, 8, 9));
-  EXPECT_EQ(box_.BoxImage(), Solid(7, 8, 9));
+  EXPECT_EQ(box_.box_image(), Solid(7, 8, 9));
 }
 
 }  // namespace

@@ -116,8 +116,8 @@ TEST_F(ScaleFactorTest, TheLayoutStaysInTheWindowsOwnPixels) {
 }
 
 TEST_F(ScaleFactorTest, TheImagesAreDrawnSmoothlyAndExactlyAtWholeFactors) {
-  ExpectDrawnAtFactor(window_.Canvas(), window_.Canvas().CanvasImage());
-  ExpectDrawnAtFactor(window_.Box(), window_.Box().BoxImage());
+  ExpectDrawnAtFactor(window_.canvas(), window_.canvas().CanvasImage());
+  ExpectDrawnAtFactor(window_.box(), window_.box().box_image());
 }
 
 TEST_F(ScaleFactorTest, ASnapshotIsTheHundredByHundredImage) {
@@ -126,8 +126,8 @@ TEST_F(ScaleFactorTest, ASnapshotIsTheHundredByHundredImage) {
     const char* button;
     std::vector<std::uint8_t> shown;
   } saves[] = {
-      {"按钮2", window_.Canvas().CanvasImage()},
-      {"按钮7", window_.Box().BoxImage()},
+      {"按钮2", window_.canvas().CanvasImage()},
+      {"按钮7", window_.box().box_image()},
   };
   for (const auto& save : saves) {
     const std::string target = folder / (std::string(save.button) + ".jpg");

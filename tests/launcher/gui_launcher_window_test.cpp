@@ -116,8 +116,8 @@ TEST_F(LauncherWindowTest, FramesAndWindowEdgeCropThePanes) {
     EXPECT_EQ(surface ? surface->geometry() : QRect(), pane->rect());
     return surface ? surface->visibleRegion() : QRegion();
   };
-  EXPECT_EQ(shown(window.bannerPane()), QRegion(8, 0, 474, 65));
-  EXPECT_EQ(shown(window.pagePane()), QRegion(224, 40, 466, 97));
+  EXPECT_EQ(shown(window.banner_pane()), QRegion(8, 0, 474, 65));
+  EXPECT_EQ(shown(window.page_pane()), QRegion(224, 40, 466, 97));
 }
 
 // The page pane is 5301 px tall; the web view must lay the page out in the
@@ -130,12 +130,12 @@ TEST_F(LauncherWindowTest, PanesLayOutInTheirFullSizeAndShowTheirCrop) {
   LauncherWindow window(host_, Paths());
   window.ShowCentred();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  ASSERT_TRUE(LoadAndWait(*window.bannerPane(), QUrl(QString::fromStdString(server.Url("/kelto/")))));
-  ASSERT_TRUE(LoadAndWait(*window.pagePane(), QUrl(QString::fromStdString(server.Url("/")))));
+  ASSERT_TRUE(LoadAndWait(*window.banner_pane(), QUrl(QString::fromStdString(server.Url("/kelto/")))));
+  ASSERT_TRUE(LoadAndWait(*window.page_pane(), QUrl(QString::fromStdString(server.Url("/")))));
 
-  EXPECT_EQ(Evaluate(*window.bannerPane(), "window.innerWidth + 'x' + window.innerHeight").toString(),
+  EXPECT_EQ(Evaluate(*window.banner_pane(), "window.innerWidth + 'x' + window.innerHeight").toString(),
             "497x73");
-  EXPECT_EQ(Evaluate(*window.pagePane(), "window.innerWidth + 'x' + window.innerHeight").toString(),
+  EXPECT_EQ(Evaluate(*window.page_pane(), "window.innerWidth + 'x' + window.innerHeight").toString(),
             "972x5301");
 
   // Corners and middles of both crops, in window coordinates.
@@ -164,7 +164,7 @@ TEST_F(LauncherWindowTest, NeitherPaneShowsScrollBars) {
 
   LauncherWindow window(host_, Paths());
   window.ShowCentred();
-  for (QWebEngineView* pane : {window.bannerPane(), window.pagePane()}) {
+  for (QWebEngineView* pane : {window.banner_pane(), window.page_pane()}) {
     SCOPED_TRACE(pane->objectName().toStdString());
     ASSERT_TRUE(LoadAndWait(*pane, url));
     // The window's handler ran its script before this one: scripts of one
@@ -189,8 +189,8 @@ TEST_F(LauncherWindowTest, ContextMenuIsSuppressedOnlyInThePaneThatLoadedLast) {
                                             std::to_string(test::ClosedLoopbackPort()) + "/"));
 
   LauncherWindow window(host_, Paths());
-  QWebEngineView* banner = window.bannerPane();
-  QWebEngineView* page = window.pagePane();
+  QWebEngineView* banner = window.banner_pane();
+  QWebEngineView* page = window.page_pane();
   EXPECT_EQ(window.M_Dom(), nullptr);
   EXPECT_EQ(banner->contextMenuPolicy(), Qt::DefaultContextMenu);
   EXPECT_EQ(page->contextMenuPolicy(), Qt::DefaultContextMenu);
@@ -247,8 +247,8 @@ TEST_F(LauncherWindowTest, RightClickOpensNoMenuInThePaneThatLoadedLast) {
   window.ShowCentred();
   QApplication::setActiveWindow(&window);
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-  QWebEngineView& banner = *window.bannerPane();
-  QWebEngineView& page_pane = *window.pagePane();
+  QWebEngineView& banner = *window.banner_pane();
+  QWebEngineView& page_pane = *window.page_pane();
   const QPoint in_banner(240, 30);
   const QPoint in_page(450, 90);
 
@@ -319,7 +319,7 @@ TEST_F(LauncherWindowTest, TabSkipsTheBannerPane) {
   QTest::keyClick(&window, Qt::Key_Tab);
   QWidget* focus = QApplication::focusWidget();
   ASSERT_NE(focus, nullptr);
-  EXPECT_TRUE(focus == window.pagePane() || window.pagePane()->isAncestorOf(focus))
+  EXPECT_TRUE(focus == window.page_pane() || window.page_pane()->isAncestorOf(focus))
       << focus->metaObject()->className();
 }
 
@@ -343,7 +343,7 @@ TEST_F(LauncherWindowTest, FramesInsideAPageKeepTheirScrollBars) {
   const QUrl url(QString::fromStdString(server.Url("/framed")));
   LauncherWindow window(host_, Paths());
   window.ShowCentred();
-  for (QWebEngineView* pane : {window.bannerPane(), window.pagePane()}) {
+  for (QWebEngineView* pane : {window.banner_pane(), window.page_pane()}) {
     SCOPED_TRACE(pane->objectName().toStdString());
     ASSERT_TRUE(LoadAndWait(*pane, url));
     EXPECT_EQ(Evaluate(*pane, "window.innerWidth - document.documentElement.clientWidth").toInt(), 0);
@@ -401,9 +401,9 @@ TEST_F(LauncherWindowTest, APageCannotTakeTheWindowHostage) {
     window.ShowCentred();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     const int windows_before = static_cast<int>(QApplication::topLevelWidgets().size());
-    ASSERT_TRUE(LoadAndWait(*window.pagePane(), trap));
-    ASSERT_TRUE(LoadAndWait(*window.bannerPane(), trap));
-    for (QWebEngineView* pane : {window.bannerPane(), window.pagePane()}) {
+    ASSERT_TRUE(LoadAndWait(*window.page_pane(), trap));
+    ASSERT_TRUE(LoadAndWait(*window.banner_pane(), trap));
+    for (QWebEngineView* pane : {window.banner_pane(), window.page_pane()}) {
       // Every call came back at once, and no window was opened.
       EXPECT_TRUE(WaitFor([pane] { return Evaluate(*pane, "document.title").toString() == "done"; }));
       EXPECT_EQ(Evaluate(*pane, "String(window.opened[0]) + ' ' + String(window.opened[1])").toString(),
@@ -431,7 +431,7 @@ TEST_F(LauncherWindowTest, APaneDownloadsNothing) {
   TestHttpServer server;
   server.Add("/file.bin", test::Route::Serve(std::string("\x00\x01\x02\x03PK\x03\x04", 8)));
   LauncherWindow window(host_, Paths());
-  QWebEngineProfile* profile = window.pagePane()->page()->profile();
+  QWebEngineProfile* profile = window.page_pane()->page()->profile();
   std::optional<QWebEngineDownloadRequest::DownloadState> state;
   QString file;
   // Connected after the pane's own handler, so this sees what it left.
@@ -440,7 +440,7 @@ TEST_F(LauncherWindowTest, APaneDownloadsNothing) {
         state = download->state();
         file = download->downloadDirectory() + "/" + download->downloadFileName();
       });
-  window.pagePane()->load(QUrl(QString::fromStdString(server.Url("/file.bin"))));
+  window.page_pane()->load(QUrl(QString::fromStdString(server.Url("/file.bin"))));
   ASSERT_TRUE(WaitFor([&] { return state.has_value(); }));
   QObject::disconnect(connection);
   EXPECT_EQ(*state, QWebEngineDownloadRequest::DownloadCancelled);

@@ -29,7 +29,7 @@ using test::gif_writer::WriteGif;
 constexpr std::uint8_t kBackR = 10, kBackG = 120, kBackB = 230;
 
 std::vector<std::uint8_t> Shown(const BoxPicture& box, Resampling mode = Resampling::kAverage) {
-  std::vector<std::uint8_t> image = box.BoxImage(kBackR, kBackG, kBackB, mode);
+  std::vector<std::uint8_t> image = box.BoxImage(Rgb{kBackR, kBackG, kBackB}, mode);
   EXPECT_EQ(image.size(), 100u * 100u * 3u);
   return image;
 }
@@ -119,8 +119,8 @@ TEST(BoxPicture, WithoutADecodablePictureOnlyTheBackgroundShows) {
       {"JPEG cut short", {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F'}},
       {"GIF without images", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0, 0x3B}},
   };
-  const std::vector<std::uint8_t> background = BoxPicture().BoxImage(kBackR, kBackG, kBackB,
-                                                                     Resampling::kAverage);
+  const std::vector<std::uint8_t> background =
+      BoxPicture().BoxImage(Rgb{kBackR, kBackG, kBackB}, Resampling::kAverage);
   for (const auto& [name, bytes] : cases) {
     const BoxPicture box(bytes);
     EXPECT_EQ(box.kind(), BoxPicture::Kind::kNone) << name;
@@ -185,7 +185,7 @@ TEST(BoxPicture, AJpegDecodedSmallStillAveragesTheWholePicture) {
   const Decoded<Picture> full = DecodeJpeg(jpeg);
   ASSERT_TRUE(full);
   const std::vector<std::uint8_t> reference =
-      Stretch(full->bgr, full->width, full->height, 3, 100, 100, Resampling::kAverage);
+      Stretch({full->bgr, full->width, full->height, 3}, 100, 100, Resampling::kAverage);
 
   const BoxPicture box(jpeg);
   ASSERT_EQ(box.kind(), BoxPicture::Kind::kStill);
@@ -252,7 +252,7 @@ TEST(BoxPicture, DrawingIntoAUsedRasterLeavesNothingOfItsFormerImage) {
 
   std::vector<std::uint8_t> raster(100u * 100u * 3u, 0x5C);
   auto draw_and_compare = [&raster](const BoxPicture& box, const char* name) {
-    box.DrawBoxImage(kBackR, kBackG, kBackB, Resampling::kAverage, raster);
+    box.DrawBoxImage(Rgb{kBackR, kBackG, kBackB}, Resampling::kAverage, raster);
     EXPECT_EQ(raster, Shown(box)) << name;
   };
   draw_and_compare(animation, "first image");
@@ -262,7 +262,7 @@ TEST(BoxPicture, DrawingIntoAUsedRasterLeavesNothingOfItsFormerImage) {
   draw_and_compare(none, "no picture");
 
   std::vector<std::uint8_t> wrong(100u * 99u * 3u, 0x5C);
-  still.DrawBoxImage(kBackR, kBackG, kBackB, Resampling::kAverage, wrong);
+  still.DrawBoxImage(Rgb{kBackR, kBackG, kBackB}, Resampling::kAverage, wrong);
   EXPECT_EQ(wrong, std::vector<std::uint8_t>(100u * 99u * 3u, 0x5C));
 }
 
@@ -277,7 +277,7 @@ TEST(BoxPicture, QuickToDecodeReadsOnlyTheDeclaredSizeTable) {
     std::copy(bytes.begin(), bytes.end(), file.begin() + static_cast<std::ptrdiff_t>(at));
     return file;
   };
-  const Bytes small_bmp = EncodeSnapshotBmp(2, 2, std::vector<std::uint8_t>(12, 9));
+  const Bytes small_bmp = EncodeSnapshotBmp({std::vector<std::uint8_t>(12, 9), 2, 2});
   const Bytes jpeg = test::EncodeJpeg({.width = 64, .height = 48});
   // The frame header's height and width, big-endian after its length and precision.
   const std::size_t sof = static_cast<std::size_t>(

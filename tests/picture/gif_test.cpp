@@ -501,6 +501,22 @@ TEST(GifLzwTest, AScratchUsedForManyImagesGivesWhatAFreshOneGives) {
   EXPECT_FALSE(DecodeGifIndices(bytes, gif->images.back())) << "the last image is refused";
 }
 
+// A scratch handed on to another owner leaves a working one behind: the
+// player that gave it away may still decode.
+TEST(GifLzwTest, AScratchMovedFromStillDecodes) {
+  const GifSpec spec = OneImage(7, 5, TestIndices(7, 5, 4));
+  const GifBytes bytes = WriteGif(spec);
+  const GifImage image = ParseGif(bytes)->images[0];
+  GifScratch scratch;
+  ASSERT_TRUE(DecodeGifIndicesInto(bytes, image, scratch));
+  GifScratch taken = std::move(scratch);
+  for (GifScratch* used : {&taken, &scratch}) {
+    const auto indices = DecodeGifIndicesInto(bytes, image, *used);
+    ASSERT_TRUE(indices);
+    EXPECT_EQ(Indices(indices->begin(), indices->end()), spec.images[0].indices);
+  }
+}
+
 // ---- drawing ---------------------------------------------------------------
 
 TEST(GifDrawTest, DrawsClippedSkipsTransparentAndBlackensUnknownIndices) {
@@ -515,7 +531,7 @@ TEST(GifDrawTest, DrawsClippedSkipsTransparentAndBlackensUnknownIndices) {
   GifImage image = ParseGif(bytes)->images[0];
 
   std::vector<std::uint8_t> screen(5 * 2 * 3, 7);
-  DrawGifImage(bytes, image, spec.images[0].indices, screen, 5, 2);
+  DrawGifImage(bytes, image, spec.images[0].indices, {screen, 5, 2, 3});
   std::vector<std::uint8_t> expected(5 * 2 * 3, 7);
   auto set = [&](int x, int y, const std::vector<std::uint8_t>& bgr) {
     std::copy(bgr.begin(), bgr.end(), expected.begin() + (y * 5 + x) * 3);
@@ -527,7 +543,7 @@ TEST(GifDrawTest, DrawsClippedSkipsTransparentAndBlackensUnknownIndices) {
   // With index 1 transparent it leaves the screen alone there.
   image.transparent_index = 1;
   std::fill(screen.begin(), screen.end(), 7);
-  DrawGifImage(bytes, image, spec.images[0].indices, screen, 5, 2);
+  DrawGifImage(bytes, image, spec.images[0].indices, {screen, 5, 2, 3});
   set(3, 1, {7, 7, 7});
   EXPECT_EQ(screen, expected);
 
@@ -536,7 +552,7 @@ TEST(GifDrawTest, DrawsClippedSkipsTransparentAndBlackensUnknownIndices) {
   image.palette_entries = 0;
   image.transparent_index = -1;
   std::vector<std::uint8_t> bgrt(5 * 2 * 4, 255);
-  DrawGifImageBgrt(bytes, image, spec.images[0].indices, bgrt, 5, 2);
+  DrawGifImage(bytes, image, spec.images[0].indices, {bgrt, 5, 2, 4});
   std::vector<std::uint8_t> expected_bgrt(5 * 2 * 4, 255);
   std::fill_n(expected_bgrt.begin() + (1 * 5 + 3) * 4, 8, 0);
   EXPECT_EQ(bgrt, expected_bgrt);
@@ -550,16 +566,18 @@ TEST(GifDrawTest, MismatchedSpansDrawNothing) {
   const Indices short_indices(3, 1);
   std::vector<std::uint8_t> screen(2 * 2 * 3, 7);
   const std::vector<std::uint8_t> untouched = screen;
-  DrawGifImage(bytes, image, short_indices, screen, 2, 2);
+  DrawGifImage(bytes, image, short_indices, {screen, 2, 2, 3});
   EXPECT_EQ(screen, untouched);
-  DrawGifImage(bytes, image, indices, std::span(screen).first(11), 2, 2);
+  DrawGifImage(bytes, image, indices, {std::span(screen).first(11), 2, 2, 3});
   EXPECT_EQ(screen, untouched);
-  DrawGifImage(bytes, image, indices, screen, -2, 2);
+  DrawGifImage(bytes, image, indices, {screen, -2, 2, 3});
+  EXPECT_EQ(screen, untouched);
+  DrawGifImage(bytes, image, indices, {screen, 2, 3, 2});  // 2 channels: neither kind
   EXPECT_EQ(screen, untouched);
   // A colour table that lies past the end of the bytes draws black.
   GifImage beyond = image;
   beyond.palette_offset = bytes.size() - 2;
-  DrawGifImage(bytes, beyond, indices, screen, 2, 2);
+  DrawGifImage(bytes, beyond, indices, {screen, 2, 2, 3});
   EXPECT_EQ(screen, Indices(12, 0));
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/png_writer.h"
+#include "tool/picture/object_picture.h"
 
 namespace tavrin {
 namespace {
@@ -154,13 +155,15 @@ TEST_P(PngKindTest, DecodesToBlueGreenRedAndTransparency) {
   const Made made = GetParam().make();
   const Raster bytes = WritePng(made.spec);
   ASSERT_FALSE(bytes.empty());
-  auto picture = DecodePngObject(bytes);
+  auto picture = DecodePng(bytes);
   ASSERT_TRUE(picture) << DecodeErrorText(picture.error());
   EXPECT_EQ(picture->width, made.spec.width);
   EXPECT_EQ(picture->height, made.spec.height);
-  EXPECT_EQ(picture->frame_count, 1u);
-  EXPECT_EQ(picture->first.delay_ms, 0);
-  EXPECT_EQ(picture->first.bgrt, made.expected);
+  auto object = DecodeObjectPicture(bytes);
+  ASSERT_TRUE(object) << DecodeErrorText(object.error());
+  EXPECT_EQ(object->frame_count, 1u);
+  EXPECT_EQ(picture->frame.delay_ms, 0);
+  EXPECT_EQ(picture->frame.bgrt, made.expected);
 }
 
 Made WithColourKey(Made made) {
@@ -221,9 +224,9 @@ TEST(PngTest, MatchesLibpngsSimplifiedReader) {
     ASSERT_TRUE(png_image_finish_read(&image, nullptr, reference.data(), 0, nullptr));
     for (std::size_t i = 3; i < reference.size(); i += 4) reference[i] = static_cast<std::uint8_t>(255 - reference[i]);
 
-    auto picture = DecodePngObject(bytes);
+    auto picture = DecodePng(bytes);
     ASSERT_TRUE(picture);
-    EXPECT_EQ(picture->first.bgrt, reference);
+    EXPECT_EQ(picture->frame.bgrt, reference);
   }
 }
 
@@ -235,9 +238,9 @@ TEST(PngTest, PaletteIndexBeyondThePaletteIsBlack) {
     unsigned index = made.spec.rows[0][0] >> (6 - 2 * p) & 3;
     if (index >= 2) std::fill_n(made.expected.begin() + static_cast<std::ptrdiff_t>(p * 4), 3, 0);
   }
-  auto picture = DecodePngObject(WritePng(made.spec));
+  auto picture = DecodePng(WritePng(made.spec));
   ASSERT_TRUE(picture);
-  EXPECT_EQ(picture->first.bgrt, made.expected);
+  EXPECT_EQ(picture->frame.bgrt, made.expected);
 }
 
 // ---- damaged and hostile files -----------------------------------------------
@@ -282,7 +285,7 @@ TEST(PngTest, HostileTable) {
       {"seven bytes", Raster(good.begin(), good.begin() + 7), DecodeError::kTooShort},
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(DecodePngObject(row.bytes).error(), row.error) << row.name;
+    EXPECT_EQ(DecodePng(row.bytes).error(), row.error) << row.name;
   }
 }
 
@@ -292,9 +295,9 @@ TEST(PngTest, CutAtEveryLength) {
   for (const Made& made : {Rgba8(9, 7), Interlaced(Palette(10, 10, 4))}) {
     const Raster bytes = WritePng(made.spec);
     for (std::size_t n = 0; n < bytes.size(); ++n) {
-      auto picture = DecodePngObject(Raster(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n)));
+      auto picture = DecodePng(Raster(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n)));
       if (picture) {
-        EXPECT_EQ(picture->first.bgrt, made.expected) << n;
+        EXPECT_EQ(picture->frame.bgrt, made.expected) << n;
       }
     }
   }

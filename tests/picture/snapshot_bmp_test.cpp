@@ -22,7 +22,7 @@ Bytes Pixels(int width, int height) {
 }
 
 TEST(SnapshotBmp, HundredSquareIsTheSnapshotLayout) {
-  const Bytes file = EncodeSnapshotBmp(100, 100, Pixels(100, 100));
+  const Bytes file = EncodeSnapshotBmp({Pixels(100, 100), 100, 100});
   ASSERT_EQ(file.size(), 30054u);
   struct Field {
     std::size_t at;
@@ -42,7 +42,7 @@ TEST(SnapshotBmp, HundredSquareIsTheSnapshotLayout) {
 TEST(SnapshotBmp, BottomRowFirstPaddedRows) {
   // 3 x 2: rows of 9 bytes padded to 12.
   const Bytes bgr = Pixels(3, 2);
-  const Bytes file = EncodeSnapshotBmp(3, 2, bgr);
+  const Bytes file = EncodeSnapshotBmp({bgr, 3, 2});
   ASSERT_EQ(file.size(), 54u + 24u);
   EXPECT_EQ(U32(file, 34), 24u);
   const Bytes bottom(file.begin() + 54, file.begin() + 63);
@@ -55,7 +55,7 @@ TEST(SnapshotBmp, BottomRowFirstPaddedRows) {
 TEST(SnapshotBmp, ReadsBackAsTheSamePixels) {
   for (const auto& [w, h] : std::vector<std::pair<int, int>>{{1, 1}, {2, 5}, {3, 2}, {100, 100}, {101, 3}}) {
     const Bytes bgr = Pixels(w, h);
-    const Bytes file = EncodeSnapshotBmp(w, h, bgr);
+    const Bytes file = EncodeSnapshotBmp({bgr, w, h});
     const std::size_t row = static_cast<std::size_t>((24 * w + 31) / 32 * 4);
     EXPECT_EQ(file.size(), 54 + row * static_cast<std::size_t>(h));
     const auto picture = DecodeBmp(file);
@@ -67,11 +67,12 @@ TEST(SnapshotBmp, ReadsBackAsTheSamePixels) {
 }
 
 TEST(SnapshotBmp, MismatchedInputGivesEmptyBytes) {
-  EXPECT_TRUE(EncodeSnapshotBmp(0, 1, {}).empty());
-  EXPECT_TRUE(EncodeSnapshotBmp(1, 0, {}).empty());
-  EXPECT_TRUE(EncodeSnapshotBmp(-1, -1, Pixels(1, 1)).empty());
-  EXPECT_TRUE(EncodeSnapshotBmp(2, 2, Pixels(2, 1)).empty());
-  EXPECT_TRUE(EncodeSnapshotBmp(1, 1, Pixels(2, 1)).empty());
+  EXPECT_TRUE(EncodeSnapshotBmp({{}, 0, 1}).empty());
+  EXPECT_TRUE(EncodeSnapshotBmp({{}, 1, 0}).empty());
+  EXPECT_TRUE(EncodeSnapshotBmp({Pixels(1, 1), -1, -1}).empty());
+  EXPECT_TRUE(EncodeSnapshotBmp({Pixels(2, 1), 2, 2}).empty());
+  EXPECT_TRUE(EncodeSnapshotBmp({Pixels(2, 1), 1, 1}).empty());
+  EXPECT_TRUE(EncodeSnapshotBmp({Pixels(3, 4), 3, 3, 4}).empty());  // 4 channels
 }
 
 TEST(FlattenMask, MaskedPixelsTakeTheColour) {
@@ -81,7 +82,7 @@ TEST(FlattenMask, MaskedPixelsTakeTheColour) {
   icon.height = 1;
   icon.bgr = {1, 2, 3, 4, 5, 6};
   icon.mask = {1, 0};
-  const Picture flat = FlattenMask(icon, 0xFF, 0x80, 0x00);
+  const Picture flat = FlattenMask(icon, Rgb{0xFF, 0x80, 0x00});
   EXPECT_FALSE(flat.HasMask());
   EXPECT_EQ(flat.format, PictureFormat::kIcon);
   EXPECT_EQ(flat.bgr, (Bytes{0x00, 0x80, 0xFF, 4, 5, 6}));
@@ -92,7 +93,7 @@ TEST(FlattenMask, PictureWithoutMaskIsUnchanged) {
   bmp.width = 1;
   bmp.height = 1;
   bmp.bgr = {9, 8, 7};
-  EXPECT_EQ(FlattenMask(bmp, 255, 255, 255).bgr, bmp.bgr);
+  EXPECT_EQ(FlattenMask(bmp, Rgb{255, 255, 255}).bgr, bmp.bgr);
 }
 
 }  // namespace

@@ -9,10 +9,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
-#include "tool/picture/object_picture.h"
+#include "tool/canvas/shared_pictures.h"
 #include "tool/picture/picture.h"
 #include "tool/picture/resample.h"
 
@@ -33,13 +32,6 @@ struct Rect {
 // kButtonFace stands for the platform's button-face colour.
 using Colour = std::uint32_t;
 inline constexpr Colour kButtonFace = 0xFF000000u;
-
-struct Rgb {
-  std::uint8_t r = 0;
-  std::uint8_t g = 0;
-  std::uint8_t b = 0;
-  friend bool operator==(const Rgb&, const Rgb&) = default;
-};
 
 // The colour key given to SetObjectPicture: none, the colour of the decoded
 // picture's top-left pixel, or a colour of its own.
@@ -63,6 +55,8 @@ struct ObjectInfo {
   int height = 0;
 };
 
+struct CanvasObject;  // the canvas's own record of an object
+
 class CartoonBox {
  public:
   // The drawing area is width x height (100 x 100 in the tool); the
@@ -72,8 +66,8 @@ class CartoonBox {
   CartoonBox(const CartoonBox&) = delete;
   CartoonBox& operator=(const CartoonBox&) = delete;
 
-  int Width() const { return width_; }
-  int Height() const { return height_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
   Rect Bounds() const { return {0, 0, width_, height_}; }
 
   // Settings. Each write rebuilds the background raster and repaints the
@@ -84,16 +78,16 @@ class CartoonBox {
   void AdoptPic(Bytes&& bytes);  // SetPic taking over bytes the caller no longer needs
   // SetPic for bytes that stay where they are (a mapped file): the canvas
   // reads them in place and holds `owner`, which keeps them valid, as long
-  // as it may read them. Pic() copies them only when it is first called.
+  // as it may read them. pic() copies them only when it is first called.
   void SetPicInPlace(ByteView bytes, std::shared_ptr<const void> owner);
-  const Bytes& Pic() const;
-  ByteView PicBytes() const { return pic_bytes_; }  // Pic() without a copy
+  const Bytes& pic() const;
+  ByteView PicBytes() const { return pic_bytes_; }  // pic() without a copy
   void SetPicDrawMode(int mode);  // 0 top-left, 1 stretched, 2 centred, 3 tiled; clamped
   int PicDrawMode() const { return pic_draw_mode_; }
   // How the stretched background scales: the display's colour depth decides
   // (averaging above 16 bits per pixel, else nearest). Default kAverage.
   void SetResampling(Resampling resampling);
-  Resampling GetResampling() const { return resampling_; }
+  Resampling resampling() const { return resampling_; }
   // The platform's button-face colour, should it change after creation.
   void SetButtonFace(Rgb button_face);
 
@@ -129,21 +123,12 @@ class CartoonBox {
   void SetRepaintHandler(std::function<void(Rect)> handler);
 
  private:
-  struct SharedPicture;
-  struct CanvasObject;
-
   // The background raster is made when a composition first needs it: a
   // canvas whose background is hidden under an opaque object (the badge
   // procedures always put one there) never decodes its picture for it.
   void RebuildBackground();
   void EnsureBackground() const;
   void Repaint(Rect r) const;
-  Rect AreaOf(const CanvasObject& object) const;
-  std::shared_ptr<const SharedPicture> LoadPicture(ByteView bytes, int keep_width,
-                                                  int keep_height);
-  static std::shared_ptr<const SharedPicture> MakeShared(ByteView bytes,
-                                                        std::shared_ptr<const void> owner,
-                                                        ObjectPicture picture);
   CanvasObject* Find(int id);
   const CanvasObject* Find(int id) const;
 
@@ -156,7 +141,7 @@ class CartoonBox {
   // once.
   std::shared_ptr<const void> pic_owner_;  // keeps pic_bytes_ valid
   ByteView pic_bytes_;
-  mutable std::shared_ptr<const Bytes> pic_;  // what Pic() gives; made when first asked for
+  mutable std::shared_ptr<const Bytes> pic_;  // what pic() gives; made when first asked for
   int pic_draw_mode_ = 0;
   Resampling resampling_ = Resampling::kAverage;
   mutable std::vector<std::uint8_t> background_;  // width_ x height_, blue, green, red
@@ -164,9 +149,7 @@ class CartoonBox {
 
   std::vector<CanvasObject> objects_;  // by id: objects_[id - 1]
   std::vector<int> stacking_;          // indices into objects_, bottom to top
-  std::unordered_multimap<std::uint64_t, std::weak_ptr<const SharedPicture>> picture_cache_;
-  std::vector<std::shared_ptr<const SharedPicture>> held_;  // given by HoldPicture
-  std::size_t sweep_at_ = 16;  // cache size at which expired entries are dropped
+  SharedPictures pictures_;
   std::function<void(Rect)> repaint_;
 };
 

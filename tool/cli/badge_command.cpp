@@ -99,7 +99,7 @@ int RunBadge(Args args) {
   canvas.SetPicInPlace(bytes, std::move(picture));
   for (ByteView overlay : overlays) ApplyBadge(canvas, overlay);
 
-  const Bytes snapshot = EncodeSnapshotBmp(kSide, kSide, canvas.ComposeCanvas(canvas.Bounds()));
+  const Bytes snapshot = EncodeSnapshotBmp({canvas.ComposeCanvas(canvas.Bounds()), kSide, kSide});
   std::string error;
   if (snapshot.empty() || !WriteWholeFile(PathFromUtf8(args[2]), snapshot, &error)) {
     Complain("cannot write " + Quoted(args[2]) + (error.empty() ? "" : ": " + error));

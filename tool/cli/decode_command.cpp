@@ -70,13 +70,13 @@ int RunDecode(Args args) {
   if (!picture) return status;
   // Icons and cursors are drawn over white, as the canvas draws them.
   Picture& flat = *picture;
-  FlattenMaskInPlace(flat, 0xFF, 0xFF, 0xFF);
+  FlattenMaskInPlace(flat, Rgb{0xFF, 0xFF, 0xFF});
   if (SnapshotBmpHeader(flat.width, flat.height).empty() ||
       flat.bgr.size() != static_cast<std::size_t>(flat.width) * static_cast<std::size_t>(flat.height) * 3) {
     std::fprintf(stderr, "dremlin-cli: %s: cannot be laid out as a BMP file\n", in_path.c_str());
     return kExitFailed;
   }
-  const Bytes bmp = EncodeSnapshotBmp(flat.width, flat.height, flat.bgr);
+  const Bytes bmp = EncodeSnapshotBmp(flat.view());
   flat = {};
   std::string error;
   if (bmp.empty() || !WriteWholeFile(out_path, bmp, &error)) {

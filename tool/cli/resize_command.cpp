@@ -25,7 +25,7 @@ namespace {
 
 // The button-face colour of a stock desktop theme, which the box shows
 // where there is no picture.
-constexpr std::uint8_t kFaceRed = 240, kFaceGreen = 240, kFaceBlue = 240;
+constexpr Rgb kFace{240, 240, 240};
 
 std::string Quoted(std::string_view text) {
   // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) about
@@ -66,9 +66,8 @@ int RunResize(Args args) {
   }
   // A display of more than 16 bits per pixel: the box averages.
   const Bytes snapshot =
-      SnapshotControl(kBoxSide, kBoxSide,
-                      picture.BoxImage(kFaceRed, kFaceGreen, kFaceBlue, Resampling::kAverage),
-                      kBoxSide, kBoxSide, Resampling::kAverage);
+      SnapshotControl({picture.BoxImage(kFace, Resampling::kAverage), kBoxSide, kBoxSide}, kBoxSide,
+                      kBoxSide, Resampling::kAverage);
   std::string error;
   if (snapshot.empty() || !WriteWholeFile(PathFromUtf8(args[1]), snapshot, &error)) {
     Complain("cannot write " + Quoted(args[1]) + (error.empty() ? "" : ": " + error));

@@ -12,15 +12,15 @@ void ChangeCanvasPicture(CanvasWidget& canvas, CommonDlg& dialog, DialogHost& ho
 }
 
 void LoadCanvasPicture(CanvasWidget& canvas, const std::string& path) {
-  canvas.Canvas().SetPic(ReadWholeFile(PathFromUtf8(path)));
+  canvas.canvas().SetPic(ReadWholeFile(PathFromUtf8(path)));
 }
 
 void SaveCanvasPicture(CanvasWidget& canvas, CommonDlg& dialog, DialogHost& host) {
   if (!host.RunFileDialog(dialog)) return;
-  const CartoonBox& model = canvas.Canvas();
-  const Bytes snapshot = SnapshotControl(model.Width(), model.Height(), canvas.CanvasImage(),
+  const CartoonBox& model = canvas.canvas();
+  const Bytes snapshot = SnapshotControl({canvas.CanvasImage(), model.width(), model.height()},
                                          CanvasWidget::kSide, CanvasWidget::kSide,
-                                         model.GetResampling());
+                                         model.resampling());
   WriteSnapshotFile(host, dialog.file_name, snapshot);
 }
 

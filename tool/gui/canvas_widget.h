@@ -19,8 +19,8 @@ class CanvasWidget : public QWidget {
   // the resampling that the screen's colour depth calls for.
   explicit CanvasWidget(QWidget* parent = nullptr);
 
-  CartoonBox& Canvas() { return canvas_; }
-  const CartoonBox& Canvas() const { return canvas_; }
+  CartoonBox& canvas() { return canvas_; }
+  const CartoonBox& canvas() const { return canvas_; }
 
   // The whole canvas image as it is shown: 100 x 100, rows from the top,
   // blue, green, red.

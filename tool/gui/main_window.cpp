@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QShortcut>
 #include <algorithm>
+#include <array>
+#include <iterator>
 
 #include "tool/assets/assets.h"
 #include "tool/gui/canvas_pane.h"
@@ -55,27 +57,48 @@ QFont CaptionFont() {
   return font;
 }
 
+// What a button does when clicked; it works through the window's accessors.
+using ButtonHandler = void (*)(MainWindow&);
+
 struct ButtonLayout {
   const char* name;
   QRect place;
   const char* text;
   bool caption_font;
+  int tab_position;  // 1 ... 8 after the canvas (0); Tab walks them in order and wraps
+  ButtonHandler handler;
 };
 
 constexpr ButtonLayout kButtons[] = {
-    {"按钮1", {20, 113, 60, 23}, "更改图片", true},
-    {"按钮2", {20, 136, 60, 23}, "保存图片", true},
-    {"按钮4", {128, 8, 88, 24}, "情侣红钻头像", false},
-    {"按钮3", {128, 32, 88, 24}, "iPhone头像", false},
-    {"按钮5", {128, 56, 88, 24}, "QQ会员头像", false},
-    {"按钮6", {128, 80, 88, 24}, "SVIP头像", false},
-    {"按钮8", {312, 112, 60, 23}, "更改图片", true},
-    {"按钮7", {312, 135, 60, 23}, "保存图片", true},
+    {"按钮1", {20, 113, 60, 23}, "更改图片", true, 1,
+     [](MainWindow& w) { ChangeCanvasPicture(w.canvas(), w.Dialog(1), w.host()); }},
+    {"按钮2", {20, 136, 60, 23}, "保存图片", true, 2,
+     [](MainWindow& w) { SaveCanvasPicture(w.canvas(), w.Dialog(2), w.host()); }},
+    {"按钮4", {128, 8, 88, 24}, "情侣红钻头像", false, 4,
+     [](MainWindow& w) { ApplyBadge(w.canvas().canvas(), RedDiamondOverlay()); }},
+    {"按钮3", {128, 32, 88, 24}, "iPhone头像", false, 3,
+     [](MainWindow& w) { ApplyBadge(w.canvas().canvas(), PhoneOverlay()); }},
+    {"按钮5", {128, 56, 88, 24}, "QQ会员头像", false, 5,
+     [](MainWindow& w) { ApplyBadge(w.canvas().canvas(), MemberOverlay()); }},
+    {"按钮6", {128, 80, 88, 24}, "SVIP头像", false, 6,
+     [](MainWindow& w) { ApplyBadge(w.canvas().canvas(), SvipOverlay()); }},
+    {"按钮8", {312, 112, 60, 23}, "更改图片", true, 7,
+     [](MainWindow& w) { ChangeBoxPicture(w.box(), w.Dialog(4), w.host()); }},
+    {"按钮7", {312, 135, 60, 23}, "保存图片", true, 8,
+     [](MainWindow& w) { SaveBoxPicture(w.box(), w.Dialog(3), w.host()); }},
 };
 
-// Tab walks the controls in this order, and wraps.
-constexpr const char* kFocusOrder[] = {"动画框1", "按钮1", "按钮2", "按钮3", "按钮4",
-                                       "按钮5",   "按钮6", "按钮8", "按钮7"};
+// Each tab position 1 ... 8 is taken by exactly one button.
+constexpr bool TabPositionsAreDistinct() {
+  bool taken[std::size(kButtons) + 1] = {};
+  for (const ButtonLayout& layout : kButtons) {
+    const auto at = static_cast<std::size_t>(layout.tab_position);
+    if (at < 1 || at > std::size(kButtons) || taken[at]) return false;
+    taken[at] = true;
+  }
+  return true;
+}
+static_assert(TabPositionsAreDistinct());
 
 }  // namespace
 
@@ -112,14 +135,16 @@ MainWindow::MainWindow(DialogHost& host, QWidget* parent)
   canvas_ = new CanvasWidget(this);
   canvas_->setObjectName(QStringLiteral("动画框1"));
   canvas_->move(7, 9);
-  canvas_->Canvas().SetPic(SamplePortrait());
-  canvas_->Canvas().SetPicDrawMode(1);
+  canvas_->canvas().SetPic(SamplePortrait());
+  canvas_->canvas().SetPicDrawMode(1);
 
   box_ = new PicBox(this);
   box_->setObjectName(QStringLiteral("图片框1"));
   box_->move(288, 8);
   box_->SetPicture(SampleBox());
 
+  // The canvas first, then the buttons in their tab positions.
+  std::array<QWidget*, std::size(kButtons) + 1> tab_order{canvas_};
   const QFont caption_font = CaptionFont();
   for (const ButtonLayout& layout : kButtons) {
     auto* button = new QPushButton(QString::fromUtf8(layout.text), this);
@@ -129,38 +154,16 @@ MainWindow::MainWindow(DialogHost& host, QWidget* parent)
     button->setDefault(false);
     button->setFocusPolicy(Qt::StrongFocus);
     if (layout.caption_font) button->setFont(caption_font);
+    connect(button, &QPushButton::clicked, this,
+            [this, handler = layout.handler] { handler(*this); });
+    tab_order[static_cast<std::size_t>(layout.tab_position)] = button;
   }
 
   auto* hint = new HintLabel(this);
   hint->setObjectName(QStringLiteral("透明标签1"));
   hint->setGeometry(8, 168, 424, 16);
 
-  QWidget* previous = nullptr;
-  for (const char* name : kFocusOrder) {
-    QWidget* next = findChild<QWidget*>(QString::fromUtf8(name));
-    if (previous != nullptr) setTabOrder(previous, next);
-    previous = next;
-  }
-
-  auto button = [this](const char* name) {
-    return findChild<QPushButton*>(QString::fromUtf8(name));
-  };
-  connect(button("按钮1"), &QPushButton::clicked, this,
-          [this] { ChangeCanvasPicture(*canvas_, Dialog(1), host_); });
-  connect(button("按钮2"), &QPushButton::clicked, this,
-          [this] { SaveCanvasPicture(*canvas_, Dialog(2), host_); });
-  connect(button("按钮3"), &QPushButton::clicked, this,
-          [this] { ApplyBadge(canvas_->Canvas(), PhoneOverlay()); });
-  connect(button("按钮4"), &QPushButton::clicked, this,
-          [this] { ApplyBadge(canvas_->Canvas(), RedDiamondOverlay()); });
-  connect(button("按钮5"), &QPushButton::clicked, this,
-          [this] { ApplyBadge(canvas_->Canvas(), MemberOverlay()); });
-  connect(button("按钮6"), &QPushButton::clicked, this,
-          [this] { ApplyBadge(canvas_->Canvas(), SvipOverlay()); });
-  connect(button("按钮8"), &QPushButton::clicked, this,
-          [this] { ChangeBoxPicture(*box_, Dialog(4), host_); });
-  connect(button("按钮7"), &QPushButton::clicked, this,
-          [this] { SaveBoxPicture(*box_, Dialog(3), host_); });
+  for (std::size_t i = 1; i < tab_order.size(); ++i) setTabOrder(tab_order[i - 1], tab_order[i]);
 
   // A picture file dropped on a pane does what the pane's change button
   // does once its dialog has chosen the file.
@@ -178,7 +181,7 @@ MainWindow::MainWindow(DialogHost& host, QWidget* parent)
   connect(&frame_check_, &QTimer::timeout, this, &MainWindow::FitToFrame);
 
   // The window-created handler.
-  SeedCanvas(canvas_->Canvas());
+  SeedCanvas(canvas_->canvas());
 }
 
 CommonDlg& MainWindow::Dialog(int number) {

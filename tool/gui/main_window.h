@@ -39,10 +39,10 @@ class MainWindow : public QWidget {
   void ShowCentred();
 
   // What the buttons' handlers work on.
-  DialogHost& Dialogs() { return host_; }
+  DialogHost& host() { return host_; }
   CommonDlg& Dialog(int number);  // 通用对话框1 ... 通用对话框4
-  CanvasWidget& Canvas() { return *canvas_; }
-  PicBox& Box() { return *box_; }
+  CanvasWidget& canvas() { return *canvas_; }
+  PicBox& box() { return *box_; }
 
  protected:
   bool event(QEvent* event) override;

@@ -14,10 +14,10 @@
 namespace tavrin {
 
 PicBox::PicBox(QWidget* parent)
-    : QWidget(parent), shown_(std::size_t{kSide} * kSide * 3) {
+    : QWidget(parent), box_image_(std::size_t{kSide} * kSide * 3) {
   setFixedSize(kSide, kSide);
   setFocusPolicy(Qt::NoFocus);
-  // Every pixel is painted from shown_; Qt need not clear first.
+  // Every pixel is painted from box_image_; Qt need not clear first.
   setAttribute(Qt::WA_OpaquePaintEvent);
   clock_.start();
   Redraw();
@@ -106,6 +106,12 @@ bool PicBox::Animated() const {
   return picture_.kind() == BoxPicture::Kind::kAnimation;
 }
 
+std::size_t PicBox::AnimationImage() const {
+  const std::lock_guard<std::mutex> lock(picture_mutex_);
+  const GifPlayer* player = picture_.player();
+  return player != nullptr ? player->current_image() : 0;
+}
+
 Resampling PicBox::BoxResampling() const {
   const QScreen* shown_on = screen();
   return ResamplingForDepth(shown_on != nullptr ? shown_on->depth() : 0);
@@ -161,7 +167,7 @@ void PicBox::StopPlaying() {
 
 void PicBox::Play(std::uint64_t generation) {
   std::vector<std::uint8_t> image(std::size_t{kSide} * kSide * 3);
-  std::int64_t rest_ms = 0;  // what the last image cost
+  HalfCore pace;
   std::unique_lock<std::mutex> play_lock(play_mutex_);
   for (;;) {
     std::int64_t due_ms = 0;
@@ -171,8 +177,7 @@ void PicBox::Play(std::uint64_t generation) {
       if (player == nullptr || !player->Animated()) return;  // a damaged image ended it
       due_ms = player->NextDueMs();
     }
-    const std::int64_t now_ms = clock_.elapsed();
-    const std::int64_t wait_ms = std::max({std::int64_t{0}, due_ms - now_ms, rest_ms});
+    const std::int64_t wait_ms = std::max<std::int64_t>(0, pace.WorkAtMs(due_ms) - clock_.elapsed());
     if (play_wake_.wait_for(play_lock, std::chrono::milliseconds(wait_ms),
                             [this] { return stop_playing_; })) {
       return;
@@ -185,16 +190,16 @@ void PicBox::Play(std::uint64_t generation) {
       GifPlayer* player = picture_.player();
       if (player != nullptr && player->Advance(started_ms)) {
         changed = true;
-        picture_.DrawBoxImage(face_[0], face_[1], face_[2], resampling_, image);
+        picture_.DrawBoxImage(Rgb{face_[0], face_[1], face_[2]}, resampling_, image);
       }
     }
-    rest_ms = std::int64_t{clock_.elapsed()} - started_ms;
+    pace.Worked(started_ms, clock_.elapsed());
     if (changed) {
       QMetaObject::invokeMethod(
           this,
           [this, generation, image] {
             if (generation != play_generation_) return;  // an older run's image
-            shown_ = image;
+            box_image_ = image;
             update();
           },
           Qt::QueuedConnection);
@@ -212,7 +217,7 @@ void PicBox::Redraw() {
     face_[1] = static_cast<std::uint8_t>(face.green());
     face_[2] = static_cast<std::uint8_t>(face.blue());
     resampling_ = resampling;
-    picture_.DrawBoxImage(face_[0], face_[1], face_[2], resampling_, shown_);
+    picture_.DrawBoxImage(Rgb{face_[0], face_[1], face_[2]}, resampling_, box_image_);
   }
   update();
 }
@@ -220,7 +225,7 @@ void PicBox::Redraw() {
 void PicBox::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   SetImageScaling(painter);
-  const QImage image(shown_.data(), kSide, kSide, kSide * 3, QImage::Format_BGR888);
+  const QImage image(box_image_.data(), kSide, kSide, kSide * 3, QImage::Format_BGR888);
   painter.drawImage(QPoint(0, 0), image);
 }
 

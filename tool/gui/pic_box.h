@@ -1,16 +1,17 @@
 #pragma once
 // 图片框1: the resize pane's picture box. It keeps its own copy of the
 // picture bytes set on it and shows the whole picture stretched to 100 x 100
-// over the palette's button colour. What it paints is exactly BoxImage(),
+// over the palette's button colour. What it paints is exactly box_image(),
 // which the save button records.
 //
 // An animated GIF plays on a worker thread of the box: it composes each
 // image when its time comes and hands the 100 x 100 image to the window's
 // thread, which only copies it and paints. The picture is shared between the
 // two under a lock. After an image that took t ms to make, the worker rests
-// at least t ms, so playing never takes more than half a core; an image that
-// then comes too late is shown for its full time from then on, so the
-// animation slows down rather than piling up work.
+// at least t ms, so playing never takes more than half a core. The
+// animation keeps to the clock all the same: when the worker comes back
+// later than an image's time, it shows the image due then, and the images
+// in between are never shown.
 //
 // A picture that decodes in a moment is shown at once. A larger one is
 // decoded on a worker thread, so that the window answers input meanwhile:
@@ -51,7 +52,7 @@ class PicBox : public QWidget {
   void SetPicture(Bytes&& bytes);
   // Exactly the bytes last set, whether they decoded or not (also while
   // they are still being decoded).
-  const Bytes& Picture() const { return *bytes_; }
+  const Bytes& picture() const { return *bytes_; }
   // A picture is being decoded on the worker thread.
   bool Loading() const { return loading_ != nullptr; }
   // Waits until the picture being decoded is ready and shows it; nothing
@@ -63,7 +64,7 @@ class PicBox : public QWidget {
   void WaitForLoaders();
   // The 100 x 100 image shown at this moment: rows from the top, blue,
   // green, red.
-  const std::vector<std::uint8_t>& BoxImage() const { return shown_; }
+  const std::vector<std::uint8_t>& box_image() const { return box_image_; }
   // The resampling that the screen's colour depth calls for.
   Resampling BoxResampling() const;
 
@@ -71,6 +72,10 @@ class PicBox : public QWidget {
   bool Animated() const;
   // The worker is playing the animation.
   bool Playing() const { return player_thread_.joinable() && Animated(); }
+  // Which image of the animation was composed last (0 = the first, and 0
+  // without an animation); the box shows it once the window's thread has
+  // taken it. For measuring how well playing keeps to the clock.
+  std::size_t AnimationImage() const;
 
   // For tests that drive the animation themselves: with the timer off no
   // worker plays, and the box changes only through StepAnimation, which
@@ -119,7 +124,7 @@ class PicBox : public QWidget {
 
   std::shared_ptr<Load> loading_;       // the newest load, until it is shown
   std::vector<Loader> loaders_;         // joined before the box goes
-  std::vector<std::uint8_t> shown_;  // always kSide x kSide pixels, redrawn in place
+  std::vector<std::uint8_t> box_image_;  // always kSide x kSide pixels, redrawn in place
   QElapsedTimer clock_;
   bool timer_enabled_ = true;
   std::thread player_thread_;

@@ -18,7 +18,7 @@ void SaveBoxPicture(PicBox& box, CommonDlg& dialog, DialogHost& host) {
   if (!host.RunFileDialog(dialog)) return;
   // The box has no border and is as large as the snapshot, so the capture
   // is the box image itself, unscaled.
-  const Bytes snapshot = SnapshotControl(PicBox::kSide, PicBox::kSide, box.BoxImage(),
+  const Bytes snapshot = SnapshotControl({box.box_image(), PicBox::kSide, PicBox::kSide},
                                          PicBox::kSide, PicBox::kSide, box.BoxResampling());
   WriteSnapshotFile(host, dialog.file_name, snapshot);
 }

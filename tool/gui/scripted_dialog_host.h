@@ -26,7 +26,7 @@ class ScriptedDialogHost : public DialogHost {
   // without an answer left are cancelled.
   void Answer(std::optional<std::string> path) { answers_.push_back(std::move(path)); }
 
-  const std::vector<Event>& Events() const { return events_; }
+  const std::vector<Event>& events() const { return events_; }
   std::vector<Event::Kind> Kinds() const;
   void Clear() { events_.clear(); }
 

@@ -124,26 +124,25 @@ void BoxPicture::Decode(ByteView bytes, const std::shared_ptr<const Bytes>& owne
   picture_ = std::move(*picture);
 }
 
-std::vector<std::uint8_t> BoxPicture::BoxImage(std::uint8_t red, std::uint8_t green,
-                                               std::uint8_t blue, Resampling mode) const {
+std::vector<std::uint8_t> BoxPicture::BoxImage(Rgb background, Resampling mode) const {
   std::vector<std::uint8_t> image(kBoxPixels * 3);
-  DrawBoxImage(red, green, blue, mode, image);
+  DrawBoxImage(background, mode, image);
   return image;
 }
 
-void BoxPicture::DrawBoxImage(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
-                              Resampling mode, std::span<std::uint8_t> image) const {
+void BoxPicture::DrawBoxImage(Rgb background, Resampling mode,
+                              std::span<std::uint8_t> image) const {
   if (image.size() != kBoxPixels * 3) return;
+  const MutableImageView box{image, kBoxSide, kBoxSide, 3};
   bool drawn = false;
   switch (kind_) {
     case Kind::kNone:
       break;
     case Kind::kStill:
     case Kind::kAnimation:
-      drawn = player_ ? StretchInto(player_->Composition(), player_->width(), player_->height(), 3,
-                                    kBoxSide, kBoxSide, mode, image)
-                      : StretchInto(picture_.bgr, picture_.width, picture_.height, 3, kBoxSide,
-                                    kBoxSide, mode, image);
+      drawn = player_ ? StretchInto({player_->composition(), player_->width(), player_->height()},
+                                    box, mode)
+                      : StretchInto(picture_.view(), box, mode);
       break;
     case Kind::kMasked: {
       // Laying the icon on the background first and stretching the result
@@ -151,8 +150,8 @@ void BoxPicture::DrawBoxImage(std::uint8_t red, std::uint8_t green, std::uint8_t
       // area-weighted mix, which is what drawing through a stretched mask
       // shows; with nearest-pixel resampling each box pixel is either the
       // icon's or the background.
-      const Picture flat = FlattenMask(picture_, red, green, blue);
-      drawn = StretchInto(flat.bgr, flat.width, flat.height, 3, kBoxSide, kBoxSide, mode, image);
+      const Picture flat = FlattenMask(picture_, background);
+      drawn = StretchInto(flat.view(), box, mode);
       break;
     }
   }
@@ -160,9 +159,9 @@ void BoxPicture::DrawBoxImage(std::uint8_t red, std::uint8_t green, std::uint8_t
   // ever not be, the box shows its background rather than garbage.
   if (drawn) return;
   for (std::size_t i = 0; i < kBoxPixels; ++i) {
-    image[3 * i] = blue;
-    image[3 * i + 1] = green;
-    image[3 * i + 2] = red;
+    image[3 * i] = background.b;
+    image[3 * i + 1] = background.g;
+    image[3 * i + 2] = background.r;
   }
 }
 

@@ -66,13 +66,11 @@ class BoxPicture {
 
   // The 100 x 100 image the box shows now: blue, green, red, rows from the
   // top. A still picture of 100 x 100 comes out pixel for pixel.
-  std::vector<std::uint8_t> BoxImage(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
-                                     Resampling mode) const;
+  std::vector<std::uint8_t> BoxImage(Rgb background, Resampling mode) const;
   // The same into `image`, which holds kBoxSide x kBoxSide pixels (an
   // animation is drawn into one raster image after image); a span of any
   // other size is left as it is.
-  void DrawBoxImage(std::uint8_t red, std::uint8_t green, std::uint8_t blue, Resampling mode,
-                    std::span<std::uint8_t> image) const;
+  void DrawBoxImage(Rgb background, Resampling mode, std::span<std::uint8_t> image) const;
 
  private:
   void Decode(ByteView bytes, const std::shared_ptr<const Bytes>& owner);

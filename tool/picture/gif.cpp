@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 
 #include "common/checked_math.h"
 #include "tool/picture/byte_reader.h"
@@ -65,12 +66,98 @@ bool ReadGraphicControl(ByteReader& reader, GraphicControl& control) {
   return reader.Seek(block_end) && SkipSubBlocks(reader);
 }
 
+// Where a colour table lies in the data and how many entries it has.
+struct ColourTablePlace {
+  std::size_t offset = 0;
+  int entries = 0;  // 0: no table
+};
+
+// The logical screen descriptor after the signature, and the global colour
+// table that may follow it.
+DecodeError ReadLogicalScreen(ByteReader& reader, GifFile& gif, ColourTablePlace& global) {
+  gif.screen_width = reader.U16();
+  gif.screen_height = reader.U16();
+  const std::uint8_t flags = reader.U8();
+  reader.U8();  // background colour index: the screen starts white or clear instead
+  reader.U8();  // pixel aspect ratio: pixels are drawn square
+  if (!reader.ok()) return DecodeError::kTruncated;
+  if (gif.screen_width == 0 || gif.screen_height == 0) return DecodeError::kCorrupt;
+  if (!limits::SizeWithinLimits(static_cast<std::uint64_t>(gif.screen_width),
+                                static_cast<std::uint64_t>(gif.screen_height))) {
+    return DecodeError::kTooLarge;
+  }
+  if (flags & kColourTableFlag) {
+    global.entries = 2 << (flags & 7);
+    global.offset = reader.pos();
+    if (!reader.Skip(static_cast<std::size_t>(global.entries) * 3)) return DecodeError::kTruncated;
+  }
+  return DecodeError::kNone;
+}
+
+// An extension after its introducer. A graphic control is kept for the next
+// image; plain text is a graphic of its own (never drawn here) and uses up
+// the graphic control before it; the others are skipped. False when the
+// extension is cut short.
+bool ReadExtension(ByteReader& reader, GraphicControl& control) {
+  const std::uint8_t label = reader.U8();
+  const bool read = label == kGraphicControlLabel ? ReadGraphicControl(reader, control)
+                                                  : SkipSubBlocks(reader);
+  if (!read || !reader.ok()) return false;
+  if (label == kPlainTextLabel) control = GraphicControl{};
+  return true;
+}
+
+// The image descriptor after its separator, the local colour table and the
+// LZW minimum code size byte; the graphic control before it gives the
+// image's delay, disposal and transparent colour. False when cut short.
+bool ReadImageDescriptor(ByteReader& reader, const GraphicControl& control,
+                         const ColourTablePlace& global, GifImage& image) {
+  image.left = reader.U16();
+  image.top = reader.U16();
+  image.width = reader.U16();
+  image.height = reader.U16();
+  const std::uint8_t flags = reader.U8();
+  image.interlaced = (flags & kInterlaceFlag) != 0;
+  image.delay_cs = control.delay_cs;
+  image.disposal = control.disposal;
+  image.transparent_index = control.transparent_index;
+  if (flags & kColourTableFlag) {
+    image.palette_entries = 2 << (flags & 7);
+    image.palette_offset = reader.pos();
+    reader.Skip(static_cast<std::size_t>(image.palette_entries) * 3);
+  } else {
+    image.palette_entries = global.entries;
+    image.palette_offset = global.offset;
+  }
+  image.data_offset = reader.pos();
+  reader.U8();
+  return reader.ok();
+}
+
+// Bytes that keep their memory from one image to the next. Growing does not
+// clear them: the decoder writes every byte before it means anything.
+class ReusedBytes {
+ public:
+  // At least `size` bytes; what they held is lost when the buffer grows.
+  std::uint8_t* Reserve(std::size_t size) {
+    if (size > size_) {
+      bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+      size_ = size;
+    }
+    return bytes_.get();
+  }
+
+ private:
+  std::unique_ptr<std::uint8_t[]> bytes_;
+  std::size_t size_ = 0;
+};
+
 // The code stream of an image: its sub-blocks joined into `buffer`,
 // followed by kSlack zero bytes (not part of the span returned). A
 // stream cut short by the end of the data keeps what is there. The blocks
 // are measured first so that the stream is copied once into memory of its
 // final size.
-std::span<const std::uint8_t> GatherSubBlocks(ByteReader reader, GifScratch::Buffer& buffer) {
+std::span<const std::uint8_t> GatherSubBlocks(ByteReader reader, ReusedBytes& buffer) {
   ByteReader measure = reader;
   std::size_t length = 0;
   for (;;) {
@@ -236,14 +323,16 @@ std::array<std::uint32_t, 256> ColourTable(ByteView bytes, const GifImage& image
 // pixel; the fourth byte of a 4-byte pixel becomes 0 (opaque).
 template <int PixelSize>
 void DrawImage(ByteView bytes, const GifImage& image, std::span<const std::uint8_t> indices,
-               std::span<std::uint8_t> screen, int screen_width, int screen_height) {
+               MutableImageView screen) {
+  const int screen_width = screen.width;
+  const int screen_height = screen.height;
   if (image.width <= 0 || image.height <= 0 || screen_width <= 0 || screen_height <= 0) return;
   auto width = static_cast<std::size_t>(image.width);
   auto height = static_cast<std::size_t>(image.height);
   if (indices.size() != width * height) return;
   auto screen_bytes = CheckedMul(static_cast<std::size_t>(screen_width),
                                  static_cast<std::size_t>(screen_height), PixelSize);
-  if (!screen_bytes || screen.size() < *screen_bytes) return;
+  if (!screen_bytes || screen.pixels.size() < *screen_bytes) return;
 
   int x0 = std::max(image.left, 0);
   int y0 = std::max(image.top, 0);
@@ -260,10 +349,11 @@ void DrawImage(ByteView bytes, const GifImage& image, std::span<const std::uint8
     const std::uint8_t* from =
         indices.data() + static_cast<std::size_t>(y - image.top) * width +
         static_cast<std::size_t>(x0 - image.left);
-    std::uint8_t* to = screen.data() + (static_cast<std::size_t>(y) *
-                                            static_cast<std::size_t>(screen_width) +
-                                        static_cast<std::size_t>(x0)) *
-                                           PixelSize;
+    std::uint8_t* to =
+        screen.pixels.data() +
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(screen_width) +
+         static_cast<std::size_t>(x0)) *
+            PixelSize;
     for (std::size_t x = 0; x < run; ++x, to += PixelSize) {
       std::uint8_t index = from[x];
       if (index == transparent) continue;
@@ -302,77 +392,32 @@ Decoded<GifFile> ParseGif(ByteView bytes) {
   if (bytes.size() < 6) return DecodeError::kTooShort;
   if (!SniffGif(bytes)) return DecodeError::kUnknownFormat;
   ByteReader reader(bytes, 6);
-
-  // Logical screen descriptor.
   GifFile gif;
-  gif.screen_width = reader.U16();
-  gif.screen_height = reader.U16();
-  std::uint8_t screen_flags = reader.U8();
-  reader.U8();  // background colour index: the screen starts white or clear instead
-  reader.U8();  // pixel aspect ratio: pixels are drawn square
-  if (!reader.ok()) return DecodeError::kTruncated;
-  if (gif.screen_width == 0 || gif.screen_height == 0) return DecodeError::kCorrupt;
-  if (!limits::SizeWithinLimits(static_cast<std::uint64_t>(gif.screen_width),
-                                static_cast<std::uint64_t>(gif.screen_height))) {
-    return DecodeError::kTooLarge;
-  }
-
-  std::size_t global_offset = 0;
-  int global_entries = 0;
-  if (screen_flags & kColourTableFlag) {
-    global_entries = 2 << (screen_flags & 7);
-    global_offset = reader.pos();
-    if (!reader.Skip(static_cast<std::size_t>(global_entries) * 3)) return DecodeError::kTruncated;
+  ColourTablePlace global;
+  if (DecodeError error = ReadLogicalScreen(reader, gif, global); error != DecodeError::kNone) {
+    return error;
   }
 
   // The blocks, until the trailer, an unknown block or the end of the data.
   GraphicControl control;
   bool ended_early = true;
   while (gif.images.size() < limits::kMaxGifFrames) {
-    std::uint8_t block = reader.U8();
+    const std::uint8_t block = reader.U8();
     if (!reader.ok()) break;
     if (block == kTrailer) {
       ended_early = false;
       break;
     }
     if (block == kExtensionIntroducer) {
-      std::uint8_t label = reader.U8();
-      bool read = label == kGraphicControlLabel ? ReadGraphicControl(reader, control)
-                                                : SkipSubBlocks(reader);
-      if (!read || !reader.ok()) break;
-      // Plain text is a graphic of its own (never drawn here) and uses up
-      // the graphic control block before it.
-      if (label == kPlainTextLabel) control = GraphicControl{};
+      if (!ReadExtension(reader, control)) break;
       continue;
     }
-    if (block != kImageSeparator) {
+    if (block != kImageSeparator) {  // a block we do not know ends what we read
       ended_early = false;
       break;
     }
-
-    // Image descriptor, local colour table and the LZW minimum code size.
     GifImage image;
-    image.left = reader.U16();
-    image.top = reader.U16();
-    image.width = reader.U16();
-    image.height = reader.U16();
-    std::uint8_t image_flags = reader.U8();
-    image.interlaced = (image_flags & kInterlaceFlag) != 0;
-    image.delay_cs = control.delay_cs;
-    image.disposal = control.disposal;
-    image.transparent_index = control.transparent_index;
-    if (image_flags & kColourTableFlag) {
-      image.palette_entries = 2 << (image_flags & 7);
-      image.palette_offset = reader.pos();
-      reader.Skip(static_cast<std::size_t>(image.palette_entries) * 3);
-    } else {
-      image.palette_entries = global_entries;
-      image.palette_offset = global_offset;
-    }
-    image.data_offset = reader.pos();
-    reader.U8();
-    if (!reader.ok()) break;
-
+    if (!ReadImageDescriptor(reader, control, global, image)) break;
     // Its data may be cut short after the descriptor; decoding the image
     // says whether it is whole.
     gif.images.push_back(image);
@@ -384,13 +429,16 @@ Decoded<GifFile> ParseGif(ByteView bytes) {
   return gif;
 }
 
-std::uint8_t* GifScratch::Buffer::Reserve(std::size_t size) {
-  if (size > size_) {
-    bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(size);
-    size_ = size;
-  }
-  return bytes_.get();
-}
+struct GifScratch::Buffers {
+  ReusedBytes stream;   // the image's data sub-blocks joined
+  ReusedBytes passes;   // an interlaced image's rows as stored
+  ReusedBytes indices;  // what DecodeGifIndicesInto gives
+};
+
+GifScratch::GifScratch() : buffers_(std::make_unique<Buffers>()) {}
+GifScratch::~GifScratch() = default;
+GifScratch::GifScratch(GifScratch&&) noexcept = default;
+GifScratch& GifScratch::operator=(GifScratch&&) noexcept = default;
 
 Decoded<std::span<const std::uint8_t>> DecodeGifIndicesInto(ByteView bytes, const GifImage& image,
                                                             GifScratch& scratch) {
@@ -403,13 +451,15 @@ Decoded<std::span<const std::uint8_t>> DecodeGifIndicesInto(ByteView bytes, cons
   std::uint8_t min_code_size = reader.U8();
   if (!reader.ok()) return DecodeError::kTruncated;
   if (min_code_size < 1 || min_code_size > 8) return DecodeError::kCorrupt;
-  const std::span<const std::uint8_t> stream = GatherSubBlocks(reader, scratch.stream);
+  if (!scratch.buffers_) scratch.buffers_ = std::make_unique<GifScratch::Buffers>();  // moved from
+  GifScratch::Buffers& buffers = *scratch.buffers_;
+  const std::span<const std::uint8_t> stream = GatherSubBlocks(reader, buffers.stream);
 
   // The decoder writes every pixel of a whole image; a damaged one gives
   // nothing, whatever it decoded before the damage.
   const auto pixels = static_cast<std::size_t>(width * height);
-  std::uint8_t* indices = scratch.indices.Reserve(pixels + kSlack);
-  std::uint8_t* decoded_into = image.interlaced ? scratch.passes.Reserve(pixels + kSlack) : indices;
+  std::uint8_t* indices = buffers.indices.Reserve(pixels + kSlack);
+  std::uint8_t* decoded_into = image.interlaced ? buffers.passes.Reserve(pixels + kSlack) : indices;
   const DecodeError damage = DecodeLzw(stream, min_code_size, decoded_into, pixels);
   if (damage != DecodeError::kNone) return damage;
 
@@ -428,13 +478,9 @@ Decoded<std::vector<std::uint8_t>> DecodeGifIndices(ByteView bytes, const GifIma
 }
 
 void DrawGifImage(ByteView bytes, const GifImage& image, std::span<const std::uint8_t> indices,
-                  std::span<std::uint8_t> bgr_screen, int screen_width, int screen_height) {
-  DrawImage<3>(bytes, image, indices, bgr_screen, screen_width, screen_height);
-}
-
-void DrawGifImageBgrt(ByteView bytes, const GifImage& image, std::span<const std::uint8_t> indices,
-                      std::span<std::uint8_t> bgrt_screen, int screen_width, int screen_height) {
-  DrawImage<4>(bytes, image, indices, bgrt_screen, screen_width, screen_height);
+                  MutableImageView screen) {
+  if (screen.channels == 3) DrawImage<3>(bytes, image, indices, screen);
+  if (screen.channels == 4) DrawImage<4>(bytes, image, indices, screen);
 }
 
 Decoded<Picture> DecodeGif(ByteView bytes) {
@@ -451,7 +497,7 @@ Decoded<Picture> DecodeGif(ByteView bytes) {
   picture.bgr.assign(static_cast<std::size_t>(picture.width) *
                          static_cast<std::size_t>(picture.height) * 3,
                      255);
-  DrawGifImage(bytes, first, *indices, picture.bgr, picture.width, picture.height);
+  DrawGifImage(bytes, first, *indices, {picture.bgr, picture.width, picture.height, 3});
   return picture;
 }
 

@@ -70,23 +70,21 @@ Decoded<std::vector<std::uint8_t>> DecodeGifIndices(ByteView bytes, const GifIma
 
 // Working memory of DecodeGifIndicesInto that outlives one image: an
 // animation whose images are decoded one after another with the same
-// scratch allocates nothing once its largest image has been seen.
-struct GifScratch {
-  // Bytes that keep their memory from one image to the next. Growing does
-  // not clear them: the decoder writes every byte before it means anything.
-  class Buffer {
-   public:
-    // At least `size` bytes; what they held is lost when the buffer grows.
-    std::uint8_t* Reserve(std::size_t size);
+// scratch allocates nothing once its largest image has been seen. What it
+// holds is the decoder's own business.
+class GifScratch {
+ public:
+  GifScratch();
+  ~GifScratch();
+  GifScratch(GifScratch&&) noexcept;
+  GifScratch& operator=(GifScratch&&) noexcept;
 
-   private:
-    std::unique_ptr<std::uint8_t[]> bytes_;
-    std::size_t size_ = 0;
-  };
-
-  Buffer stream;   // the image's data sub-blocks joined
-  Buffer passes;   // an interlaced image's rows as stored
-  Buffer indices;  // what DecodeGifIndicesInto gives
+ private:
+  struct Buffers;
+  friend Decoded<std::span<const std::uint8_t>> DecodeGifIndicesInto(ByteView bytes,
+                                                                     const GifImage& image,
+                                                                     GifScratch& scratch);
+  std::unique_ptr<Buffers> buffers_;
 };
 
 // DecodeGifIndices without allocating for every image: the indices are kept
@@ -94,19 +92,16 @@ struct GifScratch {
 Decoded<std::span<const std::uint8_t>> DecodeGifIndicesInto(ByteView bytes, const GifImage& image,
                                                             GifScratch& scratch);
 
-// Draws an image's indices (from DecodeGifIndices) onto a screen raster of
-// screen_width x screen_height pixels, 3 bytes each (blue, green, red), rows
-// from the top. The image is clipped to the screen and its transparent
-// index is left out. An index beyond the colour table (or any index when
-// there is none) draws black. Draws nothing when the spans do not match the
-// sizes given.
+// Draws an image's indices (from DecodeGifIndices) onto a screen raster
+// of the logical screen's size or any other, rows from the top: 3 channels
+// (blue, green, red), or 4 where the transparency byte of every drawn pixel
+// becomes opaque. The image is clipped to the screen and its transparent
+// index is left out: those pixels keep what was there. An index beyond the
+// colour table (or any index when there is none) draws black. Draws nothing
+// when the indices do not match the image's size, the screen's pixels are
+// fewer than its size says or it has other channels.
 void DrawGifImage(ByteView bytes, const GifImage& image, std::span<const std::uint8_t> indices,
-                  std::span<std::uint8_t> bgr_screen, int screen_width, int screen_height);
-
-// The same onto a raster of 4 bytes a pixel (blue, green, red, transparency):
-// drawn pixels become opaque, left-out pixels keep what was there.
-void DrawGifImageBgrt(ByteView bytes, const GifImage& image, std::span<const std::uint8_t> indices,
-                      std::span<std::uint8_t> bgrt_screen, int screen_width, int screen_height);
+                  MutableImageView screen);
 
 // The first image on its logical screen, as DecodePicture gives it. The
 // screen starts white, so pixels the image does not cover and pixels of its

@@ -35,6 +35,7 @@ Decoded<GifPlayer> GifPlayer::OpenView(ByteView bytes, std::shared_ptr<const Byt
 
 GifPlayer::GifPlayer(ByteView bytes, std::shared_ptr<const Bytes> owner, GifFile file)
     : bytes_(bytes), owner_(std::move(owner)), file_(std::move(file)) {
+  for (const GifImage& image : file_.images) round_ms_ += GifDelayMs(image.delay_cs);
   // ParseGif keeps the screen within the size limits, so this cannot overflow.
   screen_.assign(static_cast<std::size_t>(file_.screen_width) *
                      static_cast<std::size_t>(file_.screen_height) * 3,
@@ -92,8 +93,15 @@ bool GifPlayer::DrawImage(std::size_t index) {
     SaveArea(ScreenArea(image));
     restore_pending_ = true;
   }
-  DrawGifImage(bytes_, image, *indices, screen_, width(), height());
+  DrawGifImage(bytes_, image, *indices, {screen_, width(), height(), 3});
   return true;
+}
+
+bool GifPlayer::CoversAll(std::size_t index) const {
+  const GifImage& image = file_.images[index];
+  return image.left == 0 && image.top == 0 && image.width >= width() &&
+         image.height >= height() && image.transparent_index < 0 &&
+         !RestoresArea(image.disposal);
 }
 
 bool GifPlayer::Step() {
@@ -101,12 +109,16 @@ bool GifPlayer::Step() {
   const std::size_t next = (current_ + 1) % file_.images.size();
   if (DrawImage(next)) {
     current_ = next;
+    if (next == file_.images.size() - 1) all_whole_ = true;
     return true;
   }
   // The animation ends at the last whole image. Image 0 always decodes
   // (Open drew it), so only a later image can be damaged here.
   if (next == 0) return false;
   file_.images.resize(next);
+  all_whole_ = true;  // every image left has been drawn
+  round_ms_ = 0;
+  for (const GifImage& image : file_.images) round_ms_ += GifDelayMs(image.delay_cs);
   if (!Animated()) return false;
   current_ = 0;
   DrawImage(0);
@@ -115,12 +127,70 @@ bool GifPlayer::Step() {
 
 void GifPlayer::Start(std::int64_t now_ms) { shown_since_ms_ = now_ms; }
 
+std::size_t GifPlayer::ImagesDue(std::int64_t now_ms, std::int64_t& began_ms) const {
+  const std::size_t count = file_.images.size();
+  std::int64_t since = shown_since_ms_;
+  std::size_t steps = 0;
+  // Rounds beyond the first need not be walked: a round leaves the same
+  // composition whether it is played once or many times over (each pixel
+  // ends as the last image that paints it left it, or as it was), so the
+  // walk keeps one round and the time of the others.
+  if (now_ms - since >= 2 * round_ms_) since += ((now_ms - since) / round_ms_ - 1) * round_ms_;
+  std::size_t index = current_;
+  for (;;) {
+    const std::int64_t next_ms = since + GifDelayMs(file_.images[index].delay_cs);
+    if (next_ms > now_ms) break;
+    since = next_ms;
+    index = (index + 1) % count;
+    ++steps;
+  }
+  began_ms = since;
+  return steps;
+}
+
 bool GifPlayer::Advance(std::int64_t now_ms) {
   if (!Animated() || now_ms < NextDueMs()) return false;
-  const std::int64_t due_ms = NextDueMs();
-  if (!Step()) return false;  // a damaged image ended the animation
-  shown_since_ms_ = now_ms - due_ms < CurrentDelayMs() ? due_ms : now_ms;
-  return true;
+  std::int64_t began_ms = 0;
+  std::size_t steps = ImagesDue(now_ms, began_ms);
+  const std::size_t count = file_.images.size();
+  bool changed = false;
+  // Composing may start at the last image on the way that covers
+  // everything. Until every image has been drawn once none is passed over,
+  // so that a damaged one still ends the animation where it stands.
+  if (all_whole_) {
+    for (std::size_t back = 0; back < std::min(steps, count); ++back) {
+      const std::size_t index = (current_ + steps - back) % count;
+      if (!CoversAll(index)) continue;
+      if (DrawImage(index)) {  // it has decoded before, so it does again
+        changed = true;
+        current_ = index;
+        steps = back;
+      }
+      break;
+    }
+  }
+  std::uint64_t drawn_pixels = 0;
+  for (; steps > 0; --steps) {
+    if (drawn_pixels >= kAdvancePixels) {
+      // Too far behind to catch up in one go: the image reached shows now.
+      shown_since_ms_ = now_ms;
+      return true;
+    }
+    if (!Step()) {  // a damaged image left a still picture
+      return changed;
+    }
+    changed = true;
+    if (file_.images.size() != count) {
+      // A damaged image ended the animation: the first shows from now.
+      shown_since_ms_ = now_ms;
+      return true;
+    }
+    const GifImage& image = file_.images[current_];
+    drawn_pixels += std::max<std::uint64_t>(
+        1, static_cast<std::uint64_t>(image.width) * static_cast<std::uint64_t>(image.height));
+  }
+  shown_since_ms_ = began_ms;
+  return changed;
 }
 
 }  // namespace tavrin

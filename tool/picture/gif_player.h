@@ -8,7 +8,16 @@
 // its turn comes, so a long animation costs the memory of its composition,
 // not of all its frames. The player has no clock of its own; its owner says
 // what time it is (Advance) or steps it by hand (Step).
+//
+// The schedule is the wall clock's: an owner that comes late is shown the
+// image due at that moment, and the images whose time has passed are never
+// shown. They are still drawn into the composition, since each image builds
+// on what the ones before it left, unless a later one covers the whole
+// screen without transparency: composing starts from that one. Whichever
+// way, the composition of an image is byte for byte the one that drawing
+// every image in turn gives.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -41,9 +50,9 @@ class GifPlayer {
 
   // The composition shown now: width x height pixels, blue, green, red, rows
   // from the top.
-  const std::vector<std::uint8_t>& Composition() const { return screen_; }
+  const std::vector<std::uint8_t>& composition() const { return screen_; }
   // Which image was drawn last (0 = the first).
-  std::size_t CurrentImage() const { return current_; }
+  std::size_t current_image() const { return current_; }
   // How long the current image stays before the next one is drawn.
   int CurrentDelayMs() const;
 
@@ -57,13 +66,16 @@ class GifPlayer {
   // Step then gives false).
   bool Step();
 
-  // The clock. Start says when the current image began to show; Advance
-  // draws the next image once its time has come and says whether the
-  // composition changed; NextDueMs is when the next image is due. An owner
-  // that comes a little late keeps the schedule (the next image is due that
-  // much sooner); one that comes later than the whole next image's time (a
-  // busy or suspended machine) gets that image shown for its full time from
-  // now, never a burst of images that would each show for no time at all.
+  // The clock. Start says when the current image began to show; NextDueMs
+  // is when the next image is due. Advance shows the image due at now_ms and
+  // says whether the composition changed: a little late, the next image, its
+  // time shortened by the lateness; later, a later image (the ones between
+  // are skipped), again on the schedule that started with Start. Catching up
+  // never draws more than about kAdvancePixels pixels of images in one call
+  // (always at least one image): an owner so far behind that even that does
+  // not reach the image due (a GIF whose images cannot be composed as fast
+  // as they are due) is shown the image reached, for its full time from now.
+  static constexpr std::uint64_t kAdvancePixels = std::uint64_t{1} << 22;
   void Start(std::int64_t now_ms);
   bool Advance(std::int64_t now_ms);
   std::int64_t NextDueMs() const { return shown_since_ms_ + CurrentDelayMs(); }
@@ -85,6 +97,13 @@ class GifPlayer {
   // when its data does not decode (the composition is then left as it was,
   // the previous image's disposal still to come).
   bool DrawImage(std::size_t index);
+  // The image covers the whole screen, lets nothing through and stays where
+  // it is drawn (its area is not put back): drawn, it makes the composition
+  // its own, whatever came before it.
+  bool CoversAll(std::size_t index) const;
+  // How many of the images after the current one are due by now_ms, and
+  // when the last of them began (its place on the schedule).
+  std::size_t ImagesDue(std::int64_t now_ms, std::int64_t& began_ms) const;
 
   ByteView bytes_;
   std::shared_ptr<const Bytes> owner_;  // null when the caller keeps the bytes
@@ -100,6 +119,28 @@ class GifPlayer {
   Area saved_area_;
   std::vector<std::uint8_t> saved_pixels_;
   std::int64_t shown_since_ms_ = 0;
+  // Every image has been drawn whole once: skipping one can no longer hide
+  // damage that would end the animation.
+  bool all_whole_ = false;
+  // The time a whole round of the images takes, at least 10 ms an image.
+  std::int64_t round_ms_ = 0;
+};
+
+// Keeps the thread that plays an animation within half a core: after working
+// w ms it rests at least w ms before it works again. Times are the thread's
+// own clock; a clock that counts more than the thread's processor time (the
+// wall clock on a busy machine) only makes it rest longer.
+class HalfCore {
+ public:
+  // The thread worked from start_ms to end_ms.
+  void Worked(std::int64_t start_ms, std::int64_t end_ms) {
+    rest_until_ms_ = end_ms + std::max<std::int64_t>(0, end_ms - start_ms);
+  }
+  // When to work for something due at due_ms: then, or after the rest.
+  std::int64_t WorkAtMs(std::int64_t due_ms) const { return std::max(due_ms, rest_until_ms_); }
+
+ private:
+  std::int64_t rest_until_ms_ = 0;
 };
 
 }  // namespace tavrin

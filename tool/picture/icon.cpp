@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "common/checked_math.h"
-#include "tool/picture/bmp.h"
+#include "tool/picture/dib.h"
 #include "tool/picture/byte_reader.h"
 #include "tool/picture/limits.h"
 
@@ -43,45 +43,62 @@ DirectoryEntry ReadEntry(ByteReader& r) {
 // of 256 colours and for every true-colour entry.
 bool IsPreferredEntry(const DirectoryEntry& e) { return e.width == 32 && e.colour_count >= 16; }
 
-}  // namespace
+struct Directory {
+  std::uint16_t type = 0;  // kTypeIcon or kTypeCursor
+  DirectoryEntry chosen;
+};
 
-bool SniffIcon(ByteView bytes) {
-  return bytes.size() >= 6 && bytes[0] == 0 && bytes[1] == 0 && (bytes[2] == 1 || bytes[2] == 2) &&
-         bytes[3] == 0 && (bytes[4] != 0 || bytes[5] != 0);
-}
-
-Decoded<Picture> DecodeIcon(ByteView bytes) {
+// The directory header and the entry the rule chooses: the first preferred
+// entry, else the last one. Every entry must be there: a directory that
+// claims more entries than the file holds is cut short.
+Decoded<Directory> ChooseEntry(ByteView bytes) {
   ByteReader r(bytes);
   const std::uint16_t reserved = r.U16();
-  const std::uint16_t type = r.U16();
+  Directory directory;
+  directory.type = r.U16();
   const std::uint16_t count = r.U16();
   if (!r.ok()) return DecodeError::kTruncated;
-  if (reserved != 0 || (type != kTypeIcon && type != kTypeCursor) || count == 0) {
+  if (reserved != 0 || (directory.type != kTypeIcon && directory.type != kTypeCursor) ||
+      count == 0) {
     return DecodeError::kUnknownFormat;
   }
-
-  // Every entry must be there: the rule falls back to the last one, and a
-  // directory that claims more entries than the file holds is cut short.
-  DirectoryEntry chosen;
   bool found = false;
   for (std::uint16_t i = 0; i < count; ++i) {
     const DirectoryEntry e = ReadEntry(r);
     if (!r.ok()) return DecodeError::kTruncated;
-    if (!found) chosen = e;
+    if (!found) directory.chosen = e;
     found = found || IsPreferredEntry(e);
   }
+  return directory;
+}
 
-  const auto data_end = CheckedAdd(chosen.data_offset, chosen.data_size);
+// The bitmap an entry points at. Entries that hold a PNG are not read.
+Decoded<ByteView> EntryBitmap(ByteView bytes, const DirectoryEntry& entry) {
+  const auto data_end = CheckedAdd(entry.data_offset, entry.data_size);
   if (!data_end || *data_end > bytes.size()) return DecodeError::kTruncated;
-  const ByteView dib = bytes.subspan(chosen.data_offset, chosen.data_size);
+  const ByteView dib = bytes.subspan(entry.data_offset, entry.data_size);
   if (dib.size() >= kPngStart.size() && std::equal(kPngStart.begin(), kPngStart.end(), dib.begin())) {
-    return DecodeError::kUnsupported;  // only bitmap entries are read
+    return DecodeError::kUnsupported;
   }
+  return dib;
+}
 
+// An entry's bitmap taken apart: its header and colour table, then the
+// colour rows and the AND mask rows, both bottom row first.
+struct EntryRows {
+  DibHeader header;
+  DibPalette palette{};
+  int width = 0;
+  int height = 0;
+  ByteView colour_rows;
+  ByteView mask_rows;
+  std::size_t mask_stride = 0;
+};
+
+Decoded<EntryRows> SplitEntryBitmap(ByteView dib) {
   auto header = ReadDibHeader(dib);
   if (!header) return header.error();
-  // The stored height covers the colour rows and the AND mask rows, both
-  // bottom row first.
+  // The stored height covers the colour rows and the AND mask rows.
   const std::int64_t width = header->width;
   const std::int64_t height = header->height / 2;
   if (width <= 0 || height <= 0) return DecodeError::kCorrupt;
@@ -92,59 +109,90 @@ Decoded<Picture> DecodeIcon(ByteView bytes) {
   auto palette = ReadDibPalette(dib, *header);
   if (!palette) return palette.error();
 
-  const int w = static_cast<int>(width);
-  const int h = static_cast<int>(height);
-  const int bpp = header->bits_per_pixel;
+  EntryRows rows;
+  rows.header = *header;
+  rows.palette = *palette;
+  rows.width = static_cast<int>(width);
+  rows.height = static_cast<int>(height);
   const std::uint64_t colour_offset = std::uint64_t{header->header_size} + DibPaletteBytes(*header);
-  const std::uint64_t colour_size = std::uint64_t{DibStride(bpp, w)} * static_cast<std::uint64_t>(h);
-  const std::size_t mask_stride = DibStride(1, w);
-  const std::uint64_t mask_size = std::uint64_t{mask_stride} * static_cast<std::uint64_t>(h);
+  const std::uint64_t colour_size =
+      std::uint64_t{DibStride(header->bits_per_pixel, rows.width)} * static_cast<std::uint64_t>(height);
+  rows.mask_stride = DibStride(1, rows.width);
+  const std::uint64_t mask_size = std::uint64_t{rows.mask_stride} * static_cast<std::uint64_t>(height);
   // Each term is below 2^36, so the sum cannot overflow.
   if (colour_offset + colour_size + mask_size > dib.size()) return DecodeError::kTruncated;
-  const ByteView colour_rows = dib.subspan(static_cast<std::size_t>(colour_offset),
-                                           static_cast<std::size_t>(colour_size));
-  const ByteView mask_rows = dib.subspan(static_cast<std::size_t>(colour_offset + colour_size),
-                                         static_cast<std::size_t>(mask_size));
+  rows.colour_rows = dib.subspan(static_cast<std::size_t>(colour_offset),
+                                 static_cast<std::size_t>(colour_size));
+  rows.mask_rows = dib.subspan(static_cast<std::size_t>(colour_offset + colour_size),
+                               static_cast<std::size_t>(mask_size));
+  return rows;
+}
 
-  Picture picture;
-  picture.format = type == kTypeCursor ? PictureFormat::kCursor : PictureFormat::kIcon;
-  picture.width = w;
-  picture.height = h;
-  const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-  picture.bgr.resize(pixels * 3);
-  picture.mask.resize(pixels);
-  DecodeDibRows(colour_rows, bpp, *palette, w, h, /*bottom_up=*/true, picture.bgr.data());
+// A 32-bit entry whose alpha is 0 everywhere was written before alpha
+// existed: its AND mask decides, as for every other depth.
+bool HasAlpha(const EntryRows& rows) {
+  if (rows.header.bits_per_pixel != 32) return false;
+  for (std::size_t i = 3; i < rows.colour_rows.size(); i += 4) {
+    if (rows.colour_rows[i] != 0) return true;
+  }
+  return false;
+}
 
-  const auto uw = static_cast<std::size_t>(w);
-  const auto uh = static_cast<std::size_t>(h);
-  bool has_alpha = false;
-  if (bpp == 32) {
-    for (std::size_t i = 3; i < colour_rows.size(); i += 4) {
-      if (colour_rows[i] != 0) {
-        has_alpha = true;
-        break;
-      }
+// The alpha channel is the image's own transparency; the AND mask beside it
+// is only the fallback for old screens. Any alpha above 0 shows the pixel in
+// its stored colour.
+void MaskFromAlpha(const EntryRows& rows, std::uint8_t* mask) {
+  const auto w = static_cast<std::size_t>(rows.width);
+  const auto h = static_cast<std::size_t>(rows.height);
+  for (std::size_t y = 0; y < h; ++y) {
+    const std::uint8_t* src = rows.colour_rows.data() + (h - 1 - y) * w * 4;
+    std::uint8_t* out = mask + y * w;
+    for (std::size_t x = 0; x < w; ++x) out[x] = src[4 * x + 3] == 0 ? 1 : 0;
+  }
+}
+
+// One bit a pixel, most significant bit first; 1 is transparent.
+void MaskFromAndMask(const EntryRows& rows, std::uint8_t* mask) {
+  const auto w = static_cast<std::size_t>(rows.width);
+  const auto h = static_cast<std::size_t>(rows.height);
+  for (std::size_t y = 0; y < h; ++y) {
+    const std::uint8_t* src = rows.mask_rows.data() + (h - 1 - y) * rows.mask_stride;
+    std::uint8_t* out = mask + y * w;
+    for (std::size_t x = 0; x < w; ++x) {
+      out[x] = static_cast<std::uint8_t>((unsigned{src[x / 8]} >> (7 - x % 8)) & 1u);
     }
   }
-  if (has_alpha) {
-    // The alpha channel is the image's own transparency; the AND mask
-    // beside it is only the fallback for old screens. Any alpha above 0
-    // shows the pixel in its stored colour.
-    for (std::size_t y = 0; y < uh; ++y) {
-      const std::uint8_t* src = colour_rows.data() + (uh - 1 - y) * uw * 4;
-      std::uint8_t* out = picture.mask.data() + y * uw;
-      for (std::size_t x = 0; x < uw; ++x) out[x] = src[4 * x + 3] == 0 ? 1 : 0;
-    }
+}
+
+}  // namespace
+
+bool SniffIcon(ByteView bytes) {
+  return bytes.size() >= 6 && bytes[0] == 0 && bytes[1] == 0 && (bytes[2] == 1 || bytes[2] == 2) &&
+         bytes[3] == 0 && (bytes[4] != 0 || bytes[5] != 0);
+}
+
+Decoded<Picture> DecodeIcon(ByteView bytes) {
+  auto directory = ChooseEntry(bytes);
+  if (!directory) return directory.error();
+  auto dib = EntryBitmap(bytes, directory->chosen);
+  if (!dib) return dib.error();
+  auto rows = SplitEntryBitmap(*dib);
+  if (!rows) return rows.error();
+
+  Picture picture;
+  picture.format = directory->type == kTypeCursor ? PictureFormat::kCursor : PictureFormat::kIcon;
+  picture.width = rows->width;
+  picture.height = rows->height;
+  const std::size_t pixels =
+      static_cast<std::size_t>(rows->width) * static_cast<std::size_t>(rows->height);
+  picture.bgr.resize(pixels * 3);
+  picture.mask.resize(pixels);
+  DecodeDibRows(rows->colour_rows, rows->header.bits_per_pixel, rows->palette, rows->width,
+                rows->height, /*bottom_up=*/true, picture.bgr.data());
+  if (HasAlpha(*rows)) {
+    MaskFromAlpha(*rows, picture.mask.data());
   } else {
-    // A 32-bit entry whose alpha is 0 everywhere was written before alpha
-    // existed; its AND mask decides, as for every other depth.
-    for (std::size_t y = 0; y < uh; ++y) {
-      const std::uint8_t* src = mask_rows.data() + (uh - 1 - y) * mask_stride;
-      std::uint8_t* out = picture.mask.data() + y * uw;
-      for (std::size_t x = 0; x < uw; ++x) {
-        out[x] = static_cast<std::uint8_t>((unsigned{src[x / 8]} >> (7 - x % 8)) & 1u);
-      }
-    }
+    MaskFromAndMask(*rows, picture.mask.data());
   }
   return picture;
 }

@@ -32,7 +32,7 @@ Decoded<Frame> GifFrame(ByteView bytes, const GifFile& gif, std::size_t index, i
   const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   frame.bgrt.assign(pixels * 4, 0);
   for (std::size_t p = 0; p < pixels; ++p) frame.bgrt[p * 4 + 3] = kFullyClear;
-  DrawGifImageBgrt(bytes, image, *indices, frame.bgrt, width, height);
+  DrawGifImage(bytes, image, *indices, {frame.bgrt, width, height, 4});
   return frame;
 }
 
@@ -125,13 +125,17 @@ void KeepTopLeft(ObjectPicture& picture, int keep_width, int keep_height) {
 Decoded<ObjectPicture> DecodeObjectPicture(ByteView bytes, int keep_width, int keep_height) {
   if (SniffGif(bytes)) return DecodeGifObject(bytes, keep_width, keep_height);
   if (SniffPng(bytes)) {
-    auto picture = DecodePngObject(bytes);
-    if (!picture) return picture.error();
-    if (picture->first.bgrt.size() != static_cast<std::size_t>(picture->width) *
-                                          static_cast<std::size_t>(picture->height) * 4) {
+    auto png = DecodePng(bytes);
+    if (!png) return png.error();
+    if (png->frame.bgrt.size() != static_cast<std::size_t>(png->width) *
+                                      static_cast<std::size_t>(png->height) * 4) {
       return DecodeError::kCorrupt;
     }
-    KeepTopLeft(*picture, keep_width, keep_height);
+    ObjectPicture picture;
+    picture.width = png->width;
+    picture.height = png->height;
+    picture.first = std::move(png->frame);
+    KeepTopLeft(picture, keep_width, keep_height);
     return picture;
   }
   return DecodeOpaqueObject(bytes, keep_width, keep_height);

@@ -15,6 +15,37 @@ namespace tavrin {
 using Bytes = std::vector<std::uint8_t>;
 using ByteView = std::span<const std::uint8_t>;
 
+// A colour: a background, a button face, what a mask is drawn over.
+struct Rgb {
+  std::uint8_t r = 0;
+  std::uint8_t g = 0;
+  std::uint8_t b = 0;
+
+  friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+// A raster someone else owns: width x height pixels of `channels` bytes
+// each, rows from the top, no padding. Three channels are blue, green, red;
+// four add a transparency byte. Nothing here promises that the sizes agree:
+// each function that takes a view says what it does when they do not.
+struct ImageView {
+  std::span<const std::uint8_t> pixels;
+  int width = 0;
+  int height = 0;
+  int channels = 3;
+};
+
+// The same for a raster to draw into.
+struct MutableImageView {
+  std::span<std::uint8_t> pixels;
+  int width = 0;
+  int height = 0;
+  int channels = 3;
+
+  // NOLINTNEXTLINE: implicit on purpose, a raster to draw into can be read
+  operator ImageView() const { return {pixels, width, height, channels}; }
+};
+
 enum class PictureFormat : std::uint8_t { kBmp, kJpeg, kIcon, kCursor, kGif, kPcx };
 const char* FormatName(PictureFormat format);
 
@@ -28,6 +59,8 @@ struct Picture {
   std::vector<std::uint8_t> mask;  // icons and cursors: width * height, 1 = transparent; else empty
 
   bool HasMask() const { return !mask.empty(); }
+  // The colour pixels, without the mask.
+  ImageView view() const { return {bgr, width, height, 3}; }
 };
 
 // What a picture's header says: its format and size.
@@ -42,6 +75,14 @@ struct PictureSize {
 struct Frame {
   int delay_ms = 0;
   std::vector<std::uint8_t> bgrt;  // width * height * 4
+};
+
+// A still picture with transparency: one frame and its size (what a PNG
+// decodes to).
+struct FramePicture {
+  int width = 0;
+  int height = 0;
+  Frame frame;
 };
 
 // Why a decode gave nothing. The text is for developers and the command

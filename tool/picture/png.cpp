@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <vector>
 
 #include "tool/picture/limits.h"
 
@@ -173,7 +174,7 @@ bool SniffPng(ByteView bytes) {
          std::memcmp(bytes.data(), kSignature, sizeof kSignature) == 0;
 }
 
-Decoded<ObjectPicture> DecodePngObject(ByteView bytes) {
+Decoded<FramePicture> DecodePng(ByteView bytes) {
   if (bytes.size() < sizeof kSignature) return DecodeError::kTooShort;
   if (!SniffPng(bytes)) return DecodeError::kUnknownFormat;
   if (DecodeError error = PrecheckChunks(bytes); error != DecodeError::kNone) return error;
@@ -189,18 +190,16 @@ Decoded<ObjectPicture> DecodePngObject(ByteView bytes) {
   const std::size_t stride = std::size_t{layout.width} * 4;
   if (layout.row_bytes != stride) return DecodeError::kUnsupported;
 
-  ObjectPicture picture;
+  FramePicture picture;
   picture.width = static_cast<int>(layout.width);
   picture.height = static_cast<int>(layout.height);
-  picture.kept_width = picture.width;
-  picture.kept_height = picture.height;
-  picture.first.bgrt.resize(stride * layout.height);
+  picture.frame.bgrt.resize(stride * layout.height);
   std::vector<png_bytep> rows(layout.height);
-  for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = picture.first.bgrt.data() + y * stride;
+  for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = picture.frame.bgrt.data() + y * stride;
   if (!ReadRows(reader.png(), rows.data())) {
     return source.ran_out ? DecodeError::kTruncated : DecodeError::kCorrupt;
   }
-  RgbaToBgrt(picture.first.bgrt);
+  RgbaToBgrt(picture.frame.bgrt);
   return picture;
 }
 

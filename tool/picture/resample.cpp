@@ -52,9 +52,10 @@ AxisWeights AreaWeights(int src, int dst) {
 // of its source rows (at most src_h * 255 per sample), then each destination
 // pixel the weighted sum of its columns; dividing by src_w * src_h with
 // rounding gives the exact area mean.
-void StretchAverage(std::span<const std::uint8_t> src, int src_w, int src_h, int channels,
-                    int dst_w, int dst_h, std::uint8_t* out) {
-  const auto ch = static_cast<std::size_t>(channels);
+void StretchAverage(ImageView src, int dst_w, int dst_h, std::uint8_t* out) {
+  const int src_w = src.width;
+  const int src_h = src.height;
+  const auto ch = static_cast<std::size_t>(src.channels);
   const auto sw = static_cast<std::size_t>(src_w);
   const auto dw = static_cast<std::size_t>(dst_w);
   const AxisWeights cols = AreaWeights(src_w, dst_w);
@@ -70,7 +71,8 @@ void StretchAverage(std::span<const std::uint8_t> src, int src_w, int src_h, int
     const auto* wy = &rows.weight[static_cast<std::size_t>(rows.offset[dy])];
     for (int k = 0; k < rows.count[dy]; ++k) {
       const std::uint32_t w = wy[k];
-      const std::uint8_t* line = src.data() + (first_row + static_cast<std::size_t>(k)) * sw * ch;
+      const std::uint8_t* line =
+          src.pixels.data() + (first_row + static_cast<std::size_t>(k)) * sw * ch;
       for (std::size_t i = 0; i < sw * ch; ++i) row_sum[i] += w * line[i];
     }
     std::uint8_t* dst_line = out + dy * dw * ch;
@@ -89,9 +91,10 @@ void StretchAverage(std::span<const std::uint8_t> src, int src_w, int src_h, int
   }
 }
 
-void StretchNearest(std::span<const std::uint8_t> src, int src_w, int src_h, int channels,
-                    int dst_w, int dst_h, std::uint8_t* out) {
-  const auto ch = static_cast<std::size_t>(channels);
+void StretchNearest(ImageView src, int dst_w, int dst_h, std::uint8_t* out) {
+  const int src_w = src.width;
+  const int src_h = src.height;
+  const auto ch = static_cast<std::size_t>(src.channels);
   const auto sw = static_cast<std::size_t>(src_w);
   const auto dw = static_cast<std::size_t>(dst_w);
   // floor((d + 0.5) * src / dst) in integers: (2d + 1) * src / (2 dst),
@@ -105,7 +108,7 @@ void StretchNearest(std::span<const std::uint8_t> src, int src_w, int src_h, int
   }
   for (std::size_t dy = 0; dy < static_cast<std::size_t>(dst_h); ++dy) {
     const std::uint8_t* line =
-        src.data() + centre(static_cast<std::int64_t>(dy), src_h, dst_h) * sw * ch;
+        src.pixels.data() + centre(static_cast<std::int64_t>(dy), src_h, dst_h) * sw * ch;
     std::uint8_t* dst_line = out + dy * dw * ch;
     for (std::size_t dx = 0; dx < dw; ++dx) {
       std::memcpy(dst_line + dx * ch, line + col_offset[dx], ch);
@@ -115,8 +118,10 @@ void StretchNearest(std::span<const std::uint8_t> src, int src_w, int src_h, int
 
 // The size in bytes of the destination raster, or nothing where Stretch
 // refuses the arguments.
-std::optional<std::size_t> DestinationBytes(std::span<const std::uint8_t> src, int src_w,
-                                            int src_h, int channels, int dst_w, int dst_h) {
+std::optional<std::size_t> DestinationBytes(ImageView src, int dst_w, int dst_h) {
+  const int src_w = src.width;
+  const int src_h = src.height;
+  const int channels = src.channels;
   if (channels < 1 || channels > 4 || src_w < 1 || src_h < 1 || dst_w < 1 || dst_h < 1) {
     return std::nullopt;
   }
@@ -128,40 +133,38 @@ std::optional<std::size_t> DestinationBytes(std::span<const std::uint8_t> src, i
   const std::uint64_t src_bytes = std::uint64_t{static_cast<std::uint32_t>(src_w)} *
                                   static_cast<std::uint32_t>(src_h) *
                                   static_cast<std::uint32_t>(channels);
-  if (src.size() < src_bytes) return std::nullopt;
+  if (src.pixels.size() < src_bytes) return std::nullopt;
   return static_cast<std::size_t>(dst_w) * static_cast<std::size_t>(dst_h) *
          static_cast<std::size_t>(channels);
 }
 
-void StretchChecked(std::span<const std::uint8_t> src, int src_w, int src_h, int channels,
-                    int dst_w, int dst_h, Resampling mode, std::uint8_t* out) {
-  if (src_w == dst_w && src_h == dst_h) {
-    std::memcpy(out, src.data(),
+void StretchChecked(ImageView src, int dst_w, int dst_h, Resampling mode, std::uint8_t* out) {
+  if (src.width == dst_w && src.height == dst_h) {
+    std::memcpy(out, src.pixels.data(),
                 static_cast<std::size_t>(dst_w) * static_cast<std::size_t>(dst_h) *
-                    static_cast<std::size_t>(channels));
+                    static_cast<std::size_t>(src.channels));
   } else if (mode == Resampling::kNearest) {
-    StretchNearest(src, src_w, src_h, channels, dst_w, dst_h, out);
+    StretchNearest(src, dst_w, dst_h, out);
   } else {
-    StretchAverage(src, src_w, src_h, channels, dst_w, dst_h, out);
+    StretchAverage(src, dst_w, dst_h, out);
   }
 }
 
 }  // namespace
 
-std::vector<std::uint8_t> Stretch(std::span<const std::uint8_t> src, int src_w, int src_h,
-                                  int channels, int dst_w, int dst_h, Resampling mode) {
-  const auto dst_bytes = DestinationBytes(src, src_w, src_h, channels, dst_w, dst_h);
+std::vector<std::uint8_t> Stretch(ImageView src, int dst_w, int dst_h, Resampling mode) {
+  const auto dst_bytes = DestinationBytes(src, dst_w, dst_h);
   if (!dst_bytes) return {};
   std::vector<std::uint8_t> out(*dst_bytes);
-  StretchChecked(src, src_w, src_h, channels, dst_w, dst_h, mode, out.data());
+  StretchChecked(src, dst_w, dst_h, mode, out.data());
   return out;
 }
 
-bool StretchInto(std::span<const std::uint8_t> src, int src_w, int src_h, int channels, int dst_w,
-                 int dst_h, Resampling mode, std::span<std::uint8_t> dst) {
-  const auto dst_bytes = DestinationBytes(src, src_w, src_h, channels, dst_w, dst_h);
-  if (!dst_bytes || dst.size() != *dst_bytes) return false;
-  StretchChecked(src, src_w, src_h, channels, dst_w, dst_h, mode, dst.data());
+bool StretchInto(ImageView src, MutableImageView dst, Resampling mode) {
+  if (dst.channels != src.channels) return false;
+  const auto dst_bytes = DestinationBytes(src, dst.width, dst.height);
+  if (!dst_bytes || dst.pixels.size() != *dst_bytes) return false;
+  StretchChecked(src, dst.width, dst.height, mode, dst.pixels.data());
   return true;
 }
 

@@ -3,8 +3,9 @@
 // canvas's stretched background and the resize pane both use it.
 
 #include <cstdint>
-#include <span>
 #include <vector>
+
+#include "tool/picture/picture.h"
 
 namespace tavrin {
 
@@ -19,18 +20,15 @@ enum class Resampling {
   kNearest,
 };
 
-// `src` holds src_w x src_h pixels of `channels` bytes each, rows from the
-// top; the result holds dst_w x dst_h pixels in the same form. The same size
-// is a plain copy. Sizes below 1 or beyond the picture limits, channels
-// outside 1..4 or a `src` shorter than the raster give an empty result.
-std::vector<std::uint8_t> Stretch(std::span<const std::uint8_t> src, int src_w, int src_h,
-                                  int channels, int dst_w, int dst_h, Resampling mode);
+// `src` is stretched to dst_w x dst_h pixels of the same channels. The same
+// size is a plain copy. Sizes below 1 or beyond the picture limits, channels
+// outside 1..4 or pixels fewer than the view's size give an empty result.
+std::vector<std::uint8_t> Stretch(ImageView src, int dst_w, int dst_h, Resampling mode);
 
-// The same into `dst`, which holds exactly dst_w x dst_h pixels (a raster
-// that is drawn again and again need not be allocated again). False, and
-// `dst` untouched, where Stretch gives an empty result or `dst` is another
-// size.
-bool StretchInto(std::span<const std::uint8_t> src, int src_w, int src_h, int channels, int dst_w,
-                 int dst_h, Resampling mode, std::span<std::uint8_t> dst);
+// The same into `dst` (a raster that is drawn again and again need not be
+// allocated again), whose pixels hold exactly its size in src.channels
+// channels. False, and `dst` untouched, where Stretch gives an empty result,
+// `dst` holds another number of bytes or has other channels.
+bool StretchInto(ImageView src, MutableImageView dst, Resampling mode);
 
 }  // namespace tavrin

@@ -53,38 +53,38 @@ std::size_t SnapshotBmpRowBytes(int width) {
   return width <= 0 ? 0 : (24 * static_cast<std::size_t>(width) + 31) / 32 * 4;
 }
 
-Bytes EncodeSnapshotBmp(int width, int height, std::span<const std::uint8_t> bgr) {
-  const Bytes header = SnapshotBmpHeader(width, height);
+Bytes EncodeSnapshotBmp(ImageView bgr) {
+  if (bgr.channels != 3) return {};
+  const Bytes header = SnapshotBmpHeader(bgr.width, bgr.height);
   if (header.empty()) return {};
-  const auto w = static_cast<std::size_t>(width);
-  const auto h = static_cast<std::size_t>(height);
-  if (w * h * 3 != bgr.size()) return {};
-  const std::size_t row = SnapshotBmpRowBytes(width);
+  const auto w = static_cast<std::size_t>(bgr.width);
+  const auto h = static_cast<std::size_t>(bgr.height);
+  if (w * h * 3 != bgr.pixels.size()) return {};
+  const std::size_t row = SnapshotBmpRowBytes(bgr.width);
 
   Bytes file(kHeaderSize + row * h);  // padding bytes stay 0
   std::uint8_t* p = file.data();
   std::memcpy(p, header.data(), kHeaderSize);
   const std::size_t src_row = w * 3;
   for (std::size_t y = 0; y < h; ++y) {
-    std::memcpy(p + kHeaderSize + (h - 1 - y) * row, bgr.data() + y * src_row, src_row);
+    std::memcpy(p + kHeaderSize + (h - 1 - y) * row, bgr.pixels.data() + y * src_row, src_row);
   }
   return file;
 }
 
-Picture FlattenMask(const Picture& picture, std::uint8_t red, std::uint8_t green,
-                    std::uint8_t blue) {
+Picture FlattenMask(const Picture& picture, Rgb colour) {
   Picture flat = picture;
-  FlattenMaskInPlace(flat, red, green, blue);
+  FlattenMaskInPlace(flat, colour);
   return flat;
 }
 
-void FlattenMaskInPlace(Picture& picture, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+void FlattenMaskInPlace(Picture& picture, Rgb colour) {
   const std::size_t pixels = std::min(picture.mask.size(), picture.bgr.size() / 3);
   for (std::size_t i = 0; i < pixels; ++i) {
     if (picture.mask[i] == 0) continue;
-    picture.bgr[3 * i] = blue;
-    picture.bgr[3 * i + 1] = green;
-    picture.bgr[3 * i + 2] = red;
+    picture.bgr[3 * i] = colour.b;
+    picture.bgr[3 * i + 1] = colour.g;
+    picture.bgr[3 * i + 2] = colour.r;
   }
   picture.mask.clear();
   picture.mask.shrink_to_fit();

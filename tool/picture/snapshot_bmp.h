@@ -4,16 +4,16 @@
 // table), then the rows bottom row first, each pixel blue, green, red, each
 // row padded to a multiple of 4 bytes. 100 x 100 gives 30054 bytes.
 
+#include <cstddef>
 #include <cstdint>
-#include <span>
 
 #include "tool/picture/picture.h"
 
 namespace tavrin {
 
-// `bgr` holds width * height pixels, rows from the top, 3 bytes each, no
-// padding. Sizes that do not match (or are not above 0) give empty bytes.
-Bytes EncodeSnapshotBmp(int width, int height, std::span<const std::uint8_t> bgr);
+// `bgr` is a raster of 3 channels. Other channels, sizes that do not match
+// its pixels or are not above 0 give empty bytes.
+Bytes EncodeSnapshotBmp(ImageView bgr);
 
 // The 54 bytes before the rows of such a file (empty where EncodeSnapshotBmp
 // gives nothing for the size), and the bytes of one stored row, padding
@@ -23,9 +23,8 @@ std::size_t SnapshotBmpRowBytes(int width);
 
 // The picture drawn over a solid colour: pixels under its mask take the
 // colour, and the mask is gone. A picture without mask comes back as it is.
-Picture FlattenMask(const Picture& picture, std::uint8_t red, std::uint8_t green,
-                    std::uint8_t blue);
+Picture FlattenMask(const Picture& picture, Rgb colour);
 // The same on the picture itself, so that a large one is never held twice.
-void FlattenMaskInPlace(Picture& picture, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+void FlattenMaskInPlace(Picture& picture, Rgb colour);
 
 }  // namespace tavrin

@@ -1,0 +1,96 @@
+#include "tool/canvas/background.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "tool/canvas/geometry.h"
+#include "tool/picture/decode_picture.h"
+#include "tool/picture/jpeg.h"
+#include "tool/picture/snapshot_bmp.h"
+
+namespace tavrin {
+namespace {
+
+Rgb FillColour(const BackgroundSettings& settings) {
+  if (settings.back_color == kButtonFace) return settings.button_face;
+  const Colour c = settings.back_color;
+  return {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8),
+          static_cast<std::uint8_t>(c >> 16)};
+}
+
+// The background picture is read by DecodePicture alone: PNG and anything
+// else it refuses leave the plain colour. A JPEG stretched with averaging
+// is decoded only as large as the canvas needs, through libjpeg's DCT
+// scaling (whose output pixels are block means), as the picture box does.
+Decoded<Picture> DecodeBackgroundPicture(int width, int height,
+                                         const BackgroundSettings& settings) {
+  const ByteView pic = settings.pic;
+  if (pic.empty()) return Decoded<Picture>(DecodeError::kTooShort);
+  const bool scaled_jpeg = settings.pic_draw_mode == 1 &&
+                           settings.resampling == Resampling::kAverage && pic.size() >= 6 &&
+                           SniffJpeg(pic);
+  return scaled_jpeg ? DecodeJpegScaled(pic, width, height) : DecodePicture(pic);
+}
+
+bool Usable(const Decoded<Picture>& decoded) {
+  return decoded && decoded->width > 0 && decoded->height > 0 &&
+         decoded->bgr.size() == static_cast<std::size_t>(decoded->width) *
+                                    static_cast<std::size_t>(decoded->height) * 3;
+}
+
+// Copies of the unscaled picture with their top-left corners at
+// (x0 + i*pw, y0 + j*ph), cut to the drawing area: one copy for top-left and
+// centred, as many as fit for tiled.
+void LayCopies(const Picture& picture, int mode, int width, int height,
+               std::vector<std::uint8_t>& raster) {
+  const int pw = picture.width;
+  const int ph = picture.height;
+  const auto w = static_cast<std::size_t>(width);
+  const Rect bounds{0, 0, width, height};
+  const bool tiled = mode == 3;
+  const int x0 = mode == 2 ? (width - pw) / 2 : 0;
+  const int y0 = mode == 2 ? (height - ph) / 2 : 0;
+  for (int ty = y0; ty < height; ty += ph) {
+    for (int tx = x0; tx < width; tx += pw) {
+      const Rect copy = Intersect({tx, ty, pw, ph}, bounds);
+      for (int y = copy.top; y < copy.top + copy.height; ++y) {
+        const std::uint8_t* src =
+            picture.bgr.data() + (static_cast<std::size_t>(y - ty) * static_cast<std::size_t>(pw) +
+                                  static_cast<std::size_t>(copy.left - tx)) * 3;
+        std::uint8_t* dst = raster.data() + (static_cast<std::size_t>(y) * w +
+                                             static_cast<std::size_t>(copy.left)) * 3;
+        std::memcpy(dst, src, static_cast<std::size_t>(copy.width) * 3);
+      }
+      if (!tiled) break;
+    }
+    if (!tiled) break;
+  }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> DrawBackground(int width, int height,
+                                         const BackgroundSettings& settings) {
+  const auto w = static_cast<std::size_t>(width);
+  const auto h = static_cast<std::size_t>(height);
+  std::vector<std::uint8_t> raster(w * h * 3, 0);
+  const Rgb fill = FillColour(settings);
+  for (std::size_t i = 0; i < w * h; ++i) {
+    raster[i * 3] = fill.b;
+    raster[i * 3 + 1] = fill.g;
+    raster[i * 3 + 2] = fill.r;
+  }
+
+  Decoded<Picture> decoded = DecodeBackgroundPicture(width, height, settings);
+  if (!Usable(decoded) || w == 0 || h == 0) return raster;
+  // Icons and cursors are drawn onto white.
+  Picture& picture = *decoded;
+  FlattenMaskInPlace(picture, Rgb{255, 255, 255});
+  if (settings.pic_draw_mode == 1) {
+    return Stretch(picture.view(), width, height, settings.resampling);
+  }
+  LayCopies(picture, settings.pic_draw_mode, width, height, raster);
+  return raster;
+}
+
+}  // namespace tavrin

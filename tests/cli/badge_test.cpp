@@ -55,8 +55,7 @@ TEST_F(BadgeCommandTest, WritesWhatTheWindowShowsAfterTheSameClicks) {
       {"a smaller picture", WhiteBmp(40, 30), "member", {MemberOverlay()}},
       {"not a picture", Bytes{'h', 'e', 'l', 'l', 'o'}, "phone", {PhoneOverlay()}},
       {"an empty file", Bytes{}, "red-diamond,phone", {RedDiamondOverlay(), PhoneOverlay()}},
-      // The command loads libpng only for a PNG it meets: a whole one, and
-      // one cut short, whose error unwinds through the loaded library.
+      // A PNG picture, whole and cut short (libpng's error path).
       {"a PNG picture", Bytes(MemberOverlay().begin(), MemberOverlay().end()), "phone",
        {PhoneOverlay()}},
       {"a PNG cut short", Bytes(SvipOverlay().begin(), SvipOverlay().begin() + 200), "member",

@@ -528,11 +528,11 @@ TEST(BadgeTest, APictureReadInPlaceActsAsACopy) {
         } else {
           canvas.SetPic(row.bytes);
         }
-        EXPECT_EQ(canvas.PicBytes().size(), row.bytes.size()) << row.name;
+        EXPECT_EQ(canvas.pic_bytes().size(), row.bytes.size()) << row.name;
         std::vector<std::vector<std::uint8_t>> images;
         CartoonBox bare(100, 100, kFace);  // its background shows
         bare.SetPicDrawMode(mode);
-        bare.SetPic(canvas.PicBytes());
+        bare.SetPic(canvas.pic_bytes());
         images.push_back(Whole(bare));
         ApplyBadge(canvas, PhoneOverlay());
         ApplyBadge(canvas, PhoneOverlay());

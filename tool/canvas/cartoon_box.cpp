@@ -208,13 +208,13 @@ std::size_t CartoonBox::DistinctPictureCount() const { return pictures_.Distinct
 
 void SeedCanvas(CartoonBox& canvas) {
   const int start = canvas.CreateObject(0, 0);
-  canvas.SetObjectPicture(start, canvas.PicBytes());
+  canvas.SetObjectPicture(start, canvas.pic_bytes());
   canvas.SetPicDrawMode(1);
 }
 
 void ApplyBadge(CartoonBox& canvas, ByteView overlay) {
   const int copy = canvas.CreateObject(0, 0);
-  canvas.SetObjectPicture(copy, canvas.PicBytes());
+  canvas.SetObjectPicture(copy, canvas.pic_bytes());
   const int mark = canvas.CreateObject(0, 0);
   canvas.SetObjectPicture(mark, overlay);
 }

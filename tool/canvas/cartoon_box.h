@@ -81,7 +81,7 @@ class CartoonBox {
   // as it may read them. pic() copies them only when it is first called.
   void SetPicInPlace(ByteView bytes, std::shared_ptr<const void> owner);
   const Bytes& pic() const;
-  ByteView PicBytes() const { return pic_bytes_; }  // pic() without a copy
+  ByteView pic_bytes() const { return pic_bytes_; }  // pic() without a copy
   void SetPicDrawMode(int mode);  // 0 top-left, 1 stretched, 2 centred, 3 tiled; clamped
   int PicDrawMode() const { return pic_draw_mode_; }
   // How the stretched background scales: the display's colour depth decides

@@ -66,8 +66,6 @@ endfunction()
 # Every test command starts behind this: HOME and the XDG folders in a fresh
 # private folder of its own.
 set(TAVRIN_TEST_ISOLATION bash ${PROJECT_SOURCE_DIR}/tests/private_home.sh)
-# For tests that run real windows: a private virtual X display of their own.
-set(TAVRIN_VIRTUAL_DISPLAY bash ${PROJECT_SOURCE_DIR}/tests/private_display.sh)
 
 # A GoogleTest executable registered with CTest; each TEST becomes a test.
 #   add_tavrin_test(name SOURCES a.cpp b.cpp LIBS lib1 lib2 [GUI] [ENV VAR=value ...])

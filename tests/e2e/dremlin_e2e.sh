@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
-# Starts the real Dremlin on the X display it is given (CTest gives it a
-# private one of 1024 x 768, on which the window centres) and uses it as a
-# person would: Esc and Alt+F4 close it; 按钮1 loads a picture through the
-# notice and the real chooser, 按钮3 puts the phone badge on it, 按钮2 saves it
-# under a name typed without extension.
+# Starts the real Dremlin on a private X server and uses it as a person
+# would: Esc and Alt+F4 close it; 按钮1 loads a picture through the notice and the real
+# chooser, 按钮3 puts the phone badge on it, 按钮2 saves it under a name
+# typed without extension.
 #
 #   dremlin_e2e.sh DREMLIN DREMLIN_CLI
 set -euo pipefail
@@ -11,9 +10,14 @@ set -euo pipefail
 dremlin=$1
 cli=$2
 here=$(cd "$(dirname "$0")" && pwd)
-[[ -n ${DISPLAY:-} ]] || { echo "no X display: run under tests/private_display.sh" >&2; exit 2; }
-# shellcheck source=../../scripts/env.sh
-source "$here/../../scripts/env.sh"
+
+if [[ -z ${TAVRIN_E2E_DISPLAY_READY:-} ]]; then
+  # shellcheck source=../../scripts/env.sh
+  source "$here/../../scripts/env.sh"
+  # A screen of 24 bits: the window centres on 1024 x 768.
+  exec env TAVRIN_E2E_DISPLAY_READY=1 xvfb-run -a -s "-screen 0 1024x768x24" \
+    bash "$0" "$@"
+fi
 
 export QT_QPA_PLATFORM=xcb
 work=$(mktemp -d /tmp/tavrin-e2e.XXXXXX)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the real launcher in a throw-away launcher folder against a copy of
 # the demo site served on loopback, and drives it as a person would, on the
-# X display it is given (CTest gives it a private one).
+# X display it is given (CTest starts it under xvfb-run).
 #
 #   e2e_launcher.sh SCENARIO BIN_DIR SKIN SITE_DIR
 #

@@ -16,15 +16,15 @@ target_compile_definitions(launcher_gui_tests PRIVATE
 
 # End to end: the real launcher on a virtual display, driven with xdotool,
 # against a copy of the demo site served on loopback.
-tavrin_require_program(XVFB Xvfb xvfb)
+tavrin_require_program(XVFB_RUN xvfb-run xvfb)
 tavrin_require_program(XDOTOOL xdotool xdotool)
 foreach(scenario equal update renamed install refused-byte refused-key refused-serial refused-dotdot
                  refused-truncated server-down tool-missing)
   add_test(NAME launcher_e2e_${scenario}
-    COMMAND ${TAVRIN_TEST_ISOLATION} ${TAVRIN_VIRTUAL_DISPLAY} bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e_launcher.sh ${scenario}
+    COMMAND ${TAVRIN_TEST_ISOLATION} ${XVFB_RUN} -a -s "-screen 0 1024x768x24"
+            bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e_launcher.sh ${scenario}
             $<TARGET_FILE_DIR:Tavrin> ${PROJECT_SOURCE_DIR}/launcher/gui/VevAzIrorIvi.she
             ${PROJECT_SOURCE_DIR}/launcher/site)
-  # One at a time: each starts WebEngine and waits for its windows against
-  # a deadline, which two side by side on a small machine can miss.
+  # xvfb-run -a can pick the same display twice when started at once.
   set_tests_properties(launcher_e2e_${scenario} PROPERTIES TIMEOUT 300 RESOURCE_LOCK xvfb)
 endforeach()

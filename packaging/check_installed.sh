@@ -42,7 +42,7 @@ echo "dremlin-cli badge: ok"
 window_shows() {
   local title=$1 command=$2
   runuser -u "$user" -- env HOME="$home" QTWEBENGINE_DISABLE_SANDBOX=1 \
-    xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+    xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash -c '
       "$1" >"$HOME/program.log" 2>&1 &
       program=$!
       found=1

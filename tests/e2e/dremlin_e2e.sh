@@ -14,8 +14,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 if [[ -z ${TAVRIN_E2E_DISPLAY_READY:-} ]]; then
   # shellcheck source=../../scripts/env.sh
   source "$here/../../scripts/env.sh"
-  # A screen of 24 bits: the window centres on 1024 x 768.
-  exec env TAVRIN_E2E_DISPLAY_READY=1 xvfb-run -a -s "-screen 0 1024x768x24" \
+  # A screen of 24 bits: the window centres on 1024 x 768. Without -noreset
+  # Xvfb starts over each time its last client leaves, and a Dremlin that
+  # connects in that moment cannot open the display and aborts.
+  exec env TAVRIN_E2E_DISPLAY_READY=1 xvfb-run -a -s "-screen 0 1024x768x24 -noreset" \
     bash "$0" "$@"
 fi
 
@@ -63,8 +65,7 @@ process_ended() { ! kill -0 "$pid" 2>/dev/null; }
 start_dremlin() {
   "$dremlin" >"$work/dremlin.log" 2>&1 &
   pid=$!
-  main=$(window_named Tavrin) || fail "the window did not appear"
-  [[ -n $main ]] || fail "the window did not appear"
+  main=$(window_named Tavrin) || { cat "$work/dremlin.log" >&2; fail "the window did not appear"; }
   xdotool windowfocus --sync "$main"
 }
 

@@ -21,10 +21,12 @@ tavrin_require_program(XDOTOOL xdotool xdotool)
 foreach(scenario equal update renamed install refused-byte refused-key refused-serial refused-dotdot
                  refused-truncated server-down tool-missing)
   add_test(NAME launcher_e2e_${scenario}
-    COMMAND ${TAVRIN_TEST_ISOLATION} ${XVFB_RUN} -a -s "-screen 0 1024x768x24"
+    COMMAND ${TAVRIN_TEST_ISOLATION} ${XVFB_RUN} -a -s "-screen 0 1024x768x24 -noreset"
             bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e_launcher.sh ${scenario}
             $<TARGET_FILE_DIR:Tavrin> ${PROJECT_SOURCE_DIR}/launcher/gui/VevAzIrorIvi.she
             ${PROJECT_SOURCE_DIR}/launcher/site)
   # xvfb-run -a can pick the same display twice when started at once.
+  # -noreset: a program that connects while Xvfb starts over after its last
+  # client left (the launcher before Brannet, say) cannot open the display.
   set_tests_properties(launcher_e2e_${scenario} PROPERTIES TIMEOUT 300 RESOURCE_LOCK xvfb)
 endforeach()

@@ -4,12 +4,12 @@
 // shows the artwork without decoding it on every run. The decoder is the
 // program's own, so the stored pixels are exactly what it would make.
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <vector>
 
+#include "tool/files/whole_file.h"
 #include "tool/picture/object_picture.h"
 
 namespace {
@@ -34,9 +34,11 @@ int main(int argc, char** argv) {
     if (equals == std::string::npos) return Fail("not SYMBOL=FILE: " + arg);
     const std::string symbol = arg.substr(0, equals);
     const std::string path = arg.substr(equals + 1);
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-    if (!in.good() && !in.eof()) return Fail("cannot read " + path);
+    tavrin::ReadFailure why;
+    const tavrin::Bytes bytes = tavrin::ReadWholeFile(tavrin::PathFromUtf8(path), &why);
+    if (why.kind != tavrin::ReadFailure::Kind::kNone) {
+      return Fail("cannot read " + path + ": " + why.Text());
+    }
     auto decoded = tavrin::DecodeObjectPicture(bytes);
     if (!decoded) return Fail("cannot decode " + path);
     const tavrin::ObjectPicture& p = *decoded;
@@ -85,15 +87,13 @@ int main(int argc, char** argv) {
          "}\n\n"
          "}  // namespace tavrin\n";
   // Only a changed file makes its users rebuild.
-  const std::string path = argv[1];
-  {
-    std::ifstream old(path, std::ios::binary);
-    const std::string existing((std::istreambuf_iterator<char>(old)), {});
-    if (existing == out) return 0;
+  const auto path = tavrin::PathFromUtf8(argv[1]);
+  const tavrin::ByteView text(reinterpret_cast<const std::uint8_t*>(out.data()), out.size());
+  const tavrin::Bytes existing = tavrin::ReadWholeFile(path);
+  if (std::equal(existing.begin(), existing.end(), text.begin(), text.end())) return 0;
+  std::string error;
+  if (!tavrin::WriteWholeFile(path, text, &error)) {
+    return Fail("cannot write " + std::string(argv[1]) + ": " + error);
   }
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << out;
-  file.close();
-  if (!file) return Fail("cannot write " + path);
   return 0;
 }

@@ -1,8 +1,10 @@
 #include "tool/picture/gif_player.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace tavrin {
 namespace {
@@ -11,6 +13,13 @@ constexpr int kShortDelayMs = 100;
 
 bool RestoresArea(GifDisposal disposal) {
   return disposal == GifDisposal::kRestoreBackground || disposal == GifDisposal::kRestorePrevious;
+}
+
+// How long one pass over all the images lasts.
+std::int64_t RoundMs(const std::vector<GifImage>& images) {
+  std::int64_t total = 0;
+  for (const GifImage& image : images) total += GifDelayMs(image.delay_cs);
+  return total;
 }
 
 }  // namespace
@@ -35,7 +44,7 @@ Decoded<GifPlayer> GifPlayer::OpenView(ByteView bytes, std::shared_ptr<const Byt
 
 GifPlayer::GifPlayer(ByteView bytes, std::shared_ptr<const Bytes> owner, GifFile file)
     : bytes_(bytes), owner_(std::move(owner)), file_(std::move(file)) {
-  for (const GifImage& image : file_.images) round_ms_ += GifDelayMs(image.delay_cs);
+  round_ms_ = RoundMs(file_.images);
   // ParseGif keeps the screen within the size limits, so this cannot overflow.
   screen_.assign(static_cast<std::size_t>(file_.screen_width) *
                      static_cast<std::size_t>(file_.screen_height) * 3,
@@ -117,8 +126,7 @@ bool GifPlayer::Step() {
   if (next == 0) return false;
   file_.images.resize(next);
   all_whole_ = true;  // every image left has been drawn
-  round_ms_ = 0;
-  for (const GifImage& image : file_.images) round_ms_ += GifDelayMs(image.delay_cs);
+  round_ms_ = RoundMs(file_.images);
   if (!Animated()) return false;
   current_ = 0;
   DrawImage(0);

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "tool/picture/bmp.h"
 #include "tool/picture/jpeg.h"
 #include "tool/picture/pcx.h"
+#include "tool/picture/resample.h"
 #include "tool/picture/snapshot_bmp.h"
 #include "tests/support/picture_writers.h"
 
@@ -151,12 +154,21 @@ void BM_Jpeg_LibjpegTurbo(benchmark::State& state) {
   }
 }
 
-// What the resize pane asks for: the 4000 x 3000 photo for a 100 x 100 box.
-void BM_JpegScaled_Ours(benchmark::State& state) {
+// What the resize pane asks for: the 4000 x 3000 photo's rows folded into
+// a 100 x 100 average as they are decoded.
+void BM_JpegRowsAveraged_Ours(benchmark::State& state) {
+  struct Average final : tavrin::RowSink {
+    std::optional<tavrin::RowStretcher> stretcher;
+    void Begin(int w, int h) override {
+      stretcher.emplace(w, h, 3, 100, 100, tavrin::Resampling::kAverage);
+    }
+    void Row(std::span<const std::uint8_t> row) override { stretcher->AddRow(row); }
+  };
   for (auto _ : state) {
-    auto picture = tavrin::DecodeJpegScaled(JpegFile(), 100, 100);
-    Check(static_cast<bool>(picture), "DecodeJpegScaled");
-    benchmark::DoNotOptimize(picture->bgr.data());
+    Average average;
+    auto size = tavrin::DecodeJpegRows(JpegFile(), average);
+    Check(static_cast<bool>(size) && average.stretcher->complete(), "DecodeJpegRows");
+    benchmark::DoNotOptimize(average.stretcher->image().data());
   }
 }
 
@@ -172,7 +184,7 @@ BENCHMARK(BM_Bmp_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bmp_StbImage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Jpeg_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Jpeg_LibjpegTurbo)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_JpegScaled_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JpegRowsAveraged_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pcx_Ours)->Unit(benchmark::kMillisecond);
 
 // Prints the table as usual and keeps each benchmark's CPU time per
@@ -196,7 +208,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     std::printf("%-38s %10s %10s %8s\n", "picture", "ours ms", "peer ms", "ratio");
     Line("BMP 1000 x 1000, 24-bit (stb_image)", "BM_Bmp_Ours", "BM_Bmp_StbImage");
     Line("JPEG 4000 x 3000 (libjpeg-turbo)", "BM_Jpeg_Ours", "BM_Jpeg_LibjpegTurbo");
-    Line("JPEG 4000 x 3000 for a 100 x 100 box", "BM_JpegScaled_Ours", "BM_Jpeg_LibjpegTurbo");
+    Line("JPEG 4000 x 3000 for a 100 x 100 box", "BM_JpegRowsAveraged_Ours", "BM_Jpeg_LibjpegTurbo");
     Line("PCX 640 x 480, 8-bit (no peer)", "BM_Pcx_Ours", "");
   }
 

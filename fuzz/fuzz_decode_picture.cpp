@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 
 #include "tool/picture/box_image.h"
 #include "tool/picture/decode_picture.h"
@@ -49,7 +50,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   (void)tavrin::QuickToDecode(bytes);
   if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8) {
-    CheckShape(tavrin::DecodeJpegScaled(bytes, 100, 100));
+    // Rows handed over one by one are the picture's, and so is the outcome.
+    struct Rows final : tavrin::RowSink {
+      int width = 0;
+      tavrin::Bytes bgr;
+      void Begin(int w, int) override { width = w; }
+      void Row(std::span<const std::uint8_t> row) override {
+        if (row.size() != static_cast<std::size_t>(width) * 3) std::abort();
+        bgr.insert(bgr.end(), row.begin(), row.end());
+      }
+    } rows;
+    const auto size_by_rows = tavrin::DecodeJpegRows(bytes, rows);
+    if (size_by_rows.error() != picture.error()) std::abort();
+    if (picture && rows.bgr != picture->bgr) std::abort();
     const auto top_left = tavrin::DecodeJpegTopLeft(bytes, 100, 100);
     if (top_left.has_value() != picture.has_value()) std::abort();
     if (top_left) {

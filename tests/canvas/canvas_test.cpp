@@ -702,20 +702,18 @@ TEST(LargePhotoTest, ObjectsKeepOnlyWhatShowsAndTheCanvasIsUnchangedTable) {
   }
 }
 
-TEST(LargePhotoTest, AStretchedJpegBackgroundIsScaledInTheDct) {
-  // 800 x 640 at 1/8 is 100 x 80, short of the canvas; 2/8 is 200 x 160.
-  const Bytes jpeg = test::EncodeJpeg({.width = 800, .height = 640});
-  const auto scaled = DecodeJpegScaled(jpeg, 100, 100);
-  ASSERT_TRUE(scaled);
-  ASSERT_EQ(scaled->width, 200);
+// The stretched background is exactly the stretch of the whole decoded
+// picture, with either resampling, though the JPEG is folded in row by row.
+TEST(LargePhotoTest, AStretchedJpegBackgroundIsTheStretchOfTheWholePicture) {
+  const Bytes jpeg = test::EncodeJpeg({.width = 800, .height = 640, .luma_h = 2, .luma_v = 2});
+  const auto full = DecodeJpeg(jpeg);
+  ASSERT_TRUE(full);
   CartoonBox canvas(100, 100, kFace);
   canvas.SetPicDrawMode(1);
   canvas.SetPic(jpeg);
-  EXPECT_EQ(Whole(canvas), Stretch({scaled->bgr, 200, 160, 3}, 100, 100, Resampling::kAverage));
-  // Nearest-pixel stretching drops pixels of the whole picture.
+  EXPECT_EQ(Whole(canvas), Stretch(full->view(), 100, 100, Resampling::kAverage));
   canvas.SetResampling(Resampling::kNearest);
-  const auto full = DecodeJpeg(jpeg);
-  EXPECT_EQ(Whole(canvas), Stretch({full->bgr, 800, 640, 3}, 100, 100, Resampling::kNearest));
+  EXPECT_EQ(Whole(canvas), Stretch(full->view(), 100, 100, Resampling::kNearest));
 }
 
 }  // namespace

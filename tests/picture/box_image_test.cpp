@@ -165,9 +165,11 @@ TEST(BoxPicture, IconsAndCursorsAreDrawnThroughTheirMask) {
   }
 }
 
-// A photo-like RGB JPEG (smooth shading with some fine texture), quality
-// 95, colour halved in both directions as most cameras store it.
-Bytes PhotoJpeg(int width, int height) {
+// A photo-like RGB JPEG (smooth shading with some fine texture) of the
+// spec's size, sampling and progression.
+Bytes PhotoJpeg(const test::JpegSpec& spec) {
+  const int width = spec.width;
+  const int height = spec.height;
   std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width * height) * 3);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
@@ -177,32 +179,55 @@ Bytes PhotoJpeg(int width, int height) {
       p[2] = static_cast<std::uint8_t>(y * 150 / height + 30 * std::sin((x + y) / 5.0) + 60);
     }
   }
-  return test::EncodeJpeg({.width = width, .height = height, .quality = 95}, rgb);
+  return test::EncodeJpeg(spec, rgb);
 }
 
-TEST(BoxPicture, AJpegDecodedSmallStillAveragesTheWholePicture) {
-  const Bytes jpeg = PhotoJpeg(800, 600);
-  const Decoded<Picture> full = DecodeJpeg(jpeg);
-  ASSERT_TRUE(full);
-  const std::vector<std::uint8_t> reference =
-      Stretch({full->bgr, full->width, full->height, 3}, 100, 100, Resampling::kAverage);
-
-  const BoxPicture box(jpeg);
-  ASSERT_EQ(box.kind(), BoxPicture::Kind::kStill);
-  const auto image = Shown(box);
-  // 800 x 600 decodes at 2/8, 200 x 150. The reduced inverse DCT keeps the
-  // low frequencies of every block, so its pixels are the block means up
-  // to rounding and a little colour filtering; the box must not be able to
-  // tell the difference.
-  int worst = 0;
-  double total = 0;
-  for (std::size_t i = 0; i < image.size(); ++i) {
-    const int diff = std::abs(int{image[i]} - int{reference[i]});
-    worst = std::max(worst, diff);
-    total += diff;
+// The box shows a JPEG exactly as it shows the JPEG's decoded picture, at
+// every size (shrunk by whole and by odd factors, enlarged, unscaled), with
+// every colour sampling, baseline and progressive, averaging and nearest
+// pixel alike: the rows are folded in as they are decoded, never a reduced
+// decode.
+TEST(BoxPicture, AJpegShowsExactlyItsDecodedPictureTable) {
+  struct Size {
+    int width, height;
+  };
+  const Size sizes[] = {{150, 150}, {400, 300}, {801, 67}, {37, 250}, {100, 100}, {9, 5}};
+  struct Sampling {
+    const char* name;
+    int h, v;
+  };
+  const Sampling samplings[] = {{"4:4:4", 1, 1}, {"4:2:2", 2, 1}, {"4:2:0", 2, 2}};
+  for (const Size& size : sizes) {
+    for (const Sampling& sampling : samplings) {
+      for (const bool progressive : {false, true}) {
+        const test::JpegSpec spec{.width = size.width, .height = size.height,
+                                  .progressive = progressive, .quality = 85,
+                                  .luma_h = sampling.h, .luma_v = sampling.v};
+        const Bytes jpeg = PhotoJpeg(spec);
+        const Decoded<Picture> full = DecodeJpeg(jpeg);
+        ASSERT_TRUE(full);
+        const BoxPicture box(jpeg);
+        ASSERT_EQ(box.kind(), BoxPicture::Kind::kStill);
+        for (const Resampling mode : {Resampling::kAverage, Resampling::kNearest}) {
+          EXPECT_EQ(Shown(box, mode), Stretch(full->view(), 100, 100, mode))
+              << size.width << " x " << size.height << ", " << sampling.name
+              << (progressive ? ", progressive" : ", baseline")
+              << (mode == Resampling::kAverage ? ", averaging" : ", nearest pixel");
+        }
+      }
+    }
   }
-  EXPECT_LE(worst, 4);
-  EXPECT_LT(total / static_cast<double>(image.size()), 1.0);
+}
+
+// A JPEG whose data is damaged below its first rows shows nothing, as it
+// decodes to nothing, though the box had begun folding its rows in.
+TEST(BoxPicture, AJpegDamagedFurtherDownShowsOnlyTheBackground) {
+  const Bytes jpeg = PhotoJpeg({.width = 300, .height = 200});
+  const Bytes cut(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(jpeg.size() / 2));
+  const BoxPicture box(cut);
+  EXPECT_EQ(box.kind(), BoxPicture::Kind::kNone);
+  EXPECT_EQ(box.error(), DecodeError::kTruncated);
+  EXPECT_EQ(Shown(box), BoxPicture().BoxImage(Rgb{kBackR, kBackG, kBackB}, Resampling::kAverage));
 }
 
 // A 2 x 1 screen: red, then blue over its right half.

@@ -142,40 +142,50 @@ INSTANTIATE_TEST_SUITE_P(
     }),
     test::RowName());
 
-// The scale chosen for the resize pane: the smallest M/8 whose output still
-// covers the box.
-struct ScaleCase {
-  std::string name;
-  int width, height, min_width, min_height;
-  unsigned scale_num;  // what libjpeg must be asked for
+// Rows handed over one at a time are the rows of the whole decode, in
+// order; data damaged below the first rows still gives nothing.
+struct RowCollector final : RowSink {
+  int width = 0, height = 0, begun = 0;
+  Bytes bgr;
+  void Begin(int w, int h) override {
+    width = w;
+    height = h;
+    ++begun;
+  }
+  void Row(std::span<const std::uint8_t> row) override {
+    EXPECT_EQ(row.size(), static_cast<std::size_t>(width) * 3);
+    bgr.insert(bgr.end(), row.begin(), row.end());
+  }
 };
 
-void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.name; }
+TEST(Jpeg, RowsAreTheWholeDecodeInOrderTable) {
+  struct Row {
+    const char* name;
+    JpegSpec spec;
+  };
+  const Row rows[] = {
+      {"4:2:0, 333 x 257", {.width = 333, .height = 257, .luma_h = 2, .luma_v = 2}},
+      {"4:2:2, progressive", {.width = 97, .height = 61, .progressive = true, .luma_h = 2, .luma_v = 1}},
+      {"grey, one row", {.width = 40, .height = 1, .input = JCS_GRAYSCALE}},
+      {"CMYK", {.width = 20, .height = 18, .input = JCS_CMYK}},
+  };
+  for (const Row& row : rows) {
+    const Bytes file = EncodeJpeg(row.spec);
+    const auto whole = DecodeJpeg(file);
+    ASSERT_TRUE(whole) << row.name;
+    RowCollector collected;
+    const auto size = DecodeJpegRows(file, collected);
+    ASSERT_TRUE(size) << row.name << ": " << DecodeErrorText(size.error());
+    EXPECT_EQ(collected.begun, 1) << row.name;
+    EXPECT_EQ(size->width, whole->width) << row.name;
+    EXPECT_EQ(size->height, whole->height) << row.name;
+    EXPECT_EQ(collected.bgr, whole->bgr) << row.name;
 
-class JpegScaled : public ::testing::TestWithParam<ScaleCase> {};
-
-TEST_P(JpegScaled, PicksTheSmallestCoveringScale) {
-  const ScaleCase& c = GetParam();
-  const Bytes file = EncodeJpeg({.width = c.width, .height = c.height});
-  const auto picture = DecodeJpegScaled(file, c.min_width, c.min_height);
-  ASSERT_TRUE(picture) << DecodeErrorText(picture.error());
-  const Reference ref = ReferenceDecode(file, c.scale_num);
-  EXPECT_EQ(picture->width, ref.width);
-  EXPECT_EQ(picture->height, ref.height);
-  EXPECT_EQ(picture->bgr, ref.bgr);
+    const Bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(file.size() * 3 / 4));
+    RowCollector partial;
+    EXPECT_EQ(DecodeJpegRows(cut, partial).error(), DecodeError::kTruncated) << row.name;
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(, JpegScaled,
-                         ::testing::ValuesIn(std::vector<ScaleCase>{
-                             {"EighthCovers", 800, 800, 100, 100, 1},
-                             {"HeightNeedsAQuarter", 800, 600, 100, 100, 2},  // 1/8: 100 x 75
-                             {"ThreeEighths", 400, 300, 100, 100, 3},         // 2/8: 100 x 75
-                             {"RoundedUpSidesCount", 801, 801, 101, 101, 1},  // 1/8: 101 x 101
-                             {"SmallerThanTheBoxIsFullSize", 64, 48, 100, 100, 8},
-                             {"ExactlyTheBox", 100, 100, 100, 100, 8},
-                             {"NoMinimum", 160, 80, 0, 0, 1},
-                         }),
-                         test::RowName());
 
 // Offsets of the height and width in a start-of-frame segment.
 std::size_t FrameSidesAt(const Bytes& file) {
@@ -298,7 +308,7 @@ TEST(Jpeg, ProgressiveScanLimitsTable) {
                                                static_cast<std::size_t>(test::Components(row.spec.input)),
                                            120)
                                    : test::TestSamples(row.spec);
-    const auto picture = DecodeJpegScaled(EncodeJpeg(row.spec, samples), 100, 100);
+    const auto picture = DecodeJpeg(EncodeJpeg(row.spec, samples));
     EXPECT_EQ(picture.error(), row.error) << row.name << ": " << DecodeErrorText(picture.error());
   }
 }

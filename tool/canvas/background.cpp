@@ -2,10 +2,12 @@
 
 #include <cstddef>
 #include <cstring>
+#include <optional>
+#include <span>
 
 #include "tool/canvas/geometry.h"
 #include "tool/picture/decode_picture.h"
-#include "tool/picture/jpeg.h"
+#include "tool/picture/resample.h"
 #include "tool/picture/snapshot_bmp.h"
 
 namespace tavrin {
@@ -18,19 +20,27 @@ Rgb FillColour(const BackgroundSettings& settings) {
           static_cast<std::uint8_t>(c >> 16)};
 }
 
-// The background picture is read by DecodePicture alone: PNG and anything
-// else it refuses leave the plain colour. A JPEG stretched with averaging
-// is decoded only as large as the canvas needs, through libjpeg's DCT
-// scaling (whose output pixels are block means), as the picture box does.
-Decoded<Picture> DecodeBackgroundPicture(int width, int height,
-                                         const BackgroundSettings& settings) {
-  const ByteView pic = settings.pic;
-  if (pic.empty()) return Decoded<Picture>(DecodeError::kTooShort);
-  const bool scaled_jpeg = settings.pic_draw_mode == 1 &&
-                           settings.resampling == Resampling::kAverage && pic.size() >= 6 &&
-                           SniffJpeg(pic);
-  return scaled_jpeg ? DecodeJpegScaled(pic, width, height) : DecodePicture(pic);
-}
+// A stretched background picture is folded into the raster row by row as
+// it is decoded (a large photo is never held whole); the result is exactly
+// the stretch of the whole decoded picture.
+class StretchRows final : public RowSink {
+ public:
+  StretchRows(int width, int height, Resampling mode) : width_(width), height_(height), mode_(mode) {}
+  void Begin(int width, int height) override {
+    stretcher_.emplace(width, height, 3, width_, height_, mode_);
+  }
+  void Row(std::span<const std::uint8_t> bgr) override {
+    if (stretcher_) stretcher_->AddRow(bgr);
+  }
+  bool complete() const { return stretcher_ && stretcher_->complete(); }
+  std::vector<std::uint8_t> TakeImage() { return stretcher_->TakeImage(); }
+
+ private:
+  int width_;
+  int height_;
+  Resampling mode_;
+  std::optional<RowStretcher> stretcher_;
+};
 
 bool Usable(const Decoded<Picture>& decoded) {
   return decoded && decoded->width > 0 && decoded->height > 0 &&
@@ -81,14 +91,21 @@ std::vector<std::uint8_t> DrawBackground(int width, int height,
     raster[i * 3 + 2] = fill.r;
   }
 
-  Decoded<Picture> decoded = DecodeBackgroundPicture(width, height, settings);
-  if (!Usable(decoded) || w == 0 || h == 0) return raster;
-  // Icons and cursors are drawn onto white.
+  // The background picture is read by DecodePicture alone: PNG and
+  // anything else it refuses leave the plain colour. Icons and cursors are
+  // drawn onto white.
+  if (settings.pic.empty() || w == 0 || h == 0) return raster;
+  if (settings.pic_draw_mode == 1) {
+    StretchRows stretched(width, height, settings.resampling);
+    if (!DecodePictureRows(settings.pic, stretched, Rgb{255, 255, 255}) || !stretched.complete()) {
+      return raster;
+    }
+    return stretched.TakeImage();
+  }
+  Decoded<Picture> decoded = DecodePicture(settings.pic);
+  if (!Usable(decoded)) return raster;
   Picture& picture = *decoded;
   FlattenMaskInPlace(picture, Rgb{255, 255, 255});
-  if (settings.pic_draw_mode == 1) {
-    return Stretch(picture.view(), width, height, settings.resampling);
-  }
   LayCopies(picture, settings.pic_draw_mode, width, height, raster);
   return raster;
 }

@@ -11,6 +11,7 @@
 #include "tool/picture/gif.h"
 #include "tool/picture/icon.h"
 #include "tool/picture/jpeg.h"
+#include "tool/picture/resample.h"
 #include "tool/picture/pcx.h"
 #include "tool/picture/snapshot_bmp.h"
 
@@ -101,6 +102,33 @@ BoxPicture BoxPicture::Borrowing(ByteView bytes) {
   return picture;
 }
 
+namespace {
+
+// The box's two stretches of a still picture, made together from its rows
+// as they are decoded: which one shows depends on the display, and neither
+// needs the whole picture at once.
+class BoxStretches final : public RowSink {
+ public:
+  void Begin(int width, int height) override {
+    average_.emplace(width, height, 3, kBoxSide, kBoxSide, Resampling::kAverage);
+    nearest_.emplace(width, height, 3, kBoxSide, kBoxSide, Resampling::kNearest);
+  }
+  void Row(std::span<const std::uint8_t> bgr) override {
+    if (!average_) return;
+    average_->AddRow(bgr);
+    nearest_->AddRow(bgr);
+  }
+  bool complete() const { return average_ && average_->complete() && nearest_->complete(); }
+  std::vector<std::uint8_t> TakeAverage() { return average_->TakeImage(); }
+  std::vector<std::uint8_t> TakeNearest() { return nearest_->TakeImage(); }
+
+ private:
+  std::optional<RowStretcher> average_;
+  std::optional<RowStretcher> nearest_;
+};
+
+}  // namespace
+
 void BoxPicture::Decode(ByteView bytes, const std::shared_ptr<const Bytes>& owner) {
   if (SniffGif(bytes)) {
     Decoded<GifPlayer> player = owner ? GifPlayer::Open(owner) : GifPlayer::OpenBorrowed(bytes);
@@ -113,15 +141,35 @@ void BoxPicture::Decode(ByteView bytes, const std::shared_ptr<const Bytes>& owne
     return;
   }
   // Fewer than 6 bytes are no picture in any format, JPEG included.
-  Decoded<Picture> picture = bytes.size() < 6 ? Decoded<Picture>(DecodeError::kTooShort)
-                             : SniffJpeg(bytes)  ? DecodeJpegScaled(bytes, kBoxSide, kBoxSide)
-                                              : DecodePicture(bytes);
-  if (!picture) {
-    error_ = picture.error();
+  if (bytes.size() < 6) {
+    error_ = DecodeError::kTooShort;
     return;
   }
-  kind_ = picture->HasMask() ? Kind::kMasked : Kind::kStill;
-  picture_ = std::move(*picture);
+  if (SniffIcon(bytes)) {
+    // Drawn through its mask over a background the caller names: kept whole
+    // (an icon is at most 256 x 256).
+    Decoded<Picture> picture = DecodePicture(bytes);
+    if (!picture) {
+      error_ = picture.error();
+      return;
+    }
+    kind_ = picture->HasMask() ? Kind::kMasked : Kind::kStill;
+    picture_ = std::move(*picture);
+    return;
+  }
+  BoxStretches stretches;
+  const Decoded<PictureSize> size = DecodePictureRows(bytes, stretches);
+  if (!size) {
+    error_ = size.error();
+    return;
+  }
+  if (!stretches.complete()) {  // a size the stretch refuses: never within the limits
+    error_ = DecodeError::kTooLarge;
+    return;
+  }
+  kind_ = Kind::kStill;
+  averaged_ = stretches.TakeAverage();
+  nearest_ = stretches.TakeNearest();
 }
 
 std::vector<std::uint8_t> BoxPicture::BoxImage(Rgb background, Resampling mode) const {
@@ -140,9 +188,13 @@ void BoxPicture::DrawBoxImage(Rgb background, Resampling mode,
       break;
     case Kind::kStill:
     case Kind::kAnimation:
-      drawn = player_ ? StretchInto({player_->composition(), player_->width(), player_->height()},
-                                    box, mode)
-                      : StretchInto(picture_.view(), box, mode);
+      if (player_) {
+        drawn = StretchInto({player_->composition(), player_->width(), player_->height()}, box, mode);
+      } else {
+        const std::vector<std::uint8_t>& shown = mode == Resampling::kNearest ? nearest_ : averaged_;
+        drawn = shown.size() == image.size();
+        if (drawn) std::memcpy(image.data(), shown.data(), shown.size());
+      }
       break;
     case Kind::kMasked: {
       // Laying the icon on the background first and stretching the result

@@ -36,9 +36,11 @@ class BoxPicture {
   // No picture.
   BoxPicture();
   // Keeps its own copy of the bytes and decodes them. A GIF is opened as an
-  // animation with its first image drawn; a JPEG is decoded only as large as
-  // a 100 x 100 averaging stretch needs (libjpeg's DCT scaling, whose output
-  // pixels are block means, so the box still averages the whole picture).
+  // animation with its first image drawn. A still picture is stretched to
+  // the box as its rows are decoded, both ways at once (averaging and
+  // nearest pixel), and only the two 100 x 100 results are kept: a large
+  // photo is never held whole, and either stretch is exactly that of the
+  // whole decoded picture.
   explicit BoxPicture(ByteView bytes);
   // The same, taking over bytes the caller no longer needs.
   explicit BoxPicture(Bytes&& bytes);
@@ -78,7 +80,9 @@ class BoxPicture {
   std::shared_ptr<const Bytes> bytes_;
   Kind kind_ = Kind::kNone;
   DecodeError error_ = DecodeError::kTooShort;
-  Picture picture_;                   // kStill and kMasked
+  Picture picture_;                   // kMasked
+  std::vector<std::uint8_t> averaged_;  // kStill without a player: the box image
+  std::vector<std::uint8_t> nearest_;   // both ways, kBoxSide x kBoxSide x 3
   std::optional<GifPlayer> player_;   // GIFs, one image or more
 };
 

@@ -5,6 +5,7 @@
 #include "tool/picture/icon.h"
 #include "tool/picture/jpeg.h"
 #include "tool/picture/pcx.h"
+#include "tool/picture/snapshot_bmp.h"
 
 namespace tavrin {
 namespace {
@@ -21,6 +22,20 @@ Decoded<Picture> DecodePicture(ByteView bytes) {
   if (SniffGif(bytes)) return DecodeGif(bytes);
   if (SniffPcx(bytes)) return DecodePcx(bytes);
   return DecodeError::kUnknownFormat;
+}
+
+Decoded<PictureSize> DecodePictureRows(ByteView bytes, RowSink& sink, Rgb under_mask) {
+  if (bytes.size() < kMinPictureBytes) return DecodeError::kTooShort;
+  if (SniffJpeg(bytes)) return DecodeJpegRows(bytes, sink);
+  auto picture = DecodePicture(bytes);
+  if (!picture) return picture.error();
+  FlattenMaskInPlace(*picture, under_mask);
+  sink.Begin(picture->width, picture->height);
+  const std::size_t stride = static_cast<std::size_t>(picture->width) * 3;
+  for (int y = 0; y < picture->height; ++y) {
+    sink.Row(ByteView(picture->bgr).subspan(static_cast<std::size_t>(y) * stride, stride));
+  }
+  return PictureSize{picture->format, picture->width, picture->height};
 }
 
 Decoded<PictureSize> ProbePicture(ByteView bytes) {

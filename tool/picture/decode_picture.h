@@ -11,6 +11,13 @@ namespace tavrin {
 
 [[nodiscard]] Decoded<Picture> DecodePicture(ByteView bytes);
 
+// The rows of DecodePicture's picture, top first, handed to `sink` as they
+// are made, and its format and size; a JPEG is never held whole. Icons and
+// cursors are drawn over `under_mask` first. The sink may have seen rows of
+// a picture that then gives nothing.
+[[nodiscard]] Decoded<PictureSize> DecodePictureRows(ByteView bytes, RowSink& sink,
+                                                     Rgb under_mask = Rgb{255, 255, 255});
+
 // What the picture's header says, without decoding it: the format and size
 // DecodePicture gives when the rest of the data is sound, or the reason the
 // header alone already refuses it (unknown format, a variant we do not

@@ -133,20 +133,11 @@ bool StepReadHeader(Session* s, const std::uint8_t* data, std::size_t size) {
   return true;
 }
 
-// Sets the output colour space and the smallest scale M/8 that still
-// covers min_width x min_height.
-bool StepChooseOutput(Session* s, J_COLOR_SPACE out_space, int min_width, int min_height) {
+// Sets the output colour space; the picture is decoded at full size.
+bool StepChooseOutput(Session* s, J_COLOR_SPACE out_space) {
   if (setjmp(s->err.jump)) return false;
   s->cinfo.out_color_space = out_space;
-  s->cinfo.scale_denom = 8;
-  for (unsigned m = 1; m <= 8; ++m) {
-    s->cinfo.scale_num = m;
-    jpeg_calc_output_dimensions(&s->cinfo);
-    if (static_cast<long>(s->cinfo.output_width) >= min_width &&
-        static_cast<long>(s->cinfo.output_height) >= min_height) {
-      break;
-    }
-  }
+  jpeg_calc_output_dimensions(&s->cinfo);
   return true;
 }
 
@@ -232,12 +223,13 @@ class SessionGuard {
   Session& s_;
 };
 
-// Decodes at the smallest scale that covers min_width x min_height and keeps
-// the top-left keep_width x keep_height pixels of the output (all of it when
-// smaller); `full_width` and `full_height` receive the whole output's size.
-Decoded<Picture> Decode(ByteView bytes, int min_width, int min_height, JDIMENSION keep_width,
-                        JDIMENSION keep_height, int* full_width = nullptr,
-                        int* full_height = nullptr) {
+// Decodes the picture and keeps its top-left keep_width x keep_height
+// pixels (all of it when smaller); `full_width` and `full_height` receive
+// the whole picture's size. With a `sink`, every row goes to it as it is
+// made instead and the result holds no pixels.
+Decoded<Picture> Decode(ByteView bytes, JDIMENSION keep_width, JDIMENSION keep_height,
+                        int* full_width = nullptr, int* full_height = nullptr,
+                        RowSink* sink = nullptr) {
   if (!SniffJpeg(bytes)) return DecodeError::kUnknownFormat;
   Session s{};
   const SessionGuard guard(s);
@@ -254,15 +246,36 @@ Decoded<Picture> Decode(ByteView bytes, int min_width, int min_height, JDIMENSIO
     case JCS_CMYK: case JCS_YCCK: four_components = true; break;
     default: return DecodeError::kUnsupported;
   }
-  if (!StepChooseOutput(&s, four_components ? JCS_CMYK : JCS_EXT_BGR, min_width, min_height)) {
-    return s.err.error;
-  }
+  if (!StepChooseOutput(&s, four_components ? JCS_CMYK : JCS_EXT_BGR)) return s.err.error;
 
   std::vector<std::uint8_t> cmyk_row(four_components ? std::size_t{s.cinfo.output_width} * 4 : 0);
   s.cmyk_row = four_components ? cmyk_row.data() : nullptr;
   if (!StepStart(&s)) return s.err.error;
   if (full_width != nullptr) *full_width = static_cast<int>(s.cinfo.output_width);
   if (full_height != nullptr) *full_height = static_cast<int>(s.cinfo.output_height);
+
+  Picture picture;
+  picture.format = PictureFormat::kJpeg;
+  if (sink != nullptr) {
+    // Row by row into the sink, through one batch of rows.
+    const std::size_t stride = std::size_t{s.cinfo.output_width} * 3;
+    std::vector<std::uint8_t> batch(stride * kRowBatch);
+    sink->Begin(static_cast<int>(s.cinfo.output_width), static_cast<int>(s.cinfo.output_height));
+    while (s.cinfo.output_scanline < s.cinfo.output_height) {
+      const JDIMENSION first = s.cinfo.output_scanline;
+      s.batch_count = std::min<JDIMENSION>(kRowBatch, s.cinfo.output_height - first);
+      s.batch_out = batch.data();
+      if (!StepReadRows(&s)) return s.err.error;
+      const JDIMENSION got = s.cinfo.output_scanline - first;
+      for (JDIMENSION row = 0; row < got; ++row) {
+        sink->Row(ByteView(batch.data() + std::size_t{row} * stride, stride));
+      }
+    }
+    picture.width = static_cast<int>(s.cinfo.output_width);
+    picture.height = static_cast<int>(s.cinfo.output_height);
+    return picture;
+  }
+
   const JDIMENSION kept_width = std::min(keep_width, s.cinfo.output_width);
   const JDIMENSION kept_height = std::min(keep_height, s.cinfo.output_height);
   // One column more than kept, so that the last kept column is upsampled
@@ -273,8 +286,6 @@ Decoded<Picture> Decode(ByteView bytes, int min_width, int min_height, JDIMENSIO
     if (!StepCrop(&s)) return s.err.error;
   }
 
-  Picture picture;
-  picture.format = PictureFormat::kJpeg;
   picture.width = static_cast<int>(kept_width);
   picture.height = static_cast<int>(kept_height);
   // libjpeg writes rows of the (cropped) output width; each is cut to the
@@ -338,17 +349,17 @@ Decoded<PictureSize> ProbeJpeg(ByteView bytes) {
                      static_cast<int>(s.cinfo.image_height)};
 }
 
-Decoded<Picture> DecodeJpeg(ByteView bytes) {
-  return Decode(bytes, 1 << 30, 1 << 30, kEverything, kEverything);
-}
+Decoded<Picture> DecodeJpeg(ByteView bytes) { return Decode(bytes, kEverything, kEverything); }
 
-Decoded<Picture> DecodeJpegScaled(ByteView bytes, int min_width, int min_height) {
-  return Decode(bytes, min_width, min_height, kEverything, kEverything);
+Decoded<PictureSize> DecodeJpegRows(ByteView bytes, RowSink& sink) {
+  auto decoded = Decode(bytes, kEverything, kEverything, nullptr, nullptr, &sink);
+  if (!decoded) return decoded.error();
+  return PictureSize{PictureFormat::kJpeg, decoded->width, decoded->height};
 }
 
 Decoded<JpegTopLeft> DecodeJpegTopLeft(ByteView bytes, int keep_width, int keep_height) {
   JpegTopLeft result;
-  auto picture = Decode(bytes, 1 << 30, 1 << 30, static_cast<JDIMENSION>(std::max(keep_width, 1)),
+  auto picture = Decode(bytes, static_cast<JDIMENSION>(std::max(keep_width, 1)),
                         static_cast<JDIMENSION>(std::max(keep_height, 1)), &result.full_width,
                         &result.full_height);
   if (!picture) return picture.error();

@@ -16,11 +16,11 @@ Decoded<Picture> DecodeJpeg(ByteView bytes);
 // the checks DecodeJpeg makes before it reads any scan.
 Decoded<PictureSize> ProbeJpeg(ByteView bytes);
 
-// Decodes at the smallest of libjpeg's scales M/8 (M = 1 ... 8) whose output
-// is still at least min_width x min_height, or at full size when the picture
-// is smaller than that. The scaling happens inside the inverse DCT, so a
-// large photo is reduced without ever being decoded at full size.
-Decoded<Picture> DecodeJpegScaled(ByteView bytes, int min_width, int min_height);
+// The rows DecodeJpeg gives, handed to `sink` one at a time as libjpeg
+// makes them (a batch of rows is all that is held), and the picture's size.
+// The sink may have seen rows of a picture that then gives nothing: data
+// damaged further down fails the decode as in DecodeJpeg.
+Decoded<PictureSize> DecodeJpegRows(ByteView bytes, RowSink& sink);
 
 // The top-left keep_width x keep_height pixels of a JPEG at full size (all
 // of it when it is smaller), exactly as DecodeJpeg gives them, and the

@@ -70,6 +70,19 @@ struct PictureSize {
   int height = 0;
 };
 
+// Takes a picture's rows one at a time, top first, as a decoder makes them:
+// what a caller gives a decoder when it needs each row only once (the
+// resize pane folds them into its 100 x 100 average), so the decoder need
+// not hold the whole picture.
+class RowSink {
+ public:
+  virtual ~RowSink() = default;
+  // The picture's size, told once before the first row.
+  virtual void Begin(int width, int height) = 0;
+  // The next row: width pixels of blue, green, red.
+  virtual void Row(std::span<const std::uint8_t> bgr) = 0;
+};
+
 // One frame of the canvas's picture objects: rows from the top, each pixel
 // blue, green, red and a transparency byte (0 opaque ... 255 fully clear).
 struct Frame {

@@ -22,8 +22,9 @@ struct AxisWeights {
   std::vector<std::uint32_t> weight;
 };
 
-AxisWeights AreaWeights(int src, int dst) {
-  AxisWeights axis;
+template <class Weights = AxisWeights>
+Weights AreaWeights(int src, int dst) {
+  Weights axis;
   const auto n = static_cast<std::size_t>(dst);
   axis.first.resize(n);
   axis.count.resize(n);
@@ -91,24 +92,25 @@ void StretchAverage(ImageView src, int dst_w, int dst_h, std::uint8_t* out) {
   }
 }
 
+// floor((d + 0.5) * src / dst) in integers: (2d + 1) * src / (2 dst),
+// always below src.
+std::size_t Centre(std::int64_t d, std::int64_t src, std::int64_t dst) {
+  return static_cast<std::size_t>((2 * d + 1) * src / (2 * dst));
+}
+
 void StretchNearest(ImageView src, int dst_w, int dst_h, std::uint8_t* out) {
   const int src_w = src.width;
   const int src_h = src.height;
   const auto ch = static_cast<std::size_t>(src.channels);
   const auto sw = static_cast<std::size_t>(src_w);
   const auto dw = static_cast<std::size_t>(dst_w);
-  // floor((d + 0.5) * src / dst) in integers: (2d + 1) * src / (2 dst),
-  // always below src.
-  auto centre = [](std::int64_t d, std::int64_t s, std::int64_t n) {
-    return static_cast<std::size_t>((2 * d + 1) * s / (2 * n));
-  };
   std::vector<std::size_t> col_offset(dw);
   for (std::size_t dx = 0; dx < dw; ++dx) {
-    col_offset[dx] = centre(static_cast<std::int64_t>(dx), src_w, dst_w) * ch;
+    col_offset[dx] = Centre(static_cast<std::int64_t>(dx), src_w, dst_w) * ch;
   }
   for (std::size_t dy = 0; dy < static_cast<std::size_t>(dst_h); ++dy) {
     const std::uint8_t* line =
-        src.pixels.data() + centre(static_cast<std::int64_t>(dy), src_h, dst_h) * sw * ch;
+        src.pixels.data() + Centre(static_cast<std::int64_t>(dy), src_h, dst_h) * sw * ch;
     std::uint8_t* dst_line = out + dy * dw * ch;
     for (std::size_t dx = 0; dx < dw; ++dx) {
       std::memcpy(dst_line + dx * ch, line + col_offset[dx], ch);
@@ -151,6 +153,109 @@ void StretchChecked(ImageView src, int dst_w, int dst_h, Resampling mode, std::u
 }
 
 }  // namespace
+
+RowStretcher::RowStretcher(int src_w, int src_h, int channels, int dst_w, int dst_h,
+                           Resampling mode)
+    : src_w_(src_w), src_h_(src_h), dst_w_(dst_w), dst_h_(dst_h), mode_(mode) {
+  // The checks of Stretch (DestinationBytes), before any row is there.
+  if (channels < 1 || channels > 4 || src_w < 1 || src_h < 1) return;
+  if (!limits::SizeWithinLimits(static_cast<std::uint64_t>(src_w), static_cast<std::uint64_t>(src_h)) ||
+      !limits::SizeWithinLimits(static_cast<std::uint64_t>(dst_w), static_cast<std::uint64_t>(dst_h))) {
+    return;
+  }
+  channels_ = static_cast<std::size_t>(channels);
+  const auto sw = static_cast<std::size_t>(src_w);
+  const auto dw = static_cast<std::size_t>(dst_w);
+  if (mode == Resampling::kNearest) {
+    col_offset_.resize(dw);
+    for (std::size_t dx = 0; dx < dw; ++dx) {
+      col_offset_[dx] = Centre(static_cast<std::int64_t>(dx), src_w, dst_w) * channels_;
+    }
+  } else {
+    cols_ = AreaWeights<Axis>(src_w, dst_w);
+    rows_ = AreaWeights<Axis>(src_h, dst_h);
+    // The destination rows that one source row meets lie side by side;
+    // when enlarging there are up to dst_h / src_h + 2 of them.
+    slots_ = std::min(dst_h, dst_h / src_h + 2);
+    sums_.resize(static_cast<std::size_t>(slots_) * sw * channels_);
+  }
+  image_.assign(dw * static_cast<std::size_t>(dst_h) * channels_, 0);
+}
+
+void RowStretcher::AddRow(std::span<const std::uint8_t> row) {
+  if (!ok() || next_row_ >= src_h_ ||
+      row.size() != static_cast<std::size_t>(src_w_) * channels_) {
+    return;
+  }
+  if (mode_ == Resampling::kNearest) {
+    AddNearest(row);
+  } else {
+    AddAveraged(row);
+  }
+  ++next_row_;
+}
+
+// Each destination row takes the source row under its centre; several may
+// take the same one.
+void RowStretcher::AddNearest(std::span<const std::uint8_t> row) {
+  const auto dw = static_cast<std::size_t>(dst_w_);
+  while (open_row_ < dst_h_ &&
+         Centre(open_row_, src_h_, dst_h_) == static_cast<std::size_t>(next_row_)) {
+    std::uint8_t* out = image_.data() + static_cast<std::size_t>(open_row_) * dw * channels_;
+    for (std::size_t dx = 0; dx < dw; ++dx) {
+      std::memcpy(out + dx * channels_, row.data() + col_offset_[dx], channels_);
+    }
+    ++open_row_;
+  }
+}
+
+// The sums are those of Stretch, gathered in another order: each
+// destination row's column sums collect w * row from every source row it
+// covers (at most src_h * 255 per sample), and the row is finished when its
+// last source row has arrived. Whole numbers throughout, so the result is
+// the same to the bit.
+void RowStretcher::AddAveraged(std::span<const std::uint8_t> row) {
+  const std::size_t n = static_cast<std::size_t>(src_w_) * channels_;
+  const int sy = next_row_;
+  for (int dy = open_row_; dy < dst_h_; ++dy) {
+    const auto d = static_cast<std::size_t>(dy);
+    const int first = rows_.first[d];
+    if (first > sy) break;
+    const std::uint32_t w =
+        rows_.weight[static_cast<std::size_t>(rows_.offset[d]) + static_cast<std::size_t>(sy - first)];
+    std::uint32_t* sums = sums_.data() + static_cast<std::size_t>(dy % slots_) * n;
+    const std::uint8_t* in = row.data();
+    if (sy == first) {
+      for (std::size_t i = 0; i < n; ++i) sums[i] = w * in[i];
+    } else {
+      for (std::size_t i = 0; i < n; ++i) sums[i] += w * in[i];
+    }
+    if (sy == first + rows_.count[d] - 1) {
+      FinishAveragedRow(dy, sums);
+      open_row_ = dy + 1;
+    }
+  }
+}
+
+void RowStretcher::FinishAveragedRow(int dy, const std::uint32_t* sums) {
+  const auto dw = static_cast<std::size_t>(dst_w_);
+  const std::uint64_t total = std::uint64_t{static_cast<std::uint32_t>(src_w_)} *
+                              static_cast<std::uint32_t>(src_h_);
+  const std::uint64_t half = total / 2;
+  std::uint8_t* out = image_.data() + static_cast<std::size_t>(dy) * dw * channels_;
+  for (std::size_t dx = 0; dx < dw; ++dx) {
+    const auto first_col = static_cast<std::size_t>(cols_.first[dx]);
+    const auto* wx = &cols_.weight[static_cast<std::size_t>(cols_.offset[dx])];
+    const int count = cols_.count[dx];
+    for (std::size_t c = 0; c < channels_; ++c) {
+      std::uint64_t sum = 0;
+      for (int k = 0; k < count; ++k) {
+        sum += std::uint64_t{wx[k]} * sums[(first_col + static_cast<std::size_t>(k)) * channels_ + c];
+      }
+      out[dx * channels_ + c] = static_cast<std::uint8_t>((sum + half) / total);
+    }
+  }
+}
 
 std::vector<std::uint8_t> Stretch(ImageView src, int dst_w, int dst_h, Resampling mode) {
   const auto dst_bytes = DestinationBytes(src, dst_w, dst_h);

@@ -9,6 +9,7 @@
 
 #include "tests/support/dremlin_cli.h"
 #include "tests/support/gif_writer.h"
+#include "tests/support/jpeg_writer.h"
 #include "tool/picture/box_image.h"
 #include "tool/picture/snapshot_bmp.h"
 #include "tests/support/picture_writers.h"
@@ -77,6 +78,30 @@ TEST_F(ResizeCommandTest, WritesWhatTheBoxShows) {
   std::vector<std::uint8_t> red;
   for (int i = 0; i < 100 * 100; ++i) red.insert(red.end(), {0, 0, 255});
   EXPECT_EQ(ReadFile(dir_ / "animation.gif.jpg"), EncodeSnapshotBmp({red, 100, 100}));
+}
+
+// A JPEG resized is its decoded picture resized, byte for byte: the same
+// average of the same pixels.
+TEST_F(ResizeCommandTest, AJpegResizesAsItsDecodedPicture) {
+  const struct {
+    const char* name;
+    test::JpegSpec spec;
+  } rows[] = {
+      {"150x150.jpg", {.width = 150, .height = 150, .luma_h = 2, .luma_v = 2}},
+      {"400x300-progressive.jpg", {.width = 400, .height = 300, .progressive = true, .luma_h = 2, .luma_v = 1}},
+  };
+  for (const auto& row : rows) {
+    const fs::path in = dir_ / row.name;
+    WriteFile(in, test::EncodeJpeg(row.spec));
+    const fs::path direct = dir_ / (std::string(row.name) + ".direct.bmp");
+    const fs::path decoded = dir_ / (std::string(row.name) + ".decoded.bmp");
+    const fs::path via_decoded = dir_ / (std::string(row.name) + ".via.bmp");
+    EXPECT_EQ(RunCli("resize " + Quote(in) + " " + Quote(direct)).status, 0) << row.name;
+    EXPECT_EQ(RunCli("decode " + Quote(in) + " " + Quote(decoded)).status, 0) << row.name;
+    EXPECT_EQ(RunCli("resize " + Quote(decoded) + " " + Quote(via_decoded)).status, 0) << row.name;
+    EXPECT_EQ(ReadFile(direct).size(), 30054u) << row.name;
+    EXPECT_EQ(ReadFile(direct), ReadFile(via_decoded)) << row.name;
+  }
 }
 
 TEST_F(ResizeCommandTest, WhatTheBoxCannotShowBecomesItsBackground) {

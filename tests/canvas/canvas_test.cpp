@@ -9,10 +9,12 @@
 #include "tool/assets/assets.h"
 #include "tests/canvas/canvas_fixtures.h"
 #include "tests/support/jpeg_writer.h"
+#include "tool/canvas/badge_canvas.h"
 #include "tool/picture/decode_picture.h"
 #include "tool/picture/jpeg.h"
 #include "tool/picture/object_picture.h"
 #include "tool/picture/resample.h"
+#include "tool/picture/snapshot_bmp.h"
 
 namespace tavrin {
 namespace {
@@ -382,6 +384,32 @@ TEST(BadgeTest, RightAfterStartTheCanvasShowsTheSamplePortrait) {
   EXPECT_EQ(started.canvas.PicDrawMode(), 1);
   EXPECT_EQ(started.canvas.ObjectCount(), 1u);
   EXPECT_EQ(Whole(started.canvas), SamplePortraitPixels());
+}
+
+// The shells' one way to start the canvas: the same canvas as seeding the
+// sample portrait by hand, before and after badges and a new picture, though
+// it holds the artwork decoded; and the snapshot it saves is that canvas as
+// a 30054-byte file.
+TEST(BadgeTest, StartBadgeCanvasStartsAndSavesAsTheWindowDoes) {
+  for (const Resampling resampling : {Resampling::kAverage, Resampling::kNearest}) {
+    StartedCanvas by_hand;
+    by_hand.canvas.SetResampling(resampling);
+    const auto started = NewBadgeCanvas(kFace, resampling);
+    EXPECT_EQ(started->PicDrawMode(), 1);
+    EXPECT_EQ(started->ObjectCount(), 1u);
+    EXPECT_EQ(started->pic(), by_hand.canvas.pic());
+    EXPECT_EQ(Whole(*started), Whole(by_hand.canvas));
+    const Bytes photo = test::EncodeJpeg({.width = 130, .height = 90, .luma_h = 2, .luma_v = 2});
+    for (CartoonBox* canvas : {started.get(), &by_hand.canvas}) {
+      canvas->SetPic(photo);
+      ApplyBadge(*canvas, PhoneOverlay());
+      ApplyBadge(*canvas, SvipOverlay());
+    }
+    EXPECT_EQ(Whole(*started), Whole(by_hand.canvas));
+    const Bytes saved = SnapshotBadgeCanvas(*started);
+    EXPECT_EQ(saved.size(), 30054u);
+    EXPECT_EQ(saved, EncodeSnapshotBmp({Whole(by_hand.canvas), 100, 100}));
+  }
 }
 
 TEST(BadgeTest, SeedingWithoutAPictureLeavesAnEmptyStartObject) {

@@ -1,27 +1,24 @@
 // dremlin-cli badge NAMES IN OUT: what the left pane does for a user who
 // opens IN, presses the badge buttons NAMES in order and saves the canvas.
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "tool/assets/assets.h"
+#include "tool/canvas/badge_canvas.h"
 #include "tool/canvas/cartoon_box.h"
 #include "tool/cli/commands.h"
 #include "tool/files/mapped_file.h"
 #include "tool/files/whole_file.h"
-#include "tool/picture/snapshot_bmp.h"
 
 namespace tavrin::cli {
 namespace {
 
-constexpr int kSide = 100;
 constexpr Rgb kButtonFaceColour{240, 240, 240};
 
 std::string Quoted(std::string_view text) { return std::string(1, '\'').append(text).append(1, '\''); }
@@ -79,27 +76,16 @@ int RunBadge(Args args) {
   std::shared_ptr<const MappedFile> picture = ReadInput(PathFromUtf8(args[1]));
   if (!picture) return 2;
 
-  // The canvas as the window starts it, then 按钮1 and the badge buttons.
-  CartoonBox canvas(kSide, kSide, kButtonFaceColour);
+  // The canvas as the window starts it on a stock desktop of more than 16
+  // bits per pixel, then 按钮1, the badge buttons and 按钮2.
+  CartoonBox canvas(kCanvasSide, kCanvasSide, kButtonFaceColour);
   canvas.SetResampling(Resampling::kAverage);
-  // The artwork comes decoded with the program.
-  std::vector<ByteView> artwork{SamplePortrait()};
-  for (ByteView overlay : overlays) {
-    if (std::none_of(artwork.begin(), artwork.end(),
-                     [&](ByteView held) { return held.data() == overlay.data(); })) {
-      artwork.push_back(overlay);
-    }
-  }
-  for (ByteView asset : artwork) {
-    if (auto decoded = PredecodedAsset(asset)) canvas.HoldPicture(asset, std::move(*decoded));
-  }
-  canvas.SetPicInPlace(SamplePortrait(), nullptr);  // constant data of the program
-  SeedCanvas(canvas);
+  StartBadgeCanvas(canvas);
   const ByteView bytes = picture->bytes();
   canvas.SetPicInPlace(bytes, std::move(picture));
   for (ByteView overlay : overlays) ApplyBadge(canvas, overlay);
 
-  const Bytes snapshot = EncodeSnapshotBmp({canvas.ComposeCanvas(canvas.Bounds()), kSide, kSide});
+  const Bytes snapshot = SnapshotBadgeCanvas(canvas);
   std::string error;
   if (snapshot.empty() || !WriteWholeFile(PathFromUtf8(args[2]), snapshot, &error)) {
     Complain("cannot write " + Quoted(args[2]) + (error.empty() ? "" : ": " + error));

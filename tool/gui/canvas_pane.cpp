@@ -1,6 +1,6 @@
 #include "tool/gui/canvas_pane.h"
 
-#include "tool/files/snapshot.h"
+#include "tool/canvas/badge_canvas.h"
 #include "tool/files/whole_file.h"
 
 namespace tavrin {
@@ -17,10 +17,7 @@ void LoadCanvasPicture(CanvasWidget& canvas, const std::string& path) {
 
 void SaveCanvasPicture(CanvasWidget& canvas, CommonDlg& dialog, DialogHost& host) {
   if (!host.RunFileDialog(dialog)) return;
-  const CartoonBox& model = canvas.canvas();
-  const Bytes snapshot = SnapshotControl({canvas.CanvasImage(), model.width(), model.height()},
-                                         CanvasWidget::kSide, CanvasWidget::kSide,
-                                         model.resampling());
+  const Bytes snapshot = SnapshotBadgeCanvas(canvas.canvas());
   WriteSnapshotFile(host, dialog.file_name, snapshot);
 }
 

@@ -14,6 +14,7 @@
 #include <iterator>
 
 #include "tool/assets/assets.h"
+#include "tool/canvas/badge_canvas.h"
 #include "tool/gui/canvas_pane.h"
 #include "tool/gui/file_drop.h"
 #include "tool/gui/resize_pane.h"
@@ -135,8 +136,6 @@ MainWindow::MainWindow(DialogHost& host, QWidget* parent)
   canvas_ = new CanvasWidget(this);
   canvas_->setObjectName(QStringLiteral("动画框1"));
   canvas_->move(7, 9);
-  canvas_->canvas().SetPic(SamplePortrait());
-  canvas_->canvas().SetPicDrawMode(1);
 
   box_ = new PicBox(this);
   box_->setObjectName(QStringLiteral("图片框1"));
@@ -180,8 +179,8 @@ MainWindow::MainWindow(DialogHost& host, QWidget* parent)
   frame_check_.setInterval(kFrameCheckMs);
   connect(&frame_check_, &QTimer::timeout, this, &MainWindow::FitToFrame);
 
-  // The window-created handler.
-  SeedCanvas(canvas_->canvas());
+  // The window-created handler: the sample portrait, then SeedCanvas.
+  StartBadgeCanvas(canvas_->canvas());
 }
 
 CommonDlg& MainWindow::Dialog(int number) {

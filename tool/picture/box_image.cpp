@@ -6,13 +6,10 @@
 #include <span>
 #include <utility>
 
-#include "tool/picture/bmp.h"
 #include "tool/picture/decode_picture.h"
 #include "tool/picture/gif.h"
-#include "tool/picture/icon.h"
-#include "tool/picture/jpeg.h"
+#include "tool/picture/picture_formats.h"
 #include "tool/picture/resample.h"
-#include "tool/picture/pcx.h"
 #include "tool/picture/snapshot_bmp.h"
 
 namespace tavrin {
@@ -40,58 +37,25 @@ namespace {
 constexpr std::size_t kQuickBytes = std::size_t{1} << 20;
 constexpr std::uint64_t kQuickPixels = std::uint64_t{1} << 20;
 
-std::uint64_t Le16(ByteView b, std::size_t at) { return b[at] | (std::uint64_t{b[at + 1]} << 8); }
-std::uint64_t Be16(ByteView b, std::size_t at) { return (std::uint64_t{b[at]} << 8) | b[at + 1]; }
-
-// The pixels a JPEG's frame header declares; 0 when there is none.
-std::uint64_t JpegPixels(ByteView b) {
-  std::size_t at = 2;
-  while (at + 4 <= b.size()) {
-    if (b[at] != 0xFF) return 0;
-    const std::uint8_t marker = b[at + 1];
-    if (marker == 0xFF) {  // fill byte
-      ++at;
-      continue;
-    }
-    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
-                       marker != 0xCC;
-    if (frame) return at + 9 <= b.size() ? Be16(b, at + 5) * Be16(b, at + 7) : 0;
-    if (marker == 0xDA) return 0;  // a scan before any frame
-    at += 2 + static_cast<std::size_t>(Be16(b, at + 2));
-  }
-  return 0;
+std::uint64_t Pixels(int width, int height) {
+  return static_cast<std::uint64_t>(std::max(width, 0)) * static_cast<std::uint64_t>(std::max(height, 0));
 }
 
 }  // namespace
 
 bool QuickToDecode(ByteView b) {
   if (b.size() > kQuickBytes) return false;
-  if (b.size() < 6) return true;
-  std::uint64_t pixels = kQuickPixels + 1;
-  if (SniffGif(b)) {
+  const PictureFormatEntry* format = FindPictureFormat(b);
+  if (format == nullptr || format->probe == nullptr) return true;  // no picture: nothing to decode
+  const Decoded<PictureSize> size = format->probe(b);
+  if (!size) return true;  // refused from its header
+  std::uint64_t pixels = Pixels(size->width, size->height);
+  if (format->animated) {
+    // The box decodes a GIF's first image whole, also where it reaches past
+    // the logical screen.
     const Decoded<GifFile> gif = ParseGif(b);
-    if (!gif) return true;  // refused from its header
-    const GifImage& first = gif->images.front();
-    pixels = std::max(static_cast<std::uint64_t>(gif->screen_width) *
-                          static_cast<std::uint64_t>(gif->screen_height),
-                      static_cast<std::uint64_t>(first.width) * static_cast<std::uint64_t>(first.height));
-  } else if (SniffJpeg(b)) {
-    pixels = JpegPixels(b);
-  } else if (SniffBmp(b)) {
-    if (b.size() < 26) return true;
-    const auto width = static_cast<std::int32_t>(Le16(b, 18) | (Le16(b, 20) << 16));
-    const auto height = static_cast<std::int32_t>(Le16(b, 22) | (Le16(b, 24) << 16));
-    pixels = static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(width))) *
-             static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(height)));
-  } else if (SniffPcx(b)) {
-    if (b.size() < 12) return true;
-    const std::uint64_t width = Le16(b, 8) >= Le16(b, 4) ? Le16(b, 8) - Le16(b, 4) + 1 : 0;
-    const std::uint64_t height = Le16(b, 10) >= Le16(b, 6) ? Le16(b, 10) - Le16(b, 6) + 1 : 0;
-    pixels = width * height;
-  } else if (SniffIcon(b)) {
-    pixels = 256 * 256;  // an icon's images are at most 256 x 256 each
-  } else {
-    return true;  // no picture: nothing to decode
+    if (!gif) return true;
+    pixels = std::max(pixels, Pixels(gif->images.front().width, gif->images.front().height));
   }
   return pixels <= kQuickPixels;
 }
@@ -130,7 +94,12 @@ class BoxStretches final : public RowSink {
 }  // namespace
 
 void BoxPicture::Decode(ByteView bytes, const std::shared_ptr<const Bytes>& owner) {
-  if (SniffGif(bytes)) {
+  const PictureFormatEntry* format = FindPictureFormat(bytes);
+  if (format == nullptr || format->decode == nullptr) {  // PNG too: not a picture of the box
+    error_ = NoFormatError(bytes);
+    return;
+  }
+  if (format->animated) {
     Decoded<GifPlayer> player = owner ? GifPlayer::Open(owner) : GifPlayer::OpenBorrowed(bytes);
     if (!player) {
       error_ = player.error();
@@ -140,12 +109,7 @@ void BoxPicture::Decode(ByteView bytes, const std::shared_ptr<const Bytes>& owne
     player_.emplace(std::move(*player));
     return;
   }
-  // Fewer than 6 bytes are no picture in any format, JPEG included.
-  if (bytes.size() < 6) {
-    error_ = DecodeError::kTooShort;
-    return;
-  }
-  if (SniffIcon(bytes)) {
+  if (format->masked) {
     // Drawn through its mask over a background the caller names: kept whole
     // (an icon is at most 256 x 256).
     Decoded<Picture> picture = DecodePicture(bytes);

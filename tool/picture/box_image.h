@@ -21,7 +21,9 @@ inline constexpr int kBoxSide = 100;
 // True when decoding these bytes for the box takes a moment at most: a file
 // of at most 1 MB whose header declares at most a megapixel (for a GIF, its
 // logical screen and its first image), or bytes that are no picture at all.
-// It reads only the header; anything it cannot size counts as slow.
+// It reads only the header (the format table's probe; for a GIF, its
+// structure too); a file the header alone refuses is quick, as its decode
+// stops there.
 bool QuickToDecode(ByteView bytes);
 
 class BoxPicture {

@@ -1,5 +1,6 @@
 #pragma once
-// One bounded little-endian reader for every decoder of the project.
+// One bounded reader for every decoder of the project: little-endian, with
+// a big-endian read for the formats that need one.
 //
 // Reads past the end never touch memory outside the span: they return 0 and
 // make the reader fail for good, so a decoder reads a whole header and checks
@@ -43,6 +44,14 @@ class ByteReader {
     return v;
   }
   std::int32_t I32() { return static_cast<std::int32_t>(U32()); }
+  // Big-endian, for the formats that store numbers so (PNG's chunks).
+  std::uint32_t U32BE() {
+    if (!Need(4)) return 0;
+    std::uint32_t v = (std::uint32_t{data_[pos_]} << 24) | (std::uint32_t{data_[pos_ + 1]} << 16) |
+                      (std::uint32_t{data_[pos_ + 2]} << 8) | std::uint32_t{data_[pos_ + 3]};
+    pos_ += 4;
+    return v;
+  }
 
   // The next n bytes as a span (empty and failed when fewer remain).
   std::span<const std::uint8_t> Bytes(std::size_t n) {

@@ -1,9 +1,13 @@
 #pragma once
-// DecodePicture: picture bytes in, a 24-bit picture or nothing out.
+// DecodePicture: picture bytes in, a 24-bit picture or nothing out, and the
+// narrower requests a caller makes when it needs less: the rows in order,
+// the top-left part, the header alone. Each goes through the format table
+// (picture_formats.h), whose decoder does the least work that gives exactly
+// what was asked.
 //
-// The first bytes alone decide the format, each through its decoder's
-// Sniff: BMP, JPEG, icon and cursor, GIF (its first image) and PCX. PNG and
-// anything else give nothing, as do fewer than 6 bytes.
+// The first bytes alone decide the format: BMP, JPEG, icon and cursor, GIF
+// (its first image) and PCX. PNG and anything else give nothing, as do
+// fewer than 6 bytes.
 
 #include "tool/picture/picture.h"
 
@@ -18,17 +22,23 @@ namespace tavrin {
 [[nodiscard]] Decoded<PictureSize> DecodePictureRows(ByteView bytes, RowSink& sink,
                                                      Rgb under_mask = Rgb{255, 255, 255});
 
+// The top-left keep_width x keep_height pixels (at least one; all of it
+// when smaller) of DecodePicture's picture, exactly, and its whole size. A
+// JPEG makes pixels only of that part; the other formats are decoded whole
+// and cut. Whether a picture decodes never depends on what is kept.
+[[nodiscard]] Decoded<TopLeftPicture> DecodePictureTopLeft(ByteView bytes, int keep_width,
+                                                           int keep_height);
+
 // What the picture's header says, without decoding it: the format and size
 // DecodePicture gives when the rest of the data is sound, or the reason the
 // header alone already refuses it (unknown format, a variant we do not
 // read, sizes beyond the limits). An icon's size is that of the entry it
-// would show, so an icon (at most 256 x 256) is decoded.
+// would show, read from that entry's header.
 [[nodiscard]] Decoded<PictureSize> ProbePicture(ByteView bytes);
 
 // What DecodePicture would give, told without holding the picture: its
 // format and size, or the reason it gives nothing. A JPEG is read through
-// without making its pixels; a GIF's first image is decoded but not drawn
-// on its screen; the other formats are decoded.
+// without making its pixels; the other formats are decoded.
 [[nodiscard]] Decoded<PictureSize> CheckPicture(ByteView bytes);
 
 }  // namespace tavrin

@@ -171,16 +171,40 @@ bool SniffIcon(ByteView bytes) {
          bytes[3] == 0 && (bytes[4] != 0 || bytes[5] != 0);
 }
 
-Decoded<Picture> DecodeIcon(ByteView bytes) {
+namespace {
+
+// The chosen entry's bitmap, taken apart without decoding a pixel.
+struct ChosenEntry {
+  PictureFormat format = PictureFormat::kIcon;
+  EntryRows rows;
+};
+
+Decoded<ChosenEntry> FindChosenEntry(ByteView bytes) {
   auto directory = ChooseEntry(bytes);
   if (!directory) return directory.error();
   auto dib = EntryBitmap(bytes, directory->chosen);
   if (!dib) return dib.error();
   auto rows = SplitEntryBitmap(*dib);
   if (!rows) return rows.error();
+  return ChosenEntry{directory->type == kTypeCursor ? PictureFormat::kCursor : PictureFormat::kIcon,
+                     *rows};
+}
+
+}  // namespace
+
+Decoded<PictureSize> ProbeIcon(ByteView bytes) {
+  auto entry = FindChosenEntry(bytes);
+  if (!entry) return entry.error();
+  return PictureSize{entry->format, entry->rows.width, entry->rows.height};
+}
+
+Decoded<Picture> DecodeIcon(ByteView bytes) {
+  auto entry = FindChosenEntry(bytes);
+  if (!entry) return entry.error();
+  const EntryRows* rows = &entry->rows;
 
   Picture picture;
-  picture.format = directory->type == kTypeCursor ? PictureFormat::kCursor : PictureFormat::kIcon;
+  picture.format = entry->format;
   picture.width = rows->width;
   picture.height = rows->height;
   const std::size_t pixels =

@@ -15,5 +15,9 @@ namespace tavrin {
 // 00 00 01 00 (icon) or 00 00 02 00 (cursor), then an image count above 0.
 bool SniffIcon(ByteView bytes);
 Decoded<Picture> DecodeIcon(ByteView bytes);
+// The chosen image's format (icon or cursor) and size, and every check
+// DecodeIcon makes, from the directory and that image's header and colour
+// table alone: no pixel is decoded.
+Decoded<PictureSize> ProbeIcon(ByteView bytes);
 
 }  // namespace tavrin

@@ -357,8 +357,8 @@ Decoded<PictureSize> DecodeJpegRows(ByteView bytes, RowSink& sink) {
   return PictureSize{PictureFormat::kJpeg, decoded->width, decoded->height};
 }
 
-Decoded<JpegTopLeft> DecodeJpegTopLeft(ByteView bytes, int keep_width, int keep_height) {
-  JpegTopLeft result;
+Decoded<TopLeftPicture> DecodeJpegTopLeft(ByteView bytes, int keep_width, int keep_height) {
+  TopLeftPicture result;
   auto picture = Decode(bytes, static_cast<JDIMENSION>(std::max(keep_width, 1)),
                         static_cast<JDIMENSION>(std::max(keep_height, 1)), &result.full_width,
                         &result.full_height);

@@ -27,11 +27,6 @@ Decoded<PictureSize> DecodeJpegRows(ByteView bytes, RowSink& sink);
 // picture's whole size. Only those columns become pixels (libjpeg's
 // cropping); the rows below are read but not made into pixels, so a
 // picture whose data is damaged anywhere gives nothing, as in DecodeJpeg.
-struct JpegTopLeft {
-  Picture picture;  // at most keep_width x keep_height
-  int full_width = 0;
-  int full_height = 0;
-};
-Decoded<JpegTopLeft> DecodeJpegTopLeft(ByteView bytes, int keep_width, int keep_height);
+Decoded<TopLeftPicture> DecodeJpegTopLeft(ByteView bytes, int keep_width, int keep_height);
 
 }  // namespace tavrin

@@ -5,8 +5,8 @@
 
 #include "tool/picture/decode_picture.h"
 #include "tool/picture/gif.h"
-#include "tool/picture/jpeg.h"
 #include "tool/picture/limits.h"
+#include "tool/picture/picture_formats.h"
 #include "tool/picture/png.h"
 
 namespace tavrin {
@@ -59,25 +59,16 @@ Decoded<ObjectPicture> DecodeGifObject(ByteView bytes, int keep_width, int keep_
   return picture;
 }
 
-// Everything else through DecodePicture (a JPEG only as far as it is kept):
-// one opaque frame. An icon or a cursor is drawn over white first, so its
-// transparent pixels are white.
+// DecodePicture's other formats, only as far as they are kept (a JPEG makes
+// no other pixels): one opaque frame. An icon or a cursor is drawn over
+// white first, so its transparent pixels are white.
 Decoded<ObjectPicture> DecodeOpaqueObject(ByteView bytes, int keep_width, int keep_height) {
   ObjectPicture picture;
-  Picture source;
-  if (bytes.size() >= 6 && SniffJpeg(bytes)) {
-    auto decoded = DecodeJpegTopLeft(bytes, keep_width, keep_height);
-    if (!decoded) return decoded.error();
-    picture.width = decoded->full_width;
-    picture.height = decoded->full_height;
-    source = std::move(decoded->picture);
-  } else {
-    auto decoded = DecodePicture(bytes);
-    if (!decoded) return decoded.error();
-    picture.width = decoded->width;
-    picture.height = decoded->height;
-    source = std::move(*decoded);
-  }
+  auto decoded = DecodePictureTopLeft(bytes, keep_width, keep_height);
+  if (!decoded) return decoded.error();
+  picture.width = decoded->full_width;
+  picture.height = decoded->full_height;
+  const Picture& source = decoded->picture;
   const std::size_t pixels =
       static_cast<std::size_t>(source.width) * static_cast<std::size_t>(source.height);
   if (source.width <= 0 || source.height <= 0 || source.bgr.size() != pixels * 3 ||
@@ -120,23 +111,33 @@ void KeepTopLeft(ObjectPicture& picture, int keep_width, int keep_height) {
   picture.first.bgrt = std::move(kept);
 }
 
+Decoded<ObjectPicture> DecodePngObject(ByteView bytes, int keep_width, int keep_height) {
+  auto png = DecodePng(bytes);
+  if (!png) return png.error();
+  if (png->frame.bgrt.size() != static_cast<std::size_t>(png->width) *
+                                    static_cast<std::size_t>(png->height) * 4) {
+    return DecodeError::kCorrupt;
+  }
+  ObjectPicture picture;
+  picture.width = png->width;
+  picture.height = png->height;
+  picture.first = std::move(png->frame);
+  KeepTopLeft(picture, keep_width, keep_height);
+  return picture;
+}
+
 }  // namespace
 
 Decoded<ObjectPicture> DecodeObjectPicture(ByteView bytes, int keep_width, int keep_height) {
-  if (SniffGif(bytes)) return DecodeGifObject(bytes, keep_width, keep_height);
-  if (SniffPng(bytes)) {
-    auto png = DecodePng(bytes);
-    if (!png) return png.error();
-    if (png->frame.bgrt.size() != static_cast<std::size_t>(png->width) *
-                                      static_cast<std::size_t>(png->height) * 4) {
-      return DecodeError::kCorrupt;
-    }
-    ObjectPicture picture;
-    picture.width = png->width;
-    picture.height = png->height;
-    picture.first = std::move(png->frame);
-    KeepTopLeft(picture, keep_width, keep_height);
-    return picture;
+  const PictureFormatEntry* format = FindPictureFormat(bytes);
+  if (format == nullptr) return NoFormatError(bytes);
+  switch (format->object) {
+    case ObjectDecoding::kGifFrames:
+      return DecodeGifObject(bytes, keep_width, keep_height);
+    case ObjectDecoding::kPng:
+      return DecodePngObject(bytes, keep_width, keep_height);
+    case ObjectDecoding::kOpaque:
+      break;
   }
   return DecodeOpaqueObject(bytes, keep_width, keep_height);
 }

@@ -63,6 +63,14 @@ struct Picture {
   ImageView view() const { return {bgr, width, height, 3}; }
 };
 
+// The top-left keep_width x keep_height pixels of a picture (all of it when
+// smaller), exactly as the whole decode gives them, and its whole size.
+struct TopLeftPicture {
+  Picture picture;  // at most keep_width x keep_height
+  int full_width = 0;
+  int full_height = 0;
+};
+
 // What a picture's header says: its format and size.
 struct PictureSize {
   PictureFormat format = PictureFormat::kBmp;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "tool/picture/byte_reader.h"
 #include "tool/picture/limits.h"
 
 namespace tavrin {
@@ -93,9 +94,8 @@ bool ReadRows(png_structp png, png_bytepp rows) {
   return true;
 }
 
-std::uint32_t BigEndian32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 |
-         std::uint32_t{p[3]};
+bool IsChunk(ByteView type, const char (&name)[5]) {
+  return type.size() == 4 && std::memcmp(type.data(), name, 4) == 0;
 }
 
 // Deflate turns one byte into at most 1032 bytes (a 258-byte match in two
@@ -108,28 +108,30 @@ constexpr std::uint64_t kMaxInflateRatio = 1032;
 // here instead of after allocating a frame for it. Anything odd is left to
 // libpng, which refuses it properly.
 DecodeError PrecheckChunks(ByteView bytes) {
-  if (bytes.size() < 8 + 8 + 13 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) {
-    return DecodeError::kNone;
-  }
-  const std::uint64_t width = BigEndian32(bytes.data() + 16);
-  const std::uint64_t height = BigEndian32(bytes.data() + 20);
+  if (bytes.size() < 8 + 8 + 13) return DecodeError::kNone;
+  ByteReader header(bytes, 8);
+  header.U32BE();  // IHDR's length
+  const ByteView ihdr = header.Bytes(4);
+  const std::uint64_t width = header.U32BE();
+  const std::uint64_t height = header.U32BE();
+  const std::uint8_t bit_depth = header.U8();
+  const std::uint8_t colour_type = header.U8();
+  if (!header.ok() || !IsChunk(ihdr, "IHDR")) return DecodeError::kNone;
   if (width == 0 || height == 0) return DecodeError::kCorrupt;
   if (!limits::SizeWithinLimits(width, height)) return DecodeError::kTooLarge;
-  const std::uint8_t bit_depth = bytes[24];
-  const std::uint8_t colour_type = bytes[25];
   static constexpr std::uint8_t kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
   const std::uint64_t channels = colour_type < 7 ? kChannels[colour_type] : 0;
 
   std::uint64_t image_data = 0;
-  for (std::size_t pos = 8; bytes.size() - pos >= 8;) {
-    const std::uint64_t length = BigEndian32(bytes.data() + pos);
-    const std::uint8_t* type = bytes.data() + pos + 4;
-    pos += 8;
-    const std::uint64_t present = std::min<std::uint64_t>(length, bytes.size() - pos);
-    if (std::memcmp(type, "IDAT", 4) == 0) image_data += present;
-    if (std::memcmp(type, "IEND", 4) == 0 || present < length) break;
-    pos += static_cast<std::size_t>(length);
-    pos += std::min<std::size_t>(4, bytes.size() - pos);  // CRC
+  ByteReader chunks(bytes, 8);
+  while (chunks.remaining() >= 8) {
+    const std::uint64_t length = chunks.U32BE();
+    const ByteView type = chunks.Bytes(4);
+    const std::uint64_t present = std::min<std::uint64_t>(length, chunks.remaining());
+    if (IsChunk(type, "IDAT")) image_data += present;
+    if (IsChunk(type, "IEND") || present < length) break;
+    chunks.Skip(static_cast<std::size_t>(length));
+    chunks.Skip(std::min<std::size_t>(4, chunks.remaining()));  // CRC
   }
   const std::uint64_t pixel_bytes = width * height * channels * bit_depth / 8;
   if (pixel_bytes > (image_data + 16) * kMaxInflateRatio) return DecodeError::kTruncated;

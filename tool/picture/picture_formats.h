@@ -1,0 +1,57 @@
+#pragma once
+// The one table of the picture formats the tool reads. Each row says how
+// the format is known by its first bytes, what its header alone tells
+// (probe: never a pixel), and how it is decoded: whole, and where the
+// format can do less work for a request (the rows in order, the top-left
+// part), that narrower decode. Every decoder is reached through this table:
+// decode_picture.h states the requests, object_picture.h the canvas's
+// picture objects.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "tool/picture/picture.h"
+
+namespace tavrin {
+
+// How the canvas's picture objects take a format.
+enum class ObjectDecoding : std::uint8_t {
+  kOpaque,     // DecodePicture's formats but GIF: one opaque frame
+  kGifFrames,  // every image a frame on a clear logical screen
+  kPng,        // libpng, one frame with transparency
+};
+
+// Fields left out are null, kOpaque and false.
+struct PictureFormatEntry {
+  const char* name = nullptr;
+  bool (*sniff)(ByteView bytes) = nullptr;
+  // Header only: the format and size the decode gives when the data is
+  // sound, or the reason the header already refuses it. Null for formats
+  // DecodePicture does not read.
+  Decoded<PictureSize> (*probe)(ByteView bytes) = nullptr;
+  // The whole picture; null for formats DecodePicture does not read (PNG).
+  Decoded<Picture> (*decode)(ByteView bytes) = nullptr;
+  // The rows in order, never holding the picture whole; null: the whole
+  // decode's rows are handed over.
+  Decoded<PictureSize> (*decode_rows)(ByteView bytes, RowSink& sink) = nullptr;
+  // Only the top-left part made into pixels; null: decoded whole and cut.
+  Decoded<TopLeftPicture> (*decode_top_left)(ByteView bytes, int keep_width,
+                                             int keep_height) = nullptr;
+  ObjectDecoding object = ObjectDecoding::kOpaque;
+  // Several images, played in the picture box (GIF).
+  bool animated = false;
+  // Decodes with a mask, drawn over a background (icons and cursors).
+  bool masked = false;
+};
+
+// Fewer bytes than any format needs.
+inline constexpr std::size_t kMinPictureBytes = 6;
+
+// The row whose first bytes these are; null for fewer than kMinPictureBytes
+// bytes or bytes of no format in the table.
+const PictureFormatEntry* FindPictureFormat(ByteView bytes);
+
+// Why FindPictureFormat found nothing: too short, or an unknown format.
+DecodeError NoFormatError(ByteView bytes);
+
+}  // namespace tavrin

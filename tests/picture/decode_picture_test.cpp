@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
 #include "tests/support/jpeg_writer.h"
 #include "tests/support/picture_writers.h"
 #include "tests/support/outside_programs.h"
+#include "tool/picture/snapshot_bmp.h"
 
 namespace tavrin {
 namespace {
@@ -176,6 +178,59 @@ TEST(DecodePicture, CheckPictureAgreesWithDecodingTable) {
     EXPECT_EQ(checked->format, decoded->format) << row.name;
     EXPECT_EQ(checked->width, decoded->width) << row.name;
     EXPECT_EQ(checked->height, decoded->height) << row.name;
+  }
+}
+
+// Every narrower request through the format table gives exactly what the
+// whole decode gives: the rows in order (an icon drawn over the colour
+// asked for), the top-left part and whole size, or the same reason for
+// nothing; PNG is no picture for any of them.
+TEST(DecodePicture, EveryRequestAgreesWithTheWholeDecodeTable) {
+  struct Rows final : RowSink {
+    int width = 0, height = 0;
+    Bytes bgr;
+    void Begin(int w, int h) override {
+      width = w;
+      height = h;
+    }
+    void Row(std::span<const std::uint8_t> row) override { bgr.insert(bgr.end(), row.begin(), row.end()); }
+  };
+  const Bytes jpeg = test::EncodeJpeg({.width = 37, .height = 21, .luma_h = 2, .luma_v = 2});
+  const Bytes jpeg_cut(jpeg.begin(), jpeg.end() - 40);
+  test::Dib icon_dib;
+  icon_dib.width = 4;
+  icon_dib.height = 4;
+  icon_dib.bpp = 24;
+  icon_dib.pixels = test::PatternPixels(4, 4, 24);
+  icon_dib.and_mask = {1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1};
+  const Bytes masked_icon = test::IconFile(1, {{4, 4, 0, test::IconDib(icon_dib)}});
+  const Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13};
+  const struct {
+    const char* name;
+    Bytes bytes;
+  } rows[] = {
+      {"BMP", SmallBmp()},   {"icon with clear pixels", masked_icon}, {"cursor", SmallIcon(2)},
+      {"PCX", SmallPcx()},   {"GIF", TwoImageGif("GIF89a")},          {"JPEG", jpeg},
+      {"JPEG cut short", jpeg_cut}, {"PNG", png},                     {"five bytes", Text("BM123")},
+  };
+  const Rgb under{7, 8, 9};
+  for (const auto& row : rows) {
+    const auto whole = DecodePicture(row.bytes);
+    Rows got;
+    const auto by_rows = DecodePictureRows(row.bytes, got, under);
+    const auto part = DecodePictureTopLeft(row.bytes, 2, 1);
+    ASSERT_EQ(by_rows.error(), whole.error()) << row.name;
+    ASSERT_EQ(part.error(), whole.error()) << row.name;
+    if (!whole) continue;
+    EXPECT_EQ(got.bgr, FlattenMask(*whole, under).bgr) << row.name;
+    EXPECT_EQ(by_rows->width, whole->width) << row.name;
+    EXPECT_EQ(by_rows->height, whole->height) << row.name;
+    EXPECT_EQ(part->full_width, whole->width) << row.name;
+    EXPECT_EQ(part->full_height, whole->height) << row.name;
+    ASSERT_EQ(part->picture.width, 2) << row.name;
+    ASSERT_EQ(part->picture.height, 1) << row.name;
+    EXPECT_EQ(part->picture.bgr, Bytes(whole->bgr.begin(), whole->bgr.begin() + 6)) << row.name;
+    EXPECT_EQ(part->picture.HasMask(), whole->HasMask()) << row.name;
   }
 }
 

@@ -1,8 +1,9 @@
 // Any bytes into DecodePicture: a picture or nothing, never a crash, a
-// read out of bounds or an allocation past the limits. JPEG bytes also go
-// through the scaled decoder the resize pane uses and the top-left decoder
-// of the canvas's objects; CheckPicture must tell what DecodePicture gives,
-// and the picture box's header look-up must read within the bytes.
+// read out of bounds or an allocation past the limits. The bytes also go
+// through the row-by-row decode the resize pane uses and the top-left decode
+// of the canvas's objects, which must give what DecodePicture gives;
+// CheckPicture and ProbePicture must tell what DecodePicture gives, and the
+// picture box's header look-up must read within the bytes.
 //
 // The seeds in fuzz/corpus/decode_picture are small files of every kind,
 // written with the fixture writers of tests/support.
@@ -15,7 +16,7 @@
 
 #include "tool/picture/box_image.h"
 #include "tool/picture/decode_picture.h"
-#include "tool/picture/jpeg.h"
+#include "tool/picture/snapshot_bmp.h"
 #include "tool/picture/limits.h"
 
 namespace {
@@ -49,26 +50,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
   (void)tavrin::QuickToDecode(bytes);
-  if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8) {
-    // Rows handed over one by one are the picture's, and so is the outcome.
-    struct Rows final : tavrin::RowSink {
-      int width = 0;
-      tavrin::Bytes bgr;
-      void Begin(int w, int) override { width = w; }
-      void Row(std::span<const std::uint8_t> row) override {
-        if (row.size() != static_cast<std::size_t>(width) * 3) std::abort();
-        bgr.insert(bgr.end(), row.begin(), row.end());
-      }
-    } rows;
-    const auto size_by_rows = tavrin::DecodeJpegRows(bytes, rows);
-    if (size_by_rows.error() != picture.error()) std::abort();
-    if (picture && rows.bgr != picture->bgr) std::abort();
-    const auto top_left = tavrin::DecodeJpegTopLeft(bytes, 100, 100);
-    if (top_left.has_value() != picture.has_value()) std::abort();
-    if (top_left) {
-      CheckShape(top_left->picture);
-      if (top_left->picture.width != std::min(100, picture->width)) std::abort();
+  // The narrower requests of the format table give what the whole decode
+  // gives: the rows in order (icons over white) and the top-left part.
+  struct Rows final : tavrin::RowSink {
+    int width = 0;
+    tavrin::Bytes bgr;
+    void Begin(int w, int) override { width = w; }
+    void Row(std::span<const std::uint8_t> row) override {
+      if (row.size() != static_cast<std::size_t>(width) * 3) std::abort();
+      bgr.insert(bgr.end(), row.begin(), row.end());
     }
+  } rows;
+  const auto size_by_rows = tavrin::DecodePictureRows(bytes, rows, tavrin::Rgb{255, 255, 255});
+  if (size_by_rows.error() != picture.error()) std::abort();
+  if (picture && rows.bgr != tavrin::FlattenMask(*picture, tavrin::Rgb{255, 255, 255}).bgr) std::abort();
+  const auto top_left = tavrin::DecodePictureTopLeft(bytes, 100, 100);
+  if (top_left.error() != picture.error()) std::abort();
+  if (top_left) {
+    CheckShape(top_left->picture);
+    if (top_left->picture.width != std::min(100, picture->width)) std::abort();
   }
   return 0;
 }

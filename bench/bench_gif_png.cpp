@@ -23,7 +23,7 @@
 #include <functional>
 #include <vector>
 
-#include "tests/support/png_writer.h"
+#include "tool/picture/png_writer.h"
 #include "tool/picture/gif.h"
 #include "tool/picture/object_picture.h"
 
@@ -165,7 +165,7 @@ Bytes MakePng() {
       p[3] = static_cast<std::uint8_t>(d < 500 ? 255 : d < 900 ? (900 - d) * 255 / 400 : 0);
     }
   }
-  Bytes png = tavrin::test::png_writer::WriteRgbaPng(pixels.data(), kPng, kPng);
+  Bytes png = tavrin::png_writer::WriteRgbaPng(pixels.data(), kPng, kPng);
   if (png.empty()) std::abort();
   return png;
 }

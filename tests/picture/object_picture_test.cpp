@@ -9,7 +9,7 @@
 #include "tool/picture/decode_picture.h"
 #include "tool/picture/limits.h"
 #include "tests/support/picture_writers.h"
-#include "tests/support/png_writer.h"
+#include "tool/picture/png_writer.h"
 
 namespace tavrin {
 namespace {
@@ -160,9 +160,9 @@ TEST(ObjectPictureGifTest, FramesOfferedStayWithinTheDecodedMemoryCap) {
 
 TEST(ObjectPictureTest, RoutingAndFailuresTable) {
   const Raster gif = WriteGif(ThreeImages());
-  test::png_writer::PngSpec png_spec;
+  png_writer::PngSpec png_spec;
   png_spec.rows = {{1, 2, 3, 4}};
-  const Raster png = test::png_writer::WritePng(png_spec);
+  const Raster png = png_writer::WritePng(png_spec);
   GifSpec bad_first = ThreeImages();
   bad_first.images[0].min_code_size = 12;
 

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/png_writer.h"
+#include "tool/picture/png_writer.h"
 #include "tool/picture/object_picture.h"
 
 namespace tavrin {
 namespace {
 
-using test::png_writer::PngSpec;
-using test::png_writer::WritePng;
+using png_writer::PngSpec;
+using png_writer::WritePng;
 using Raster = std::vector<std::uint8_t>;
 
 // ---- pictures of known pixels ----------------------------------------------

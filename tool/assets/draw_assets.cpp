@@ -34,7 +34,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/png_writer.h"
+#include "tool/picture/png_writer.h"
 
 namespace {
 
@@ -91,7 +91,7 @@ std::vector<std::uint8_t> PngBytes(const QImage& straight) {
       out[x * 4 + 3] = static_cast<std::uint8_t>(qAlpha(line[x]));
     }
   }
-  std::vector<std::uint8_t> png = tavrin::test::png_writer::WriteRgbaPng(rgba.data(), w, h, 9);
+  std::vector<std::uint8_t> png = tavrin::png_writer::WriteRgbaPng(rgba.data(), w, h, 9);
   if (png.empty()) Fail("libpng could not encode an overlay");
   return png;
 }

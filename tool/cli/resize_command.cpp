@@ -2,14 +2,7 @@
 // IN with 按钮8 and presses 按钮7 straight away (for a GIF, its first
 // composed image).
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -18,7 +11,6 @@
 #include "tool/files/mapped_file.h"
 #include "tool/files/whole_file.h"
 #include "tool/picture/box_image.h"
-#include "tool/picture/limits.h"
 
 namespace tavrin::cli {
 namespace {

@@ -7,7 +7,6 @@
 #include "tool/picture/gif.h"
 #include "tool/picture/limits.h"
 #include "tool/picture/picture_formats.h"
-#include "tool/picture/png.h"
 
 namespace tavrin {
 namespace {
@@ -111,17 +110,18 @@ void KeepTopLeft(ObjectPicture& picture, int keep_width, int keep_height) {
   picture.first.bgrt = std::move(kept);
 }
 
-Decoded<ObjectPicture> DecodePngObject(ByteView bytes, int keep_width, int keep_height) {
-  auto png = DecodePng(bytes);
-  if (!png) return png.error();
-  if (png->frame.bgrt.size() != static_cast<std::size_t>(png->width) *
-                                    static_cast<std::size_t>(png->height) * 4) {
+Decoded<ObjectPicture> DecodeFrameObject(const PictureFormatEntry& format, ByteView bytes,
+                                         int keep_width, int keep_height) {
+  auto decoded = format.decode_frame(bytes);
+  if (!decoded) return decoded.error();
+  if (decoded->frame.bgrt.size() != static_cast<std::size_t>(decoded->width) *
+                                        static_cast<std::size_t>(decoded->height) * 4) {
     return DecodeError::kCorrupt;
   }
   ObjectPicture picture;
-  picture.width = png->width;
-  picture.height = png->height;
-  picture.first = std::move(png->frame);
+  picture.width = decoded->width;
+  picture.height = decoded->height;
+  picture.first = std::move(decoded->frame);
   KeepTopLeft(picture, keep_width, keep_height);
   return picture;
 }
@@ -134,8 +134,9 @@ Decoded<ObjectPicture> DecodeObjectPicture(ByteView bytes, int keep_width, int k
   switch (format->object) {
     case ObjectDecoding::kGifFrames:
       return DecodeGifObject(bytes, keep_width, keep_height);
-    case ObjectDecoding::kPng:
-      return DecodePngObject(bytes, keep_width, keep_height);
+    case ObjectDecoding::kFrame:
+      if (format->decode_frame == nullptr) return DecodeError::kUnknownFormat;
+      return DecodeFrameObject(*format, bytes, keep_width, keep_height);
     case ObjectDecoding::kOpaque:
       break;
   }

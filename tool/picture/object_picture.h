@@ -1,10 +1,12 @@
 #pragma once
-// Decoding of the canvas's picture objects.
+// Decoding of the canvas's picture objects. The format table
+// (picture_formats.h) says how each format becomes an object:
 //
 // GIF: each image becomes a frame of its own, drawn at its offset on a
 // logical screen that starts fully clear; only frame 1 is decoded up front.
-// PNG: through libpng, one frame. Anything else: DecodePicture, one opaque
-// frame (icons and cursors drawn over white).
+// PNG: through libpng, one frame. DecodePicture's other formats: one opaque
+// frame (icons and cursors drawn over white), only its kept part decoded
+// where the format can (DecodePictureTopLeft).
 
 #include <cstddef>
 #include <memory>

@@ -21,7 +21,7 @@ constexpr std::array<PictureFormatEntry, 6> kFormats = {{
     {.name = "GIF", .sniff = SniffGif, .probe = ProbeGif, .decode = DecodeGif,
      .object = ObjectDecoding::kGifFrames, .animated = true},
     {.name = "PCX", .sniff = SniffPcx, .probe = ProbePcx, .decode = DecodePcx},
-    {.name = "PNG", .sniff = SniffPng, .object = ObjectDecoding::kPng},
+    {.name = "PNG", .sniff = SniffPng, .decode_frame = DecodePng, .object = ObjectDecoding::kFrame},
 }};
 
 }  // namespace

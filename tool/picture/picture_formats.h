@@ -18,7 +18,7 @@ namespace tavrin {
 enum class ObjectDecoding : std::uint8_t {
   kOpaque,     // DecodePicture's formats but GIF: one opaque frame
   kGifFrames,  // every image a frame on a clear logical screen
-  kPng,        // libpng, one frame with transparency
+  kFrame,      // decode_frame: one frame with transparency (PNG)
 };
 
 // Fields left out are null, kOpaque and false.
@@ -37,6 +37,8 @@ struct PictureFormatEntry {
   // Only the top-left part made into pixels; null: decoded whole and cut.
   Decoded<TopLeftPicture> (*decode_top_left)(ByteView bytes, int keep_width,
                                              int keep_height) = nullptr;
+  // One frame with transparency, for the canvas's objects (PNG).
+  Decoded<FramePicture> (*decode_frame)(ByteView bytes) = nullptr;
   ObjectDecoding object = ObjectDecoding::kOpaque;
   // Several images, played in the picture box (GIF).
   bool animated = false;

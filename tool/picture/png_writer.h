@@ -1,6 +1,6 @@
 #pragma once
-// PNG files of known pixels, written by libpng into memory: for the tests,
-// the benchmarks and the program that draws the shipped overlays.
+// PNG files of known pixels, written by libpng into memory: for the program
+// that draws the shipped overlays, the tests and the benchmarks.
 
 #include <png.h>
 
@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-// Its own namespace: the picture tests share one binary.
-namespace tavrin::test::png_writer {
+// Its own namespace: the picture tests share one binary with other writers.
+namespace tavrin::png_writer {
 
 struct PngSpec {
   int width = 1;
@@ -96,4 +96,4 @@ inline std::vector<std::uint8_t> WriteRgbaPng(const std::uint8_t* rgba, int widt
   return WritePng(spec);
 }
 
-}  // namespace tavrin::test::png_writer
+}  // namespace tavrin::png_writer

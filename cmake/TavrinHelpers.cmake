@@ -13,11 +13,27 @@ macro(tavrin_require_package)
   endif()
 endmacro()
 
-#   tavrin_require_program(<variable> <program> <Debian package>)
+#   tavrin_require_program(<variable> <program> <Debian package> [<what else helps>])
 function(tavrin_require_program variable program package)
   find_program(${variable} ${program})
   if(NOT ${variable})
     message(FATAL_ERROR "${program} not found: install the Debian package ${package} "
+                        "(scripts/bootstrap does)${ARGN}")
+  endif()
+endfunction()
+
+# A library that only pkg-config knows, as the imported target
+# PkgConfig::<prefix>.
+#   tavrin_require_pkg_config(<prefix> <module> <Debian package>)
+function(tavrin_require_pkg_config prefix module package)
+  find_package(PkgConfig QUIET)
+  if(NOT PkgConfig_FOUND)
+    message(FATAL_ERROR "pkg-config not found: install the Debian package pkg-config "
+                        "(scripts/bootstrap does)")
+  endif()
+  pkg_check_modules(${prefix} QUIET IMPORTED_TARGET GLOBAL ${module})
+  if(NOT TARGET PkgConfig::${prefix})
+    message(FATAL_ERROR "${module} not found: install the Debian package ${package} "
                         "(scripts/bootstrap does)")
   endif()
 endfunction()
@@ -32,7 +48,8 @@ function(tavrin_require_library variable library package)
 endfunction()
 
 # Warnings on for each of our own targets; third-party headers come in as
-# system headers and stay quiet.
+# system headers and stay quiet. The presets turn warnings into errors.
+option(TAVRIN_WERROR "Treat compiler warnings as errors" OFF)
 function(tavrin_target_defaults target)
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_compile_options(${target} PRIVATE
@@ -57,10 +74,39 @@ if(TAVRIN_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
-# A plain library of the project: warnings on, sources from the caller.
+# A library of the project, tavrin_<name> (or any name, as add_library
+# takes it): warnings on, the alias tavrin::<name>, and the repository root
+# as its include root, so every include names the path from there.
+#   add_tavrin_library(tavrin_<name> [STATIC|SHARED|OBJECT] sources...)
 function(add_tavrin_library name)
   add_library(${name} ${ARGN})
   tavrin_target_defaults(${name})
+  string(REGEX REPLACE "^tavrin_" "" short_name ${name})
+  add_library(tavrin::${short_name} ALIAS ${name})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# A program of the project: warnings on, the repository root as include
+# root, linked with LIBS. QT makes it with qt_add_executable (moc and rcc);
+# WIN32 makes it a windowed program on Windows.
+#   add_tavrin_program(name [QT] [WIN32] [EXCLUDE_FROM_ALL] SOURCES a.cpp... [LIBS lib...])
+function(add_tavrin_program name)
+  cmake_parse_arguments(P "QT;WIN32;EXCLUDE_FROM_ALL" "" "SOURCES;LIBS" ${ARGN})
+  set(kind)
+  if(P_WIN32)
+    list(APPEND kind WIN32)
+  endif()
+  if(P_QT)
+    qt_add_executable(${name} ${kind} ${P_SOURCES})
+  else()
+    add_executable(${name} ${kind} ${P_SOURCES})
+  endif()
+  if(P_EXCLUDE_FROM_ALL)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
+  tavrin_target_defaults(${name})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${P_LIBS})
 endfunction()
 
 # Every test command starts behind this: HOME and the XDG folders in a fresh

@@ -1,10 +1,13 @@
-// The INI reader on arbitrary bytes. An input that starts with '@' names the
-// wanted section and key on its first line ("@section:key"); any other input
-// is asked for [update] new, the value the update check reads.
+// The INI reader and writer on arbitrary bytes. An input that starts with
+// '@' names the wanted section and key on its first line ("@section:key");
+// any other input is asked for [update] new, the value the update check
+// reads. Whatever the text, a value the writer sets is what the reader then
+// reads.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,5 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   CheckValue(tavrin::ReadProfileText(text, section, key));
   CheckValue(tavrin::ReadProfileText(text, "server", "site"));
+  if (const std::optional<std::string> written = tavrin::SetProfileText(text, section, key, "9.9")) {
+    if (tavrin::ReadProfileText(*written, section, key) != "9.9") std::abort();
+  }
   return 0;
 }

@@ -5,12 +5,12 @@
 #include <QApplication>
 
 #include "common/qt/qt_translations.h"
+#include "common/qt/window_icon.h"
 #include "launcher/core/launcher_paths.h"
 #include "launcher/core/name_record.h"
 #include "launcher/core/update_check.h"
 #include "launcher/core/update_install.h"
 #include "launcher/gui/desktop_host.h"
-#include "launcher/gui/launcher_icon.h"
 #include "launcher/gui/start_up.h"
 #include "launcher/gui/texts.h"
 
@@ -30,7 +30,7 @@ int main(int argc, char* argv[]) {
   tavrin::LoadQtTranslations(app, {"qt", "qtwebengine"});
   // Every way out goes through the host, with its exit status.
   QApplication::setQuitOnLastWindowClosed(false);
-  QApplication::setWindowIcon(tavrin::LauncherIcon());
+  QApplication::setWindowIcon(tavrin::WindowIconSet());
 
   // The executable's own file, not argv[0] against the current directory:
   // the launcher folder and own name follow wherever and however it lies.

@@ -6,11 +6,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "common/qt/window_icon.h"
 #include "launcher/brannet/brannet_texts.h"
 #include "launcher/core/name_record.h"
 #include "launcher/core/profile.h"
 #include "launcher/gui/download_progress_bar.h"
-#include "launcher/gui/launcher_icon.h"
 #include "launcher/gui/texts.h"
 #include "launcher/gui/window_placement.h"
 
@@ -27,10 +27,10 @@ BrannetWindow::BrannetWindow(LauncherHost& host, LauncherPaths paths, PublicKey 
       options_(options) {
   setObjectName(QStringLiteral("Brannet"));
   setWindowTitle(brannet_texts::Title());
-  setWindowIcon(LauncherIcon());
+  setWindowIcon(WindowIconSet());
 
   auto* icon = new QLabel(this);
-  icon->setPixmap(LauncherIcon().pixmap(48, 48));
+  icon->setPixmap(WindowIconSet().pixmap(48, 48));
   icon->setFixedSize(48, 48);
 
   message_ = new QLabel(brannet_texts::Checking(), this);

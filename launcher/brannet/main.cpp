@@ -6,11 +6,11 @@
 #include <QApplication>
 #include <iostream>
 
+#include "common/qt/window_icon.h"
 #include "launcher/brannet/brannet_window.h"
 #include "launcher/core/launcher_paths.h"
 #include "launcher/core/update_signature.h"
 #include "launcher/gui/desktop_host.h"
-#include "launcher/gui/launcher_icon.h"
 #include "launcher/gui/skin.h"
 #include "launcher/gui/texts.h"
 #include "update_key.h"
@@ -18,7 +18,7 @@
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
-  QApplication::setWindowIcon(tavrin::LauncherIcon());
+  QApplication::setWindowIcon(tavrin::WindowIconSet());
 
   const tavrin::Parsed<tavrin::PublicKey> key = tavrin::ParsePublicKey(tavrin::kUpdatePublicKey);
   if (!key.ok()) {

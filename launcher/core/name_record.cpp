@@ -1,8 +1,7 @@
 #include "launcher/core/name_record.h"
 
-#include <fstream>
-
 #include "common/atomic_write.h"
+#include "common/small_file.h"
 #include "launcher/core/launcher_paths.h"
 
 namespace tavrin {
@@ -22,15 +21,13 @@ bool WriteNameRecord(const std::filesystem::path& folder, std::string_view own_n
 }
 
 std::optional<std::string> ReadBaseName(const std::filesystem::path& folder) {
-  std::ifstream in(folder / PathFromUtf8(kNameFileName), std::ios::binary);
-  if (!in) return std::nullopt;
+  // Missing, or not a file that can be read (a folder, say).
+  const std::optional<std::string> text = ReadSmallFile(
+      folder / PathFromUtf8(kNameFileName), {.max_bytes = kMaxLineBytes, .cut_at_limit = true});
+  if (!text) return std::nullopt;
 
   // The first line ends at CR or LF, whichever comes first.
-  std::string line;
-  char c = 0;
-  while (line.size() < kMaxLineBytes && in.get(c) && c != '\r' && c != '\n') line += c;
-  if (in.bad()) return std::nullopt;  // opened, but not readable (a folder, say)
-
+  const std::string line = text->substr(0, text->find_first_of("\r\n"));
   if (line.empty()) return std::string(kDefaultBaseName);
   return line.substr(0, line.find('='));
 }

@@ -19,7 +19,7 @@ inline constexpr std::string_view kDefaultBaseName = "Text3";
 
 // The base name from folder/name.ini: its first line (ended by CR or LF) up
 // to the first '='; "Text3" when that line is empty. nullopt when the file
-// cannot be opened.
+// is missing or is not a regular file that can be read.
 std::optional<std::string> ReadBaseName(const std::filesystem::path& folder);
 
 }  // namespace tavrin

@@ -1,6 +1,6 @@
 #pragma once
 // Reads one value from an INI profile, the way the launcher's version files
-// are read.
+// are read, and rewrites one value by the same rules.
 //
 //   [section]          section and key names match without regard to letter
 //   key = "value"      case (ASCII); the value is the text after the first
@@ -9,6 +9,7 @@
 //
 // A missing file, section or key reads as the empty text. Odd input is read
 // like the Windows profile reader reads it:
+//   - blanks are space, tab, CR, vertical tab and form feed;
 //   - a line whose first non-blank character is ';' is a comment;
 //   - a line without '=' (and not a section header) holds no key;
 //   - key lines before the first section header belong to no section;
@@ -23,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,5 +40,19 @@ std::string ReadProfileText(std::string_view text, std::string_view section, std
 
 std::string ReadProfileString(const std::filesystem::path& file, std::string_view section,
                               std::string_view key);
+
+// `text` with `key` of `section` set to `value`: the line that the reader
+// takes the value from becomes "key=value"; without one, that line goes at
+// the end of the section, and a missing section is added at the end of the
+// text. Every other byte stays as it is; a new line ends like the text's
+// first line (CR LF or LF).
+//
+// The key must not hold '=', CR, LF or NUL, nor start with ';' (nor with '['
+// where the line would hold a ']'), and the value must be one line (no CR,
+// LF or NUL) without blanks or quotation marks around it, so that the
+// reader gives back exactly `value`; text that cannot be written so gives
+// nothing.
+std::optional<std::string> SetProfileText(std::string_view text, std::string_view section,
+                                          std::string_view key, std::string_view value);
 
 }  // namespace tavrin

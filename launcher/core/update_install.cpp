@@ -1,14 +1,11 @@
 #include "launcher/core/update_install.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cctype>
-#include <fstream>
+#include <cstdio>
 #include <optional>
 
 #include "common/atomic_write.h"
+#include "common/small_file.h"
 #include "launcher/core/launcher_paths.h"
 #include "launcher/core/profile.h"
 
@@ -18,53 +15,13 @@ namespace {
 constexpr std::string_view kJournalHead = "tavrin-update 1\n";
 constexpr std::string_view kSwapping = "swapping";
 constexpr std::string_view kInstalled = "installed";
-constexpr std::size_t kMaxSmallFileBytes = 4096;
+// The journal and release-serial: small, and a link planted in their place
+// is not followed.
+constexpr SmallFileOptions kSmallFile = {.max_bytes = 4096, .follow_links = false};
 
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
-  return text;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-// The section name of a header line, or nullopt for any other line.
-std::optional<std::string_view> SectionName(std::string_view line) {
-  line = Trim(line);
-  if (!line.starts_with('[')) return std::nullopt;
-  const std::size_t close = line.find(']');
-  if (close == std::string_view::npos) return std::nullopt;
-  return Trim(line.substr(1, close - 1));
-}
-
-bool IsKeyLine(std::string_view line, std::string_view key) {
-  const std::string_view trimmed = Trim(line);
-  if (trimmed.starts_with(';')) return false;
-  const std::size_t equals = line.find('=');
-  return equals != std::string_view::npos && EqualsIgnoringCase(Trim(line.substr(0, equals)), key);
-}
-
-std::optional<std::string> ReadSmallFile(const std::filesystem::path& path, std::size_t limit) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string text(limit + 1, '\0');
-  std::size_t got = 0;
-  while (got < text.size()) {
-    const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-    if (n < 0) {
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  if (got > limit) return std::nullopt;
-  text.resize(got);
   return text;
 }
 
@@ -89,7 +46,7 @@ bool WriteJournal(const std::filesystem::path& folder, std::string_view state) {
 std::string JournalState(const std::filesystem::path& folder) {
   const std::filesystem::path journal = folder / PathFromUtf8(kJournalFileName);
   if (!Exists(journal)) return {};
-  const std::optional<std::string> text = ReadSmallFile(journal, kMaxSmallFileBytes);
+  const std::optional<std::string> text = ReadSmallFile(journal, kSmallFile);
   if (!text || !text->starts_with(kJournalHead)) return "?";
   std::string_view rest = std::string_view(*text).substr(kJournalHead.size());
   if (!rest.starts_with("state=")) return "?";
@@ -134,7 +91,7 @@ const std::vector<std::string>& SwapFileNames() {
 
 std::uint64_t InstalledSerial(const std::filesystem::path& folder, std::uint64_t built_in) {
   const std::optional<std::string> text =
-      ReadSmallFile(folder / PathFromUtf8(kSerialFileName), kMaxSmallFileBytes);
+      ReadSmallFile(folder / PathFromUtf8(kSerialFileName), kSmallFile);
   if (!text) return built_in;
   const std::string_view digits = Trim(std::string_view(*text).substr(0, text->find('\n')));
   if (digits.empty() || digits.size() > 18 ||
@@ -146,47 +103,8 @@ std::uint64_t InstalledSerial(const std::filesystem::path& folder, std::uint64_t
   return std::max(serial, built_in);
 }
 
-std::string MergeConfig(std::string_view user_config, std::string_view version) {
-  const std::size_t first_end = user_config.find('\n');
-  const std::string eol =
-      first_end != std::string_view::npos && first_end > 0 && user_config[first_end - 1] == '\r' ? "\r\n" : "\n";
-  const std::string new_line = "new=" + std::string(version);
-
-  std::string out;
-  bool in_update = false;      // inside the first [update] section
-  bool update_seen = false;    // the first [update] section has started
-  bool written = false;        // the new value is in `out`
-  std::string_view rest = user_config;
-  while (!rest.empty()) {
-    const std::size_t end = rest.find('\n');
-    const std::string_view line = rest.substr(0, end);
-    const std::string_view line_with_end = end == std::string_view::npos ? rest : rest.substr(0, end + 1);
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-
-    if (const std::optional<std::string_view> section = SectionName(line)) {
-      if (in_update && !written) {
-        out += new_line + eol;
-        written = true;
-      }
-      in_update = !update_seen && EqualsIgnoringCase(*section, "update");
-      update_seen = update_seen || in_update;
-      out += line_with_end;
-      continue;
-    }
-    if (in_update && !written && IsKeyLine(line, "new")) {
-      out += new_line;
-      out += end == std::string_view::npos ? std::string() : eol;
-      written = true;
-      continue;
-    }
-    out += line_with_end;
-  }
-  if (!written) {
-    if (!out.empty() && !out.ends_with('\n')) out += eol;
-    if (!update_seen) out += "[update]" + eol;
-    out += new_line + eol;
-  }
-  return out;
+std::optional<std::string> MergeConfig(std::string_view user_config, std::string_view version) {
+  return SetProfileText(user_config, "update", "new", version);
 }
 
 InstallResult InstallBundle(const std::filesystem::path& folder, const std::filesystem::path& bundle,
@@ -224,12 +142,15 @@ InstallResult InstallBundle(const std::filesystem::path& folder, const std::file
     return discard(InstallError::kVersionMismatch);
   }
   // The user's config.ini with the new mark; the bundle's when the user has none.
-  std::optional<std::string> user_config =
-      ReadSmallFile(folder / PathFromUtf8(kConfigFileName), static_cast<std::size_t>(kMaxProfileFileBytes));
-  if (!user_config) user_config = ReadSmallFile(staged_config, static_cast<std::size_t>(kMaxProfileFileBytes));
+  constexpr SmallFileOptions kConfig = {.max_bytes = static_cast<std::size_t>(kMaxProfileFileBytes),
+                                       .follow_links = false};
+  std::optional<std::string> user_config = ReadSmallFile(folder / PathFromUtf8(kConfigFileName), kConfig);
+  if (!user_config) user_config = ReadSmallFile(staged_config, kConfig);
   if (!user_config) return discard(InstallError::kWriteFailed);
+  const std::optional<std::string> merged_config = MergeConfig(*user_config, release.version);
+  if (!merged_config) return discard(InstallError::kVersionMismatch);
   Step(hook, step);
-  if (!WriteFileAtomically(staged_config, MergeConfig(*user_config, release.version), {.mode = 0644}) ||
+  if (!WriteFileAtomically(staged_config, *merged_config, {.mode = 0644}) ||
       !WriteFileAtomically(staging / PathFromUtf8(kSerialFileName), std::to_string(release.serial) + "\n",
                            {.mode = 0644}) ||
       !SyncFolder(staging)) {

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,9 +46,9 @@ const std::vector<std::string>& SwapFileNames();
 std::uint64_t InstalledSerial(const std::filesystem::path& folder, std::uint64_t built_in);
 
 // `user_config` with the value of `new` in its first [update] section set to
-// `version`; its other sections, keys and comments stay as they are. A
-// missing section or key is added. Line ends follow the file's first one.
-std::string MergeConfig(std::string_view user_config, std::string_view version);
+// `version` (SetProfileText); its other sections, keys and comments stay as
+// they are. Nothing for a version that cannot be written as one value.
+std::optional<std::string> MergeConfig(std::string_view user_config, std::string_view version);
 
 // Called before each step that changes the folder, numbered from 0; tests
 // stop the process there.

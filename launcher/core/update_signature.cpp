@@ -7,6 +7,8 @@
 #include <fstream>
 #include <vector>
 
+#include "common/small_file.h"
+
 namespace tavrin {
 namespace {
 
@@ -55,20 +57,6 @@ SignatureError DecodeBase64(std::string_view line, std::uint8_t* out, std::size_
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::optional<std::string> ReadSmallFile(const std::filesystem::path& file) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(file, error)) return std::nullopt;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text(kMaxSignatureFileBytes + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (in.bad()) return std::nullopt;
-  const auto got = static_cast<std::size_t>(in.gcount());
-  if (got > kMaxSignatureFileBytes) return std::nullopt;
-  text.resize(got);
-  return text;
-}
 
 }  // namespace
 
@@ -209,7 +197,7 @@ SignatureError VerifySignature(const PublicKey& key, const Signature& signature,
 VerifiedRelease VerifyReleaseFile(const PublicKey& key, const std::filesystem::path& file,
                                   const std::filesystem::path& signature_file) {
   VerifiedRelease verified;
-  const std::optional<std::string> text = ReadSmallFile(signature_file);
+  const std::optional<std::string> text = ReadSmallFile(signature_file, {.max_bytes = kMaxSignatureFileBytes});
   if (!text) return verified;
   const Parsed<Signature> signature = ParseSignature(*text);
   if (!signature.ok()) {

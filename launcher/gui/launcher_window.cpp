@@ -7,7 +7,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-#include "launcher/gui/launcher_icon.h"
+#include "common/qt/window_icon.h"
 #include "launcher/gui/pane_page.h"
 #include "launcher/gui/texts.h"
 #include "launcher/gui/window_placement.h"
@@ -57,7 +57,7 @@ LauncherWindow::LauncherWindow(LauncherHost& host, LauncherPaths paths, QWidget*
       paths_(std::move(paths)) {
   setObjectName(QStringLiteral("Form1"));
   setFixedSize(kClientSize);
-  setWindowIcon(LauncherIcon());
+  setWindowIcon(WindowIconSet());
 
   banner_pane_ = AddCroppedPane(this, banner_frame_, QStringLiteral("Frame1"), QRect(0, 8, 488, 65),
                            QStringLiteral("WebBrowser1"), QRect(-8, 0, 497, 73));

@@ -5,9 +5,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "common/qt/window_icon.h"
 #include "launcher/core/name_record.h"
 #include "launcher/gui/download_progress_bar.h"
-#include "launcher/gui/launcher_icon.h"
 #include "launcher/gui/texts.h"
 #include "launcher/gui/window_placement.h"
 
@@ -41,7 +41,7 @@ UpdatePrompt::UpdatePrompt(LauncherHost& host, LauncherPaths paths, ServerConfig
       options_(options) {
   setObjectName(QStringLiteral("Form2"));
   setFixedSize(kClientSize);
-  setWindowIcon(LauncherIcon());
+  setWindowIcon(WindowIconSet());
 
   message_ = new QLabel(texts::NewVersionMessage(), this);
   message_->setObjectName(QStringLiteral("Label1"));

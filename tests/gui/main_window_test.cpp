@@ -9,8 +9,10 @@
 #include <QTest>
 #include <string>
 
+#include "common/qt/window_icon.h"
 #include "tool/assets/assets.h"
 #include "tool/gui/scripted_dialog_host.h"
+#include "tool/picture/decode_picture.h"
 #include "tests/gui/qt_printers.h"
 
 namespace tavrin {
@@ -120,6 +122,29 @@ TEST_F(MainWindowTest, WindowIsFixedTitledAndHasNoMaximiseButton) {
   EXPECT_FALSE(window_.windowIcon().isNull());
   EXPECT_EQ(window_.palette().color(QPalette::Window), window_.palette().color(QPalette::Button));
   EXPECT_TRUE(window_.isHidden());
+}
+
+// The icon's pixels are decoded while the programs are built; they must be
+// what the decoder makes of the icon file, the mask as transparency.
+TEST(WindowIconTest, IsTheDecodedIconFileWithItsMaskAsTransparency) {
+  const Decoded<Picture> icon = DecodePicture(WindowIcon());
+  ASSERT_TRUE(icon);
+  const QImage image = WindowIconImage();
+  ASSERT_EQ(image.width(), icon->width);
+  ASSERT_EQ(image.height(), icon->height);
+  ASSERT_TRUE(image.hasAlphaChannel());
+  int differing = 0;
+  for (int y = 0; y < icon->height; ++y) {
+    for (int x = 0; x < icon->width; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(icon->width) +
+                            static_cast<std::size_t>(x);
+      const bool clear = icon->HasMask() && icon->mask[i] != 0;
+      const QRgb expected =
+          qRgba(icon->bgr[i * 3 + 2], icon->bgr[i * 3 + 1], icon->bgr[i * 3], clear ? 0 : 255);
+      if (image.pixel(x, y) != expected) ++differing;
+    }
+  }
+  EXPECT_EQ(differing, 0);
 }
 
 TEST(WindowPlacementTest, CentredByIntegerDivision) {

@@ -1,8 +1,11 @@
 #include "launcher/core/profile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "tests/support/temp_folder.h"
 
@@ -68,8 +71,62 @@ TEST_P(ProfileTable, ReadsTheValue) {
   EXPECT_EQ(ReadProfileText(row.text, row.section, row.key), row.expected);
 }
 
+// Whatever the reader makes of a text, the writer agrees: after a write the
+// reader gives back the written value, for every odd input above.
+TEST_P(ProfileTable, WrittenValueReadsBack) {
+  const ProfileRow& row = GetParam();
+  const std::optional<std::string> written = SetProfileText(row.text, row.section, row.key, "9.9");
+  ASSERT_TRUE(written);
+  EXPECT_EQ(ReadProfileText(*written, row.section, row.key), "9.9");
+}
+
 INSTANTIATE_TEST_SUITE_P(Rows, ProfileTable, ::testing::ValuesIn(kProfileRows),
                          [](const auto& row_info) { return std::string(row_info.param.name); });
+
+TEST(ProfileWrite, ChangesOnlyTheLineTheReaderTakes) {
+  struct Row {
+    const char* name;
+    std::string text;
+    std::string written;
+  };
+  const Row rows[] = {
+      {"byte_order_mark_kept", "\xEF\xBB\xBF[update]\r\nnew=1\r\n", "\xEF\xBB\xBF[update]\r\nnew=2\r\n"},
+      {"only_byte_order_mark", "\xEF\xBB\xBF", "\xEF\xBB\xBF[update]\nnew=2\n"},
+      {"vertical_tab_and_form_feed_are_blanks", "\v[update]\f\nnew\v=1\n", "\v[update]\f\nnew=2\n"},
+      {"own_line_end_kept", "[update]\nnew=1\r\nx=1\n", "[update]\nnew=2\r\nx=1\n"},
+      {"quoted_old_value", "[update]\nnew = \"1\" \n", "[update]\nnew=2\n"},
+      {"added_before_next_section", "[update]\n; note\n\n[server]\n", "[update]\n; note\n\nnew=2\n[server]\n"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(SetProfileText(row.text, "update", "new", "2"), row.written) << row.name;
+  }
+}
+
+TEST(ProfileWrite, RefusesWhatWouldNotReadBack) {
+  const std::string k1000 = k999 + "v";
+  struct Row {
+    const char* name;
+    std::string_view section, key, value;
+  };
+  const Row rows[] = {
+      {"line_end_in_value", "update", "new", "1\n[server]"},
+      {"cr_in_value", "update", "new", "1\r"},
+      {"nul_in_value", "update", "new", std::string_view("1\0x", 3)},
+      {"blank_around_value", "update", "new", " 1"},
+      {"quoted_value", "update", "new", "'1'"},
+      {"value_over_999_bytes", "update", "new", k1000},
+      {"equals_in_key", "update", "a=b", "1"},
+      {"comment_key", "update", ";new", "1"},
+      {"header_key", "update", "[new]", "1"},
+      {"header_by_value", "update", "[new", "]"},
+      {"blank_around_key", "update", "new ", "1"},
+      {"bracket_in_section", "up]date", "new", "1"},
+      {"line_end_in_section", "update\n", "new", "1"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(SetProfileText("[update]\nnew=0\n", row.section, row.key, row.value), std::nullopt) << row.name;
+  }
+}
 
 TEST(ProfileFile, ReadsFromDisk) {
   test::TempFolder folder;
@@ -82,6 +139,8 @@ TEST(ProfileFile, UnreadableFilesReadEmpty) {
   EXPECT_EQ(ReadProfileString(folder / "missing.ini", "update", "new"), "");
   std::filesystem::create_directory(folder / "folder.ini");
   EXPECT_EQ(ReadProfileString(folder / "folder.ini", "update", "new"), "");
+  ASSERT_EQ(::mkfifo((folder / "fifo.ini").c_str(), 0600), 0);
+  EXPECT_EQ(ReadProfileString(folder / "fifo.ini", "update", "new"), "") << "and returns at once";
 }
 
 TEST(ProfileFile, OversizeFileReadsEmpty) {

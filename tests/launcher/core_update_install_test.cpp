@@ -42,9 +42,13 @@ TEST(MergeConfig, TakesTheNewMarkAndKeepsTheRest) {
       {"empty", "", "[update]\nnew=3.0.0.1\n"},
       {"same_key_in_another_section_untouched", "[server]\nnew=x\n[update]\nnew=1\n",
        "[server]\nnew=x\n[update]\nnew=3.0.0.1\n"},
+      // The reader skips a byte-order mark; a merge that did not would add a
+      // second [update] that nobody reads, and the update would be offered again.
+      {"byte_order_mark", "\xEF\xBB\xBF[update]\r\nnew=3.0.0.0\r\n",
+       "\xEF\xBB\xBF[update]\r\nnew=3.0.0.1\r\n"},
   };
   for (const Row& row : rows) {
-    const std::string merged = MergeConfig(row.user, "3.0.0.1");
+    const std::string merged = MergeConfig(row.user, "3.0.0.1").value_or("(refused)");
     EXPECT_EQ(merged, row.merged) << row.name;
     EXPECT_EQ(ReadProfileText(merged, "update", "new"), "3.0.0.1") << row.name;
   }

@@ -13,12 +13,12 @@
 #include <array>
 #include <iterator>
 
+#include "common/qt/window_icon.h"
 #include "tool/assets/assets.h"
 #include "tool/canvas/badge_canvas.h"
 #include "tool/gui/canvas_pane.h"
 #include "tool/gui/file_drop.h"
 #include "tool/gui/resize_pane.h"
-#include "tool/gui/window_icon.h"
 
 namespace tavrin {
 namespace {
@@ -125,8 +125,7 @@ MainWindow::MainWindow(DialogHost& host, QWidget* parent)
   setWindowTitle(QStringLiteral("Tavrin"));
   // Until a frame shows up, the client area is the whole outer size.
   setFixedSize(kOuterSize);
-  const QImage icon = IconImage(WindowIcon());
-  if (!icon.isNull()) setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+  setWindowIcon(WindowIconSet());
 
   QPalette colours = palette();
   colours.setColor(QPalette::Window, colours.color(QPalette::Button));

@@ -5,15 +5,14 @@
 #include <QString>
 #include <cstdio>
 
-#include "tool/assets/assets.h"
-#include "tool/gui/window_icon.h"
+#include "common/qt/window_icon.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fputs("usage: write-icon-png OUT_DIR\n", stderr);
     return 2;
   }
-  const QImage icon = tavrin::IconImage(tavrin::WindowIcon());
+  const QImage icon = tavrin::WindowIconImage();
   if (icon.isNull()) {
     std::fputs("write-icon-png: the window icon does not decode\n", stderr);
     return 1;

@@ -1,7 +1,6 @@
 #include "tool/picture/box_image.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <span>
 #include <utility>

@@ -201,8 +201,8 @@ TEST(BoxPicture, AJpegShowsExactlyItsDecodedPictureTable) {
     for (const Sampling& sampling : samplings) {
       for (const bool progressive : {false, true}) {
         const test::JpegSpec shape{.width = size.width, .height = size.height,
-                                  .progressive = progressive, .quality = 85,
-                                  .luma_h = sampling.h, .luma_v = sampling.v};
+                                   .progressive = progressive, .quality = 85,
+                                   .luma_h = sampling.h, .luma_v = sampling.v};
         const Bytes jpeg = PhotoJpeg(shape);
         const Decoded<Picture> full = DecodeJpeg(jpeg);
         ASSERT_TRUE(full);

@@ -166,10 +166,10 @@ TEST(BoxPicture, IconsAndCursorsAreDrawnThroughTheirMask) {
 }
 
 // A photo-like RGB JPEG (smooth shading with some fine texture) of the
-// spec's size, sampling and progression.
-Bytes PhotoJpeg(const test::JpegSpec& spec) {
-  const int width = spec.width;
-  const int height = spec.height;
+// given size, colour sampling and progression.
+Bytes PhotoJpeg(const test::JpegSpec& shape) {
+  const int width = shape.width;
+  const int height = shape.height;
   std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width * height) * 3);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
@@ -179,7 +179,7 @@ Bytes PhotoJpeg(const test::JpegSpec& spec) {
       p[2] = static_cast<std::uint8_t>(y * 150 / height + 30 * std::sin((x + y) / 5.0) + 60);
     }
   }
-  return test::EncodeJpeg(spec, rgb);
+  return test::EncodeJpeg(shape, rgb);
 }
 
 // The box shows a JPEG exactly as it shows the JPEG's decoded picture, at
@@ -200,10 +200,10 @@ TEST(BoxPicture, AJpegShowsExactlyItsDecodedPictureTable) {
   for (const Size& size : sizes) {
     for (const Sampling& sampling : samplings) {
       for (const bool progressive : {false, true}) {
-        const test::JpegSpec spec{.width = size.width, .height = size.height,
-                                  .progressive = progressive, .quality = 85,
-                                  .luma_h = sampling.h, .luma_v = sampling.v};
-        const Bytes jpeg = PhotoJpeg(spec);
+        const test::JpegSpec shape{.width = size.width, .height = size.height,
+                                   .progressive = progressive, .quality = 85,
+                                   .luma_h = sampling.h, .luma_v = sampling.v};
+        const Bytes jpeg = PhotoJpeg(shape);
         const Decoded<Picture> full = DecodeJpeg(jpeg);
         ASSERT_TRUE(full);
         const BoxPicture box(jpeg);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace tavrin {
@@ -146,6 +148,41 @@ TEST(StretchTest, RefusesBadArguments) {
   EXPECT_FALSE(StretchInto({src, 4, 4, 3}, {four, 2, 2, 4}, Resampling::kNearest));
   EXPECT_FALSE(StretchInto({src, 4, 4, 3}, {four, 4, 1, 4}, Resampling::kNearest));
   EXPECT_EQ(four, Raster(2 * 2 * 4, 7));
+}
+
+// Rows folded in one at a time give Stretch's raster to the byte: shrinking
+// by whole and odd factors, enlarging (one source row feeds many
+// destination rows), mixed, 1 to 4 channels, both modes. Until the last row
+// has arrived the stretcher is not complete; rows of a wrong length and
+// sizes Stretch refuses change nothing.
+TEST(RowStretcherTest, RowByRowIsStretchTable) {
+  const struct {
+    int src_w, src_h, channels, dst_w, dst_h;
+  } rows[] = {
+      {400, 300, 3, 100, 100}, {333, 257, 3, 100, 100}, {7, 3, 3, 100, 100}, {1, 1, 3, 100, 100},
+      {250, 9, 4, 100, 100},   {9, 250, 1, 100, 100},   {100, 100, 3, 100, 100}, {5, 17, 2, 3, 40},
+  };
+  for (const auto& row : rows) {
+    const Raster src = Pattern(row.src_w, row.src_h, row.channels);
+    const std::size_t stride = static_cast<std::size_t>(row.src_w) * static_cast<std::size_t>(row.channels);
+    for (const Resampling mode : {Resampling::kAverage, Resampling::kNearest}) {
+      RowStretcher stretcher(row.src_w, row.src_h, row.channels, row.dst_w, row.dst_h, mode);
+      ASSERT_TRUE(stretcher.ok());
+      for (int y = 0; y < row.src_h; ++y) {
+        EXPECT_FALSE(stretcher.complete());
+        stretcher.AddRow(std::span<const std::uint8_t>(src).subspan(static_cast<std::size_t>(y) * stride, stride));
+        stretcher.AddRow(std::span<const std::uint8_t>(src).subspan(0, stride - 1));  // ignored
+      }
+      EXPECT_TRUE(stretcher.complete());
+      EXPECT_EQ(stretcher.image(),
+                Stretch({src, row.src_w, row.src_h, row.channels}, row.dst_w, row.dst_h, mode))
+          << row.src_w << " x " << row.src_h << " x " << row.channels << " to " << row.dst_w << " x "
+          << row.dst_h << (mode == Resampling::kAverage ? ", averaging" : ", nearest");
+    }
+  }
+  EXPECT_FALSE(RowStretcher(0, 5, 3, 100, 100, Resampling::kAverage).ok());
+  EXPECT_FALSE(RowStretcher(5, 5, 5, 100, 100, Resampling::kAverage).ok());
+  EXPECT_FALSE(RowStretcher(20000, 5, 3, 100, 100, Resampling::kAverage).ok());
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "tool/picture/box_image.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <span>
 #include <utility>
@@ -117,7 +116,7 @@ void BoxPicture::Decode(ByteView bytes, const std::shared_ptr<const Bytes>& owne
       error_ = picture.error();
       return;
     }
-    kind_ = picture->HasMask() ? Kind::kMasked : Kind::kStill;
+    kind_ = Kind::kMasked;  // a picture without mask is drawn through no mask
     picture_ = std::move(*picture);
     return;
   }

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "common/checked_math.h"
-#include "tool/picture/byte_reader.h"
 
 namespace tavrin {
 namespace {

@@ -9,7 +9,6 @@
 #include "common/qt/window_icon.h"
 #include "launcher/brannet/brannet_texts.h"
 #include "launcher/core/name_record.h"
-#include "launcher/core/profile.h"
 #include "launcher/gui/download_progress_bar.h"
 #include "launcher/gui/texts.h"
 #include "launcher/gui/window_placement.h"

@@ -1,7 +1,6 @@
 #include "launcher/core/update_check.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "launcher/core/profile.h"
 

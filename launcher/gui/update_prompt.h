@@ -8,7 +8,6 @@
 // shows its progress and can still be closed, which cancels the download.
 
 #include <QWidget>
-#include <cstdint>
 #include <thread>
 
 #include "launcher/core/download.h"

@@ -302,7 +302,9 @@ TEST_F(ApplyTest, TwoInstallersAtOnceTakeTurns) {
     }
     return true;
   };
-  const pid_t first = StartInstaller(paths_, Trusted(), pause_mid_swap);
+  // The first keeps no end of `busy` open, so that the parent's read ends
+  // when the second ends without writing.
+  const pid_t first = StartInstaller(paths_, Trusted(), pause_mid_swap, [&](UpdateLock&) { ::close(busy[1]); });
   char c = 0;
   ASSERT_EQ(::read(paused[0], &c, 1), 1);
   const pid_t second = StartInstaller(paths_, Trusted(), {}, [&](UpdateLock& lock) {
@@ -330,6 +332,7 @@ TEST_F(ApplyTest, TwoInstallersStartedTogetherNeverMixVersions) {
   const std::string bundle = folder_.Read(Utf8FromPath(Newest().filename()));
   const std::string signature = folder_.Read(Utf8FromPath(Signature().filename()));
   int mixed = 0;
+  int twice = 0;
   for (int run = 0; run < kRuns; ++run) {
     lock_.Unlock();
     for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
@@ -345,9 +348,11 @@ TEST_F(ApplyTest, TwoInstallersStartedTogetherNeverMixVersions) {
     const int b = ExitCode(second);
     const int installed = (a == static_cast<int>(UpdateOutcome::kInstalled)) +
                           (b == static_cast<int>(UpdateOutcome::kInstalled));
-    if (WholeVersion(folder_) != "3.0.0.1" || installed != 1) ++mixed;
+    if (WholeVersion(folder_) != "3.0.0.1") ++mixed;
+    if (installed != 1) ++twice;
   }
-  EXPECT_EQ(mixed, 0) << mixed << " of " << kRuns << " runs left a mixed folder or installed twice";
+  EXPECT_EQ(mixed, 0) << mixed << " of " << kRuns << " runs left a folder that is not one whole version";
+  EXPECT_EQ(twice, 0) << twice << " of " << kRuns << " runs installed the release twice";
 }
 
 }  // namespace

@@ -376,6 +376,7 @@ TEST_F(InstallTest, TwoRecoveriesAtOnceTakeTurns) {
   ASSERT_EQ(::pipe(busy), 0);
   const pid_t first = ::fork();
   if (first == 0) {
+    ::close(busy[1]);  // the parent's read must end when the second ends without writing
     UpdateLock lock(folder.path());
     if (lock.Lock() != LockStatus::kHeld) ::_exit(90);
     const Recovery recovery = RecoverUpdate(folder.path(), lock, [&](int step) {

@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -263,6 +265,33 @@ TEST_F(UpdatePromptTest, OkWhileAnotherUpdateIsUnderWaySaysSoAndDownloadsNothing
   ok->click();
   EXPECT_THAT(host_.events, ElementsAre("quit: 0"));
   EXPECT_EQ(server_.Requests("/dodi/morsk.exe"), 0);
+}
+
+// Two launchers of one folder whose prompts both get OK: the first
+// downloads and starts Brannet, the second says that an update is under
+// way and downloads nothing, over and over.
+TEST_F(UpdatePromptTest, TwoPromptsAtOnceDownloadOnce) {
+  server_.Add("/dodi/morsk.exe", Route::Serve("MZ the newest launcher"));
+  server_.Add("/dodi/morsk.exe.minisig", Route::Serve("signature"));
+  folder_.Write("name.ini", "Tavrin\r\n");
+  constexpr int kRuns = 50;
+  int both_downloaded = 0;
+  for (int run = 0; run < kRuns; ++run) {
+    host_.Reset();
+    auto first = MakePrompt(server_.Host());
+    auto second = MakePrompt(server_.Host());
+    ASSERT_TRUE(first->Load());
+    ASSERT_TRUE(second->Load());
+    first->findChild<QPushButton*>("Command1")->click();
+    second->findChild<QPushButton*>("Command1")->click();
+    ASSERT_TRUE(WaitFor([&] { return !first->downloading() && !second->downloading(); }));
+    ASSERT_TRUE(WaitFor([&] { return host_.quit_status.has_value(); }));
+    const auto starts = std::count(host_.events.begin(), host_.events.end(), "start: " + Brannet());
+    if (starts != 1) ++both_downloaded;
+    EXPECT_EQ(second->findChild<QLabel*>("Label1")->text(), texts::UpdateUnderWay());
+  }
+  EXPECT_EQ(both_downloaded, 0) << both_downloaded << " of " << kRuns << " runs downloaded twice";
+  EXPECT_EQ(server_.Requests("/dodi/morsk.exe"), kRuns);
 }
 
 // A launcher folder the user cannot write keeps its state in a folder of

@@ -259,7 +259,7 @@ TEST_F(UpdatePromptTest, OkWhileAnotherUpdateIsUnderWaySaysSoAndDownloadsNothing
   prompt->ShowCentred();
   auto* ok = prompt->findChild<QPushButton*>("Command1");
   ok->click();
-  EXPECT_EQ(prompt->findChild<QLabel*>("Label1")->text(), texts::UpdateUnderWay());
+  EXPECT_EQ(prompt->findChild<QLabel*>("Label1")->text().toStdString(), texts::UpdateUnderWay().toStdString());
   EXPECT_FALSE(prompt->downloading());
   EXPECT_TRUE(host_.events.empty());
   ok->click();
@@ -288,7 +288,7 @@ TEST_F(UpdatePromptTest, TwoPromptsAtOnceDownloadOnce) {
     ASSERT_TRUE(WaitFor([&] { return host_.quit_status.has_value(); }));
     const auto starts = std::count(host_.events.begin(), host_.events.end(), "start: " + Brannet());
     if (starts != 1) ++both_downloaded;
-    EXPECT_EQ(second->findChild<QLabel*>("Label1")->text(), texts::UpdateUnderWay());
+    EXPECT_EQ(second->findChild<QLabel*>("Label1")->text().toStdString(), texts::UpdateUnderWay().toStdString());
   }
   EXPECT_EQ(both_downloaded, 0) << both_downloaded << " of " << kRuns << " runs downloaded twice";
   EXPECT_EQ(server_.Requests("/dodi/morsk.exe"), kRuns);
@@ -310,7 +310,7 @@ TEST_F(UpdatePromptTest, FolderOfThePackageManagerDownloadsNothing) {
   QObject::connect(prompt.get(), &UpdatePrompt::keepCurrentVersion, [&] { kept = true; });
   ASSERT_TRUE(prompt->Load());
   prompt->ShowCentred();
-  EXPECT_EQ(prompt->findChild<QLabel*>("Label1")->text(), texts::SystemManagedUpdate());
+  EXPECT_EQ(prompt->findChild<QLabel*>("Label1")->text().toStdString(), texts::SystemManagedUpdate().toStdString());
   prompt->findChild<QPushButton*>("Command1")->click();
   EXPECT_TRUE(kept);
   EXPECT_FALSE(prompt->isVisible());

@@ -10,6 +10,7 @@
 #include "launcher/core/name_record.h"
 #include "launcher/core/update_check.h"
 #include "launcher/core/update_install.h"
+#include "launcher/core/update_lock.h"
 #include "launcher/gui/desktop_host.h"
 #include "launcher/gui/start_up.h"
 #include "launcher/gui/texts.h"
@@ -34,16 +35,25 @@ int main(int argc, char* argv[]) {
 
   // The executable's own file, not argv[0] against the current directory:
   // the launcher folder and own name follow wherever and however it lies.
-  const tavrin::LauncherPaths paths =
-      tavrin::LauncherPathsFor(tavrin::PathFromQString(QCoreApplication::applicationFilePath()));
+  // Our own reading of the running file comes first: it names a file that an
+  // update replaced meanwhile, where Qt may give up.
+  std::filesystem::path executable = tavrin::RunningExecutablePath();
+  if (executable.empty()) executable = tavrin::PathFromQString(QCoreApplication::applicationFilePath());
+  const tavrin::LauncherPaths paths = tavrin::LauncherPathsFor(executable);
 
   // An update that a crash or a kill interrupted is finished first; once this
   // launcher runs, the version it replaced is no longer needed. Temporary
-  // files of killed downloads go too.
-  tavrin::RecoverUpdate(paths.folder);
-  tavrin::ForgetPreviousVersion(paths.folder);
-  tavrin::RemoveStaleDownloads(paths, paths.own_name.substr(0, paths.own_name.find('=')));
-  if (const auto base = tavrin::ReadBaseName(paths.WritableFolder())) tavrin::RemoveStaleDownloads(paths, *base);
+  // files of killed downloads go too. All of it under the update lock; while
+  // another process holds it (Brannet installing), the swap is its to finish.
+  {
+    tavrin::UpdateLock lock(paths.WritableFolder());
+    if (lock.TryLock() == tavrin::LockStatus::kHeld) {
+      tavrin::RecoverUpdate(paths.folder, lock);
+      tavrin::ForgetPreviousVersion(paths.folder, lock);
+      tavrin::RemoveStaleDownloads(paths, paths.own_name.substr(0, paths.own_name.find('=')));
+      if (const auto base = tavrin::ReadBaseName(paths.WritableFolder())) tavrin::RemoveStaleDownloads(paths, *base);
+    }
+  }
 
   tavrin::DesktopHost host;
   tavrin::Launcher launcher(host, paths);

@@ -23,8 +23,17 @@ inline QString Rollback(const QString& version) {
 inline QString BundleRefused() {
   return QStringLiteral("更新包的内容不符合要求，已删除，没有安装任何内容。");
 }
+inline QString Waiting() {
+  return QStringLiteral("另一个升级正在进行，请稍候……");
+}
 inline QString WriteFailed() {
-  return QStringLiteral("无法写入程序所在的文件夹，新版本没有安装。");
+  return QStringLiteral("无法写入程序所在的文件夹（磁盘可能已满），新版本没有安装，当前版本完好。");
+}
+inline QString Unfinished() {
+  return QStringLiteral("无法写入程序所在的文件夹，升级没有完成。下次启动时会自动恢复成一个完整的版本。");
+}
+inline QString ConfigIsLink() {
+  return QStringLiteral("config.ini 是一个符号链接，升级不会改动它指向的文件。请把它换成普通文件后重试，没有安装任何内容。");
 }
 inline QString SystemManaged() {
   return QStringLiteral("此副本由系统的软件包管理器更新，这里不做任何更改。");

@@ -23,7 +23,8 @@ BrannetWindow::BrannetWindow(LauncherHost& host, LauncherPaths paths, PublicKey 
       paths_(std::move(paths)),
       key_(key),
       built_in_serial_(built_in_serial),
-      options_(options) {
+      options_(options),
+      lock_(std::make_unique<UpdateLock>(paths_.WritableFolder())) {
   setObjectName(QStringLiteral("Brannet"));
   setWindowTitle(brannet_texts::Title());
   setWindowIcon(WindowIconSet());
@@ -74,8 +75,6 @@ BrannetWindow::~BrannetWindow() { Join(); }
 void BrannetWindow::Start() {
   CentreOnScreen(*this);
   show();
-  // A swap that a crash or a kill stopped is finished before anything else.
-  RecoverUpdate(paths_.folder);
   base_name_ = ReadBaseName(paths_.WritableFolder()).value_or(std::string(kDefaultBaseName));
   Apply();
 }
@@ -88,7 +87,18 @@ void BrannetWindow::Apply() {
   use_current_->hide();
   Join();
   worker_ = std::thread([this] {
-    const UpdateReport report = ApplyDownloadedUpdate(paths_, base_name_, key_, built_in_serial_);
+    if (!lock_->held()) {
+      if (lock_->TryLock() == LockStatus::kBusy) {
+        QMetaObject::invokeMethod(
+            this, [this] { message_->setText(brannet_texts::Waiting()); }, Qt::QueuedConnection);
+        lock_->Lock([this] { return !cancelled_; });
+      }
+      if (cancelled_) return;
+    }
+    // A swap that a crash, a kill or a failed attempt left is finished
+    // before anything else.
+    if (lock_->held()) RecoverUpdate(paths_.folder, *lock_);
+    const UpdateReport report = ApplyDownloadedUpdate(paths_, base_name_, key_, built_in_serial_, *lock_);
     QMetaObject::invokeMethod(this, [this, report] { OnApplied(report); }, Qt::QueuedConnection);
   });
 }
@@ -101,6 +111,9 @@ void BrannetWindow::OnApplied(const UpdateReport& report) {
     case UpdateOutcome::kInstalled: {
       message_->setText(brannet_texts::Installed(QString::fromStdString(report.release.version)));
       emit finished(report.outcome);
+      // The new launcher recovers and forgets the previous version under
+      // the lock, so it must be free before it starts.
+      lock_->Unlock();
       const QString launcher = QStringFromPath(paths_.File(ExecutableName(paths_.own_name)));
       if (!host_.StartProgram(launcher)) {
         ShowChoice(brannet_texts::CannotStartNew(), false);
@@ -126,8 +139,14 @@ void BrannetWindow::OnApplied(const UpdateReport& report) {
     case UpdateOutcome::kVersionMismatch:
       ShowChoice(brannet_texts::BundleRefused(), false);
       break;
+    case UpdateOutcome::kConfigIsLink:
+      ShowChoice(brannet_texts::ConfigIsLink(), true);
+      break;
     case UpdateOutcome::kWriteFailed:
       ShowChoice(brannet_texts::WriteFailed(), true);
+      break;
+    case UpdateOutcome::kUnfinished:
+      ShowChoice(brannet_texts::Unfinished(), true);
       break;
   }
   emit finished(report.outcome);
@@ -175,6 +194,7 @@ void BrannetWindow::closeEvent(QCloseEvent* event) {
   event->accept();
   if (closed_) return;
   closed_ = true;
+  cancelled_ = true;
   // A download stops at its next progress report; an install in progress
   // runs to its end (the destructor waits), so the folder is never left
   // half swapped by closing the window.

@@ -6,12 +6,15 @@
 // host.
 
 #include <QWidget>
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <thread>
 
 #include "launcher/core/launcher_paths.h"
 #include "launcher/core/update_apply.h"
 #include "launcher/core/update_check.h"
+#include "launcher/core/update_lock.h"
 #include "launcher/core/update_signature.h"
 #include "launcher/gui/launcher_host.h"
 
@@ -30,7 +33,10 @@ class BrannetWindow : public QWidget {
                 DownloadOptions options = NewestVersionOptions(), QWidget* parent = nullptr);
   ~BrannetWindow() override;
 
-  // Finishes an interrupted update, then checks and installs the download.
+  // Takes the update lock (waiting, and saying so, while another update
+  // holds it), finishes an interrupted update, then checks and installs the
+  // download. The lock is held until the new launcher is started or
+  // Brannet ends.
   void Start();
 
   bool busy() const { return worker_.joinable(); }
@@ -61,7 +67,9 @@ class BrannetWindow : public QWidget {
   DownloadProgressBar* progress_ = nullptr;
   QPushButton* retry_ = nullptr;
   QPushButton* use_current_ = nullptr;
+  std::unique_ptr<UpdateLock> lock_;
   std::thread worker_;
+  std::atomic<bool> cancelled_ = false;  // closed: a wait for the lock gives up
   bool closed_ = false;
 };
 

@@ -75,7 +75,33 @@ std::filesystem::path UserStateFolderOfThisProcess() {
 
 }  // namespace
 
-LauncherPaths LauncherPathsFor(const std::filesystem::path& executable) {
+std::filesystem::path LauncherExecutable(const std::filesystem::path& running) {
+  std::error_code error;
+  std::filesystem::path executable = running;
+  // An update that replaced the running file leaves the kernel naming it
+  // "<path> (deleted)": the launcher's file is <path>, now the new one.
+  constexpr std::string_view kDeleted = " (deleted)";
+  const std::string& text = executable.native();
+  if (text.ends_with(kDeleted) && !std::filesystem::exists(executable, error)) {
+    executable = std::filesystem::path(text.substr(0, text.size() - kDeleted.size()));
+  }
+  // A launcher started just before a swap that moved it aside (as updates
+  // of earlier releases did) runs from previous-version/; its folder is the
+  // one that holds that folder and the update's journal or lock.
+  const std::filesystem::path folder = executable.parent_path();
+  if (folder.filename() == kUpdatePreviousFolderName) {
+    const std::filesystem::path parent = folder.parent_path();
+    for (const std::string_view marker : {kUpdateJournalFileName, kUpdateLockFileName}) {
+      if (std::filesystem::exists(std::filesystem::symlink_status(parent / PathFromUtf8(marker), error))) {
+        return parent / executable.filename();
+      }
+    }
+  }
+  return executable;
+}
+
+LauncherPaths LauncherPathsFor(const std::filesystem::path& running) {
+  const std::filesystem::path executable = LauncherExecutable(running);
   LauncherPaths paths;
   paths.folder = executable.parent_path();
   // stem() drops only the last extension and keeps a leading dot.

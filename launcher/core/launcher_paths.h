@@ -24,6 +24,12 @@ inline constexpr std::string_view kToolProgramName = "Dremlin";
 inline constexpr std::string_view kSiblingProgramName = "Brannet";
 // The newest launcher is saved as the base name followed by this.
 inline constexpr std::string_view kNewestVersionSuffix = "最新版";
+// What an update keeps in the launcher folder while it runs (see
+// update_install.h and update_lock.h); named here so that the launcher can
+// tell its own folder from the one its old file was kept in.
+inline constexpr std::string_view kUpdatePreviousFolderName = "previous-version";
+inline constexpr std::string_view kUpdateJournalFileName = "update-journal";
+inline constexpr std::string_view kUpdateLockFileName = "update.lock";
 
 // Build one with designated initializers ({.folder = ..., .own_name = ...}):
 // two members are paths and a path converts from and to text, so a brace
@@ -43,7 +49,14 @@ struct LauncherPaths {
   const std::filesystem::path& WritableFolder() const;
 };
 
-// Folder and own name of the launcher whose executable is `executable`.
+// The launcher's file, given the running file as the system names it: a
+// name that ends in " (deleted)" (the file was replaced by an update) loses
+// that end, and a file in the previous-version folder of an update under
+// way stands for its namesake in the launcher folder.
+std::filesystem::path LauncherExecutable(const std::filesystem::path& running);
+
+// Folder and own name of the launcher whose executable is `executable`
+// (after LauncherExecutable).
 // "/x/y/Tavrin" gives folder "/x/y" and own name "Tavrin"; only the last
 // extension goes ("Ta.vrin.bin" gives "Ta.vrin"). The state folder is the
 // launcher folder when the user may write there, else UserStateFolder(),

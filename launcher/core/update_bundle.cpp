@@ -147,6 +147,18 @@ BundleResult CheckBundleBytes(std::span<const std::uint8_t> bytes) {
 }
 
 BundleResult UnpackBundle(const std::filesystem::path& bundle, const std::filesystem::path& staging) {
+  const int fd = ::open(bundle.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    // As before: a bundle that cannot be read is refused like a damaged one,
+    // and the staging folder is not left behind.
+    return {BundleError::kUnreadable, "cannot open the bundle"};
+  }
+  BundleResult result = UnpackBundle(fd, staging);
+  ::close(fd);
+  return result;
+}
+
+BundleResult UnpackBundle(int bundle_fd, const std::filesystem::path& staging) {
   std::error_code error;
   if (!std::filesystem::create_directory(staging, error) || error) {
     return {BundleError::kWriteFailed, "cannot create the staging folder"};
@@ -156,14 +168,14 @@ BundleResult UnpackBundle(const std::filesystem::path& bundle, const std::filesy
   BundleResult result{BundleError::kUnreadable, {}};
   ArchiveReader reader = NewReader();
   ArchiveWriter writer(archive_write_disk_new());
-  if (reader && writer &&
+  if (reader && writer && ::lseek(bundle_fd, 0, SEEK_SET) == 0 &&
       // Each entry is written at staging + its checked name, an absolute path
       // of our own making; the secure flags still refuse ".." and any link
       // on the way.
       archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_SECURE_SYMLINKS |
                                                        ARCHIVE_EXTRACT_SECURE_NODOTDOT |
                                                        ARCHIVE_EXTRACT_NO_OVERWRITE) == ARCHIVE_OK &&
-      archive_read_open_filename(reader.get(), bundle.c_str(), 1 << 16) == ARCHIVE_OK) {
+      archive_read_open_fd(reader.get(), bundle_fd, 1 << 16) == ARCHIVE_OK) {
     result = Walk(reader.get(), writer.get(), staging);
     if (result.ok() && archive_write_close(writer.get()) != ARCHIVE_OK) {
       result = {BundleError::kWriteFailed, "closing"};

@@ -48,5 +48,8 @@ BundleResult CheckBundleBytes(std::span<const std::uint8_t> bytes);
 // Unpacks `bundle` into `staging`, which must not exist yet and is created
 // (mode 0700). On any refusal `staging` is removed again.
 BundleResult UnpackBundle(const std::filesystem::path& bundle, const std::filesystem::path& staging);
+// The same from an open file, read from its start: the file whose bytes
+// were verified, never a name that could meanwhile name another file.
+BundleResult UnpackBundle(int bundle_fd, const std::filesystem::path& staging);
 
 }  // namespace tavrin

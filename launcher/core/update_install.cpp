@@ -1,7 +1,11 @@
 #include "launcher/core/update_install.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
 #include <optional>
 
 #include "common/atomic_write.h"
@@ -12,9 +16,18 @@
 namespace tavrin {
 namespace {
 
-constexpr std::string_view kJournalHead = "tavrin-update 1\n";
+// Version 1 journals (of releases that moved the old file aside before
+// moving the new one in) hold only the state; they are finished forward.
+constexpr std::string_view kJournalHeadV1 = "tavrin-update 1\n";
+constexpr std::string_view kJournalHead = "tavrin-update 2\n";
+constexpr std::string_view kStateKey = "state=";
+// The state is rewritten in place, so every state takes the same bytes.
+constexpr std::size_t kStateWidth = 9;
 constexpr std::string_view kSwapping = "swapping";
+constexpr std::string_view kUndoing = "undoing";
 constexpr std::string_view kInstalled = "installed";
+constexpr std::string_view kHadOld = "old=";
+constexpr std::string_view kAdded = "added=";
 // The journal and release-serial: small, and a link planted in their place
 // is not followed.
 constexpr SmallFileOptions kSmallFile = {.max_bytes = 4096, .follow_links = false};
@@ -31,51 +44,191 @@ bool Exists(const std::filesystem::path& path) {
          !error;
 }
 
-void Step(const InstallStepHook& hook, int& step) {
-  if (hook) hook(step);
+bool IsLink(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::is_symlink(std::filesystem::symlink_status(path, error));
+}
+
+// Runs the hook before a step; false when the hook makes the step fail, as
+// a full disk would.
+bool Step(const InstallStepHook& hook, int& step) {
+  const bool go = !hook || hook(step);
   ++step;
+  if (!go) errno = ENOSPC;
+  return go;
 }
 
-bool WriteJournal(const std::filesystem::path& folder, std::string_view state) {
-  std::string text(kJournalHead);
-  text.append("state=").append(state).append("\n");
-  return WriteFileAtomically(folder / PathFromUtf8(kJournalFileName), text, {.mode = 0644, .sync_folder = true});
+std::filesystem::path JournalPath(const std::filesystem::path& folder) {
+  return folder / PathFromUtf8(kJournalFileName);
 }
 
-// The journal's state, "" when there is none, "?" when it cannot be read.
-std::string JournalState(const std::filesystem::path& folder) {
-  const std::filesystem::path journal = folder / PathFromUtf8(kJournalFileName);
-  if (!Exists(journal)) return {};
-  const std::optional<std::string> text = ReadSmallFile(journal, kSmallFile);
-  if (!text || !text->starts_with(kJournalHead)) return "?";
+struct Journal {
+  std::string state;               // "" when there is none, "?" when it cannot be read
+  std::vector<std::string> names;  // the files of the swap
+  std::vector<std::string> added;  // those that had no old file
+  bool in_place = false;           // a journal of this release, whose state can be rewritten in place
+  bool WasAdded(const std::string& name) const {
+    return std::find(added.begin(), added.end(), name) != added.end();
+  }
+};
+
+Journal ReadJournal(const std::filesystem::path& folder) {
+  Journal journal;
+  const std::filesystem::path path = JournalPath(folder);
+  if (!Exists(path)) return journal;
+  journal.state = "?";
+  // Whatever cannot be read is finished forward over every name a swap
+  // may touch: only a swap writes a journal.
+  journal.names = SwapFileNames();
+  const std::optional<std::string> text = ReadSmallFile(path, kSmallFile);
+  if (!text) return journal;
+  const bool v1 = text->starts_with(kJournalHeadV1);
+  if (!v1 && !text->starts_with(kJournalHead)) return journal;
   std::string_view rest = std::string_view(*text).substr(kJournalHead.size());
-  if (!rest.starts_with("state=")) return "?";
-  rest.remove_prefix(6);
-  return std::string(Trim(rest.substr(0, rest.find('\n'))));
+  if (!rest.starts_with(kStateKey)) return journal;
+  rest.remove_prefix(kStateKey.size());
+  const std::size_t end = rest.find('\n');
+  const std::string state(Trim(rest.substr(0, end)));
+  if (v1) {
+    journal.state = state == kUndoing ? "?" : state;
+    return journal;
+  }
+  std::vector<std::string> names;
+  std::vector<std::string> added;
+  rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+  while (!rest.empty()) {
+    const std::size_t line_end = rest.find('\n');
+    const std::string_view line = rest.substr(0, line_end);
+    rest = line_end == std::string_view::npos ? std::string_view() : rest.substr(line_end + 1);
+    const bool had_old = line.starts_with(kHadOld);
+    if (!had_old && !line.starts_with(kAdded)) return journal;
+    const std::string name(line.substr(had_old ? kHadOld.size() : kAdded.size()));
+    const std::vector<std::string>& known = SwapFileNames();
+    if (std::find(known.begin(), known.end(), name) == known.end()) return journal;
+    names.push_back(name);
+    if (!had_old) added.push_back(name);
+  }
+  journal.state = state;
+  journal.in_place = true;
+  journal.names = std::move(names);
+  journal.added = std::move(added);
+  return journal;
 }
 
-// Moves every staged file into place, the old one aside first. Each move is
-// one rename, and a file already moved is skipped, so this finishes a swap
-// wherever it was stopped.
-bool RollForward(const std::filesystem::path& folder, const InstallStepHook& hook, int& step) {
+std::string StateField(std::string_view state) {
+  std::string field(state);
+  field.resize(kStateWidth, ' ');
+  return field;
+}
+
+// The journal of a swap that starts now: every file of it, and whether an
+// old file is there to keep.
+bool WriteNewJournal(const std::filesystem::path& folder) {
+  std::string text(kJournalHead);
+  text.append(kStateKey).append(StateField(kSwapping)).append("\n");
+  for (const std::string& name : SwapFileNames()) {
+    text.append(Exists(folder / name) ? kHadOld : kAdded).append(name).append("\n");
+  }
+  return WriteFileAtomically(JournalPath(folder), text, {.mode = 0644, .sync_folder = true});
+}
+
+// Rewrites the state in the journal's own bytes: no new file, no new block,
+// so it works on a full disk too.
+bool SetJournalState(const std::filesystem::path& folder, std::string_view state) {
+  const int fd = ::open(JournalPath(folder).c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  const std::string field = StateField(state);
+  const auto offset = static_cast<off_t>(kJournalHead.size() + kStateKey.size());
+  const bool written = ::pwrite(fd, field.data(), field.size(), offset) == static_cast<ssize_t>(field.size()) &&
+                       ::fsync(fd) == 0;
+  ::close(fd);
+  return written;
+}
+
+// A second name for the old file in previous-version/: a hard link, or a
+// copy where the file system has none. Never a move: the old name must stay.
+bool KeepAside(const std::filesystem::path& current, const std::filesystem::path& aside) {
+  if (::linkat(AT_FDCWD, current.c_str(), AT_FDCWD, aside.c_str(), 0) == 0) return true;
+  if (errno != EPERM && errno != EXDEV && errno != EMLINK && errno != ENOTSUP && errno != EOPNOTSUPP) {
+    return false;
+  }
+  std::filesystem::path copy = aside;
+  copy += ".copy";
+  std::error_code error;
+  std::filesystem::remove(copy, error);
+  if (!std::filesystem::copy_file(current, copy, error) || error) {
+    std::filesystem::remove(copy, error);
+    return false;
+  }
+  const int fd = ::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  const bool synced = fd >= 0 && ::fsync(fd) == 0;
+  if (fd >= 0) ::close(fd);
+  if (!synced || ::rename(copy.c_str(), aside.c_str()) != 0) {
+    std::filesystem::remove(copy, error);
+    return false;
+  }
+  return true;
+}
+
+// Moves every staged file into place, the old one kept aside first. A file
+// already moved is skipped, so this finishes a swap wherever it was stopped.
+bool RollForward(const std::filesystem::path& folder, const Journal& journal, const InstallStepHook& hook,
+                 int& step) {
   const std::filesystem::path staging = folder / PathFromUtf8(kStagingFolderName);
   const std::filesystem::path previous = folder / PathFromUtf8(kPreviousFolderName);
   std::error_code error;
   std::filesystem::create_directory(previous, error);
   if (error) return false;
-  for (const std::string& name : SwapFileNames()) {
+  for (const std::string& name : journal.names) {
     const std::filesystem::path staged = staging / name;
     if (!Exists(staged)) continue;  // already in place
     const std::filesystem::path current = folder / name;
     const std::filesystem::path aside = previous / name;
     if (Exists(current) && !Exists(aside)) {
-      Step(hook, step);
-      if (::rename(current.c_str(), aside.c_str()) != 0) return false;
+      if (!Step(hook, step) || !KeepAside(current, aside)) return false;
     }
-    Step(hook, step);
-    if (::rename(staged.c_str(), current.c_str()) != 0) return false;
+    if (!Step(hook, step) || ::rename(staged.c_str(), current.c_str()) != 0) return false;
   }
   return SyncFolder(folder) && SyncFolder(previous);
+}
+
+// Puts every old file back over its name and drops the new files that had
+// no old one, then everything of the swap. Renames only: no free space needed.
+bool Undo(const std::filesystem::path& folder, const Journal& journal, const InstallStepHook& hook, int& step) {
+  const std::filesystem::path staging = folder / PathFromUtf8(kStagingFolderName);
+  const std::filesystem::path previous = folder / PathFromUtf8(kPreviousFolderName);
+  for (const std::string& name : journal.names) {
+    const std::filesystem::path current = folder / name;
+    const std::filesystem::path aside = previous / name;
+    if (Exists(aside)) {
+      if (!Step(hook, step) || ::rename(aside.c_str(), current.c_str()) != 0) return false;
+      // Two links of one file: rename leaves both, and the old file is in place.
+      if (Exists(aside) && ::unlink(aside.c_str()) != 0) return false;
+    } else if (journal.WasAdded(name) && !Exists(staging / name) && Exists(current)) {
+      if (!Step(hook, step) || ::unlink(current.c_str()) != 0) return false;
+    }
+  }
+  if (!SyncFolder(folder)) return false;
+  std::error_code error;
+  if (!Step(hook, step)) return false;
+  std::filesystem::remove_all(staging, error);
+  if (error) return false;
+  std::filesystem::remove_all(previous, error);
+  if (error) return false;
+  if (!Step(hook, step)) return false;
+  std::filesystem::remove(JournalPath(folder), error);
+  return !error && SyncFolder(folder);
+}
+
+std::optional<std::uint64_t> ParseSerial(std::string_view digits) {
+  digits = Trim(digits);
+  if (digits.empty() || digits.size() > 18 ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  std::uint64_t serial = 0;
+  for (const char c : digits) serial = serial * 10 + static_cast<std::uint64_t>(c - '0');
+  return serial;
 }
 
 }  // namespace
@@ -90,41 +243,74 @@ const std::vector<std::string>& SwapFileNames() {
 }
 
 std::uint64_t InstalledSerial(const std::filesystem::path& folder, std::uint64_t built_in) {
+  std::uint64_t floor = built_in;
   const std::optional<std::string> text =
       ReadSmallFile(folder / PathFromUtf8(kSerialFileName), kSmallFile);
-  if (!text) return built_in;
-  const std::string_view digits = Trim(std::string_view(*text).substr(0, text->find('\n')));
-  if (digits.empty() || digits.size() > 18 ||
-      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    return built_in;
+  if (text) {
+    if (const auto serial = ParseSerial(std::string_view(*text).substr(0, text->find('\n')))) {
+      floor = std::max(floor, *serial);
+    }
   }
-  std::uint64_t serial = 0;
-  for (const char c : digits) serial = serial * 10 + static_cast<std::uint64_t>(c - '0');
-  return std::max(serial, built_in);
+  const std::filesystem::path config = folder / PathFromUtf8(kConfigFileName);
+  if (!IsLink(config)) {
+    if (const auto serial = ParseSerial(ReadProfileString(config, "update", kConfigSerialKey))) {
+      floor = std::max(floor, *serial);
+    }
+  }
+  return floor;
 }
 
 std::optional<std::string> MergeConfig(std::string_view user_config, std::string_view version) {
   return SetProfileText(user_config, "update", "new", version);
 }
 
+std::optional<std::string> MergeConfig(std::string_view user_config, std::string_view version,
+                                       std::uint64_t serial) {
+  const std::optional<std::string> merged = MergeConfig(user_config, version);
+  if (!merged) return std::nullopt;
+  return SetProfileText(*merged, "update", kConfigSerialKey, std::to_string(serial));
+}
+
 InstallResult InstallBundle(const std::filesystem::path& folder, const std::filesystem::path& bundle,
-                            const ReleaseComment& release, const InstallStepHook& hook) {
+                            const ReleaseComment& release, const UpdateLock& lock, const InstallStepHook& hook) {
+  const int fd = ::open(bundle.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    InstallResult result;
+    result.error = InstallError::kBundle;
+    result.bundle = {BundleError::kUnreadable, "cannot open the bundle"};
+    return result;
+  }
+  InstallResult result = InstallBundle(folder, fd, release, lock, hook);
+  ::close(fd);
+  return result;
+}
+
+InstallResult InstallBundle(const std::filesystem::path& folder, int bundle_fd, const ReleaseComment& release,
+                            const UpdateLock& lock, const InstallStepHook& hook) {
   InstallResult result;
   int step = 0;
   const std::filesystem::path staging = folder / PathFromUtf8(kStagingFolderName);
   const std::filesystem::path previous = folder / PathFromUtf8(kPreviousFolderName);
   std::error_code error;
+  if (!lock.held()) return result;
+
+  // The user's settings must survive: a config.ini that is a link is
+  // refused before anything changes (a rename would replace the link by a
+  // plain file, and writing through it would reach outside the folder).
+  if (IsLink(folder / PathFromUtf8(kConfigFileName))) {
+    result.error = InstallError::kConfigIsLink;
+    return result;
+  }
 
   // Leftovers of an earlier attempt or of a kept previous version go first;
   // an unfinished swap must have been finished by RecoverUpdate.
-  Step(hook, step);
-  if (!ForgetPreviousVersion(folder) || Exists(folder / PathFromUtf8(kJournalFileName))) return result;
+  if (!Step(hook, step) || !ForgetPreviousVersion(folder, lock) || Exists(JournalPath(folder))) return result;
   std::filesystem::remove_all(staging, error);
   std::filesystem::remove_all(previous, error);
   if (error) return result;
 
-  Step(hook, step);
-  result.bundle = UnpackBundle(bundle, staging);
+  if (!Step(hook, step)) return result;
+  result.bundle = UnpackBundle(bundle_fd, staging);
   if (!result.bundle.ok()) {
     result.error = result.bundle.error == BundleError::kWriteFailed ? InstallError::kWriteFailed
                                                                     : InstallError::kBundle;
@@ -132,6 +318,7 @@ InstallResult InstallBundle(const std::filesystem::path& folder, const std::file
   }
   auto discard = [&](InstallError why) {
     std::filesystem::remove_all(staging, error);
+    std::filesystem::remove_all(previous, error);
     result.error = why;
     return result;
   };
@@ -147,75 +334,98 @@ InstallResult InstallBundle(const std::filesystem::path& folder, const std::file
   std::optional<std::string> user_config = ReadSmallFile(folder / PathFromUtf8(kConfigFileName), kConfig);
   if (!user_config) user_config = ReadSmallFile(staged_config, kConfig);
   if (!user_config) return discard(InstallError::kWriteFailed);
-  const std::optional<std::string> merged_config = MergeConfig(*user_config, release.version);
+  const std::optional<std::string> merged_config = MergeConfig(*user_config, release.version, release.serial);
   if (!merged_config) return discard(InstallError::kVersionMismatch);
-  Step(hook, step);
-  if (!WriteFileAtomically(staged_config, *merged_config, {.mode = 0644}) ||
+  if (!Step(hook, step) || !WriteFileAtomically(staged_config, *merged_config, {.mode = 0644}) ||
       !WriteFileAtomically(staging / PathFromUtf8(kSerialFileName), std::to_string(release.serial) + "\n",
                            {.mode = 0644}) ||
       !SyncFolder(staging)) {
     return discard(InstallError::kWriteFailed);
   }
 
-  Step(hook, step);
-  if (!std::filesystem::create_directory(previous, error) || !SyncFolder(folder)) {
+  if (!Step(hook, step) || !std::filesystem::create_directory(previous, error) || !SyncFolder(folder)) {
     return discard(InstallError::kWriteFailed);
   }
 
-  // From here on the swap only goes forward.
-  Step(hook, step);
-  if (!WriteJournal(folder, kSwapping)) {
-    std::filesystem::remove_all(previous, error);
+  // From here on the journal decides.
+  if (!Step(hook, step) || !WriteNewJournal(folder)) {
+    std::filesystem::remove(JournalPath(folder), error);
     return discard(InstallError::kWriteFailed);
   }
-  if (!RollForward(folder, hook, step)) return result;  // the next start finishes it
-  Step(hook, step);
-  if (!WriteJournal(folder, kInstalled)) return result;
-  Step(hook, step);
-  std::filesystem::remove_all(staging, error);
+  const Journal journal = ReadJournal(folder);
+  if (!RollForward(folder, journal, hook, step)) {
+    // A full disk or another write error mid-swap: back to the old version,
+    // which renames alone can do. Where even that fails, the journal tells
+    // the next start which way to go.
+    const bool back = Step(hook, step) && SetJournalState(folder, kUndoing) && Undo(folder, journal, hook, step);
+    result.error = back ? InstallError::kWriteFailed : InstallError::kUnfinished;
+    return result;
+  }
+  // Every file is the new version's now: that is installed, whatever the
+  // rest does. A journal left at "swapping" is finished by the next start,
+  // which then has nothing left to move.
   result.error = InstallError::kNone;
+  if (Step(hook, step)) SetJournalState(folder, kInstalled);
+  if (Step(hook, step)) std::filesystem::remove_all(staging, error);
   return result;
 }
 
-Recovery RecoverUpdate(const std::filesystem::path& folder, const InstallStepHook& hook) {
+Recovery RecoverUpdate(const std::filesystem::path& folder, const UpdateLock& lock, const InstallStepHook& hook) {
+  if (!lock.held()) return Recovery::kFailed;
   const std::filesystem::path staging = folder / PathFromUtf8(kStagingFolderName);
   const std::filesystem::path previous = folder / PathFromUtf8(kPreviousFolderName);
-  const std::string state = JournalState(folder);
+  const Journal journal = ReadJournal(folder);
   std::error_code error;
   int step = 0;
 
-  if (state.empty()) {
+  if (journal.state.empty()) {
     // No swap began: whatever was staged or set aside is not in use.
     if (!Exists(staging) && !Exists(previous)) return Recovery::kNothing;
-    Step(hook, step);
+    if (!Step(hook, step)) return Recovery::kFailed;
     std::filesystem::remove_all(staging, error);
     std::filesystem::remove_all(previous, error);
     return error ? Recovery::kFailed : Recovery::kDiscarded;
   }
-  if (state == kInstalled) {
+  if (journal.state == kInstalled) {
     if (!Exists(staging)) return Recovery::kInstalled;
-    Step(hook, step);
+    if (!Step(hook, step)) return Recovery::kFailed;
     std::filesystem::remove_all(staging, error);
     return error ? Recovery::kFailed : Recovery::kInstalled;
   }
+  if (journal.state == kUndoing) {
+    return Undo(folder, journal, hook, step) ? Recovery::kRolledBack : Recovery::kFailed;
+  }
   // "swapping", or a journal that cannot be read, which only a swap writes:
-  // finish it. Where nothing is staged any more, this only rewrites the journal.
-  if (!RollForward(folder, hook, step)) return Recovery::kFailed;
-  Step(hook, step);
-  if (!WriteJournal(folder, kInstalled)) return Recovery::kFailed;
-  Step(hook, step);
+  // finish it. Where nothing is staged any more, this only marks the journal.
+  if (!RollForward(folder, journal, hook, step)) {
+    if (!journal.in_place) return Recovery::kFailed;  // no list of what to undo
+    const bool back = Step(hook, step) && SetJournalState(folder, kUndoing) && Undo(folder, journal, hook, step);
+    return back ? Recovery::kRolledBack : Recovery::kFailed;
+  }
+  if (!Step(hook, step)) return Recovery::kFailed;
+  // A journal of this release changes its state in place; an older or a
+  // damaged one is written anew.
+  const bool marked =
+      journal.in_place ? SetJournalState(folder, kInstalled)
+                       : WriteFileAtomically(JournalPath(folder),
+                                             std::string(kJournalHead) + std::string(kStateKey) +
+                                                 StateField(kInstalled) + "\n",
+                                             {.mode = 0644, .sync_folder = true});
+  if (!marked) return Recovery::kFailed;
+  if (!Step(hook, step)) return Recovery::kFailed;
   std::filesystem::remove_all(staging, error);
   return Recovery::kFinished;
 }
 
-bool ForgetPreviousVersion(const std::filesystem::path& folder) {
-  if (JournalState(folder) != kInstalled) return true;
+bool ForgetPreviousVersion(const std::filesystem::path& folder, const UpdateLock& lock) {
+  if (!lock.held()) return false;
+  if (ReadJournal(folder).state != kInstalled) return true;
   std::error_code error;
   // The folder first: a journal without it is harmless, the reverse would
   // leave an unowned folder behind.
   std::filesystem::remove_all(folder / PathFromUtf8(kPreviousFolderName), error);
   if (error) return false;
-  return std::filesystem::remove(folder / PathFromUtf8(kJournalFileName), error) && !error;
+  return std::filesystem::remove(JournalPath(folder), error) && !error;
 }
 
 }  // namespace tavrin

@@ -1,8 +1,10 @@
 #include "launcher/core/update_signature.h"
 
 #include <sodium.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <vector>
@@ -174,6 +176,25 @@ std::optional<SignatureHash> HashFile(const std::filesystem::path& file) {
   return hash;
 }
 
+std::optional<SignatureHash> HashDescriptor(int fd, const HashedBytesSink& sink) {
+  if (!SodiumReady() || fd < 0) return std::nullopt;
+  crypto_generichash_state state;
+  crypto_generichash_init(&state, nullptr, 0, kSignatureHashBytes);
+  std::vector<std::uint8_t> buffer(std::size_t{1} << 16);
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::nullopt;
+    if (got == 0) break;
+    const std::span<const std::uint8_t> piece(buffer.data(), static_cast<std::size_t>(got));
+    crypto_generichash_update(&state, piece.data(), piece.size());
+    if (sink && !sink(piece)) return std::nullopt;
+  }
+  SignatureHash hash{};
+  crypto_generichash_final(&state, hash.data(), hash.size());
+  return hash;
+}
+
 SignatureError VerifySignature(const PublicKey& key, const Signature& signature,
                                const SignatureHash& file_hash) {
   if (!SodiumReady()) return SignatureError::kBadSignature;
@@ -206,7 +227,20 @@ VerifiedRelease VerifyReleaseFile(const PublicKey& key, const std::filesystem::p
   }
   const std::optional<SignatureHash> hash = HashFile(file);
   if (!hash) return verified;
-  verified.error = VerifySignature(key, signature.value, *hash);
+  return VerifyRelease(key, *text, *hash);
+}
+
+std::optional<std::string> ReadSignatureFile(const std::filesystem::path& file) { return ReadSmallFile(file); }
+
+VerifiedRelease VerifyRelease(const PublicKey& key, std::string_view signature_text,
+                              const SignatureHash& file_hash) {
+  VerifiedRelease verified;
+  const Parsed<Signature> signature = ParseSignature(signature_text);
+  if (!signature.ok()) {
+    verified.error = signature.error;
+    return verified;
+  }
+  verified.error = VerifySignature(key, signature.value, file_hash);
   if (!verified.ok()) return verified;
   const std::optional<ReleaseComment> release = ParseReleaseComment(signature.value.trusted_comment);
   if (!release) {

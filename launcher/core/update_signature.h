@@ -22,7 +22,9 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -88,6 +90,13 @@ std::optional<ReleaseComment> ParseReleaseComment(std::string_view comment);
 
 // BLAKE2b-512 of the whole file, read in pieces; nullopt when it cannot be read.
 std::optional<SignatureHash> HashFile(const std::filesystem::path& file);
+// Receives each piece that HashDescriptor has hashed; false stops the hash.
+using HashedBytesSink = std::function<bool(std::span<const std::uint8_t>)>;
+// BLAKE2b-512 of everything read from the open file `fd`, from where it
+// stands to its end. Each piece goes to `sink` right after it is hashed, so
+// a copy made there holds exactly the bytes hashed. nullopt when a read
+// fails or the sink refuses.
+std::optional<SignatureHash> HashDescriptor(int fd, const HashedBytesSink& sink = {});
 SignatureHash HashBytes(std::string_view bytes);
 
 // Checks both signatures of `signature` against `key`: the key id, the
@@ -101,8 +110,18 @@ struct VerifiedRelease {
   bool ok() const { return error == SignatureError::kNone; }
 };
 
+// The text of a signature file: a regular file of at most
+// kMaxSignatureFileBytes. nullopt when it is missing or not so.
+std::optional<std::string> ReadSignatureFile(const std::filesystem::path& file);
+
+// Verifies the signature file's text against `key` and a hash the caller
+// has made; on success the trusted comment must name a release.
+VerifiedRelease VerifyRelease(const PublicKey& key, std::string_view signature_text,
+                              const SignatureHash& file_hash);
+
 // Reads the signature file, hashes `file` and verifies both against `key`;
-// on success the trusted comment must name a release.
+// on success the trusted comment must name a release. Brannet does not use
+// it: it hashes the one copy it goes on to unpack (HashDescriptor).
 VerifiedRelease VerifyReleaseFile(const PublicKey& key, const std::filesystem::path& file,
                                   const std::filesystem::path& signature_file);
 

@@ -31,7 +31,10 @@ Launcher::Launcher(LauncherHost& host, LauncherPaths paths, DownloadOptions opti
       servers_(ReadServerConfig(paths_.File(kConfigFileName))),
       options_(options),
       window_(std::make_unique<LauncherWindow>(host_, paths_)),
-      prompt_(std::make_unique<UpdatePrompt>(host_, paths_, servers_, newest_options)) {}
+      prompt_(std::make_unique<UpdatePrompt>(host_, paths_, servers_, newest_options)) {
+  QObject::connect(prompt_.get(), &UpdatePrompt::keepCurrentVersion, window_.get(),
+                   [this] { window_->ShowCentred(); });
+}
 
 Launcher::~Launcher() = default;
 

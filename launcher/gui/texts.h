@@ -17,6 +17,13 @@ inline QString Welcome(const QString& own_name) { return QStringLiteral("欢迎�
 inline QString NewVersionMessage() { return QStringLiteral("发现软件有新版本，请先升级！"); }
 inline QString OkCaption() { return QStringLiteral("确  定"); }  // two spaces on purpose
 inline QString BaseNamePlaceholder() { return QStringLiteral("Text3"); }
+// The prompt's message in place of NewVersionMessage when OK cannot download.
+inline QString SystemManagedUpdate() {
+  return QStringLiteral("此安装由系统的软件包管理器更新，这里不下载任何内容。");
+}
+inline QString UpdateUnderWay() {
+  return QStringLiteral("另一个升级正在进行，请等它完成。");
+}
 
 inline QString CannotStart(const QString& path) {
   return QStringLiteral("无法启动程序：\n%1").arg(path);

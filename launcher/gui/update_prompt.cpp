@@ -81,7 +81,18 @@ bool UpdatePrompt::Load() {
     return false;
   }
   base_name_->setText(QString::fromStdString(*base));
+  // A launcher folder that the user cannot write has its state elsewhere
+  // (LauncherPathsFor): the package manager updates it, not we.
+  system_managed_ = paths_.WritableFolder() != paths_.folder;
+  if (system_managed_) ShowNotice(texts::SystemManagedUpdate());
   return true;
+}
+
+void UpdatePrompt::ShowNotice(const QString& text) {
+  // Longer than the one-line warning: it wraps above the button.
+  message_->setWordWrap(true);
+  message_->setGeometry(16, 8, 203, 60);
+  message_->setText(text);
 }
 
 void UpdatePrompt::ShowCentred() {
@@ -96,6 +107,23 @@ std::filesystem::path UpdatePrompt::NewestVersionTarget() const {
 
 void UpdatePrompt::OnOkClicked() {
   if (downloading() || closed_) return;
+  if (system_managed_) {
+    emit keepCurrentVersion();
+    closed_ = true;
+    hide();
+    return;
+  }
+  if (under_way_) {
+    close();
+    return;
+  }
+  lock_ = std::make_unique<UpdateLock>(paths_.WritableFolder());
+  if (lock_->TryLock() == LockStatus::kBusy) {
+    // Another launcher's download or a Brannet is at work on this folder.
+    under_way_ = true;
+    ShowNotice(texts::UpdateUnderWay());
+    return;
+  }
   ok_->setEnabled(false);
   progress_->Restart();  // busy until the size is known
   progress_->show();
@@ -112,6 +140,8 @@ void UpdatePrompt::OnDownloadEnded(bool ok) {
   StopWorker();
   if (closed_) return;
   emit downloadEnded(ok);
+  // Brannet takes the lock for its check and install.
+  if (lock_) lock_->Unlock();
   const QString sibling = QStringFromPath(paths_.File(ExecutableName(kSiblingProgramName)));
   if (!host_.StartProgram(sibling)) {
     host_.ShowError(texts::CannotStart(sibling));

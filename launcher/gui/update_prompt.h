@@ -6,13 +6,21 @@
 //
 // The download runs on a worker thread so that the prompt keeps painting,
 // shows its progress and can still be closed, which cancels the download.
+// It runs holding the update lock, which is let go just before Brannet
+// starts; while another update holds it, OK says so and downloads nothing.
+// In a launcher folder that the user cannot write (an installed package),
+// the prompt says that the system's package manager updates it, and OK
+// downloads nothing and goes on to the launcher window.
 
 #include <QWidget>
+#include <cstdint>
+#include <memory>
 #include <thread>
 
 #include "launcher/core/download.h"
 #include "launcher/core/launcher_paths.h"
 #include "launcher/core/update_check.h"
+#include "launcher/core/update_lock.h"
 #include "launcher/gui/launcher_host.h"
 
 class QLabel;
@@ -51,6 +59,9 @@ class UpdatePrompt : public QWidget {
   // The download has ended (whatever its result) and Brannet is about to
   // be started.
   void downloadEnded(bool ok);
+  // OK in a folder that the package manager updates: the launcher goes on
+  // with the installed version.
+  void keepCurrentVersion();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -58,6 +69,7 @@ class UpdatePrompt : public QWidget {
  private:
   void OnOkClicked();
   void OnDownloadEnded(bool ok);
+  void ShowNotice(const QString& text);
   void StopWorker();
 
   LauncherHost& host_;
@@ -68,6 +80,9 @@ class UpdatePrompt : public QWidget {
   DownloadProgressBar* progress_ = nullptr;
   QPushButton* ok_ = nullptr;
   QLineEdit* base_name_ = nullptr;
+  std::unique_ptr<UpdateLock> lock_;
+  bool system_managed_ = false;  // the folder is not the user's to write
+  bool under_way_ = false;       // OK found another update holding the lock
   std::thread worker_;
   bool closed_ = false;
 };

@@ -36,6 +36,45 @@ TEST(LauncherPaths, FolderAndOwnNameFromTheExecutable) {
   }
 }
 
+// A launcher started just before an update's swap: the system may name its
+// file "<path> (deleted)" once the new one took the name, or (releases that
+// moved old files aside) a file in previous-version/. Its folder stays the
+// launcher folder, so nothing of it is ever written into previous-version/.
+TEST(LauncherPaths, ALauncherCaughtByASwapKeepsItsFolder) {
+  test::TempFolder folder;
+  folder.Write("Tavrin", "new");
+  std::filesystem::create_directory(folder / "previous-version");
+  folder.Write("previous-version/Tavrin", "old");
+  test::TempFolder plain;
+  std::filesystem::create_directory(plain / "previous-version");
+  plain.Write("previous-version/Tavrin", "a folder of that name, no update");
+  plain.Write("Kestrel (deleted)", "a file really named so");
+  struct Row {
+    const char* name;
+    std::filesystem::path running;
+    bool journal;
+    std::filesystem::path launcher;
+  };
+  const Row rows[] = {
+      {"replaced", folder / "Tavrin (deleted)", false, folder / "Tavrin"},
+      {"moved_aside_while_a_journal_is_there", folder / "previous-version" / "Tavrin", true, folder / "Tavrin"},
+      {"moved_aside_lock_file_only", folder / "previous-version" / "Tavrin", false, folder / "Tavrin"},
+      {"previous_version_without_an_update", plain / "previous-version" / "Tavrin", false,
+       plain / "previous-version" / "Tavrin"},
+      {"a_name_that_really_ends_so", plain / "Kestrel (deleted)", false, plain / "Kestrel (deleted)"},
+      {"plain", folder / "Tavrin", false, folder / "Tavrin"},
+  };
+  for (const Row& row : rows) {
+    std::filesystem::remove(folder / "update-journal");
+    std::filesystem::remove(folder / "update.lock");
+    folder.Write(row.journal ? "update-journal" : "update.lock", "");
+    EXPECT_EQ(LauncherExecutable(row.running), row.launcher) << row.name;
+    const LauncherPaths paths = LauncherPathsFor(row.running);
+    EXPECT_EQ(paths.folder, row.launcher.parent_path()) << row.name;
+    EXPECT_EQ(paths.own_name, Utf8FromPath(row.launcher.stem())) << row.name;
+  }
+}
+
 TEST(LauncherPaths, FilesLieInTheFolder) {
   const LauncherPaths paths{.folder = "/x/y", .own_name = "Tavrin"};
   EXPECT_EQ(paths.File(kSkinFileName), std::filesystem::path("/x/y/VevAzIrorIvi.she"));

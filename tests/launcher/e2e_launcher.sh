@@ -99,14 +99,14 @@ export QTWEBENGINE_CHROMIUM_FLAGS="--disable-background-networking --disable-com
 cp -r "$site" "$work/site"
 case $scenario in
   install | refused-byte | refused-truncated | refused-dotdot)
-    "$release" --from "$bin" --version 3.0.0.1 --serial 3000001 "$work/site" >/dev/null ||
+    "$release" --from "$bin" --keep-build-serial --version 3.0.0.1 --serial 3000001 "$work/site" >/dev/null ||
       fail "scripts/release could not make a release" ;;
   refused-serial)
-    "$release" --from "$bin" --version 2.9.0.0 --serial 2999999 "$work/site" >/dev/null ||
+    "$release" --from "$bin" --keep-build-serial --version 2.9.0.0 --serial 2999999 "$work/site" >/dev/null ||
       fail "scripts/release could not make a release" ;;
   refused-key)
     minisign -G -W -p "$work/other.pub" -s "$work/other.key" >/dev/null
-    "$release" --from "$bin" --version 3.0.0.1 --serial 3000001 --key "$work/other.key" "$work/site" >/dev/null ||
+    "$release" --from "$bin" --keep-build-serial --version 3.0.0.1 --serial 3000001 --key "$work/other.key" "$work/site" >/dev/null ||
       fail "scripts/release could not make a release" ;;
 esac
 bundle=$work/site/dodi/morsk.exe

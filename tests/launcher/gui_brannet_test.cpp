@@ -11,6 +11,7 @@
 #include "launcher/brannet/brannet_window.h"
 #include "launcher/core/launcher_paths.h"
 #include "launcher/core/update_check.h"
+#include "launcher/core/update_lock.h"
 #include "tests/launcher/gui_test_support.h"
 #include "tests/launcher/release_fixtures.h"
 #include "tests/support/temp_folder.h"
@@ -71,6 +72,7 @@ class BrannetTest : public ::testing::Test {
   static inline MinisignKey* signer_ = nullptr;
   TestHttpServer server_;
   TempFolder folder_;
+  TempFolder elsewhere_;
   RecordingHost host_;
   std::vector<UpdateOutcome> outcomes_;
 };
@@ -103,6 +105,14 @@ TEST_F(BrannetTest, RefusalsOfferTheCurrentVersion) {
        UpdateOutcome::kSignatureRefused, brannet_texts::SignatureRefused(), true},
       {"rollback", [this] { PlaceDownload(3000000); }, UpdateOutcome::kRollback,
        brannet_texts::Rollback(QStringLiteral("3.0.0.1")), false},
+      // Last: the link stays for good.
+      {"config_is_a_link",
+       [this] {
+         PlaceDownload(3000001);
+         std::filesystem::rename(folder_ / "config.ini", elsewhere_ / "config.ini");
+         std::filesystem::create_symlink(elsewhere_ / "config.ini", folder_ / "config.ini");
+       },
+       UpdateOutcome::kConfigIsLink, brannet_texts::ConfigIsLink(), true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -136,6 +146,29 @@ TEST_F(BrannetTest, RetryDownloadsAgainAndInstalls) {
   EXPECT_EQ(outcomes_.back(), UpdateOutcome::kInstalled);
   EXPECT_THAT(host_.events, ElementsAre("start: " + Program("Tavrin"), "quit: 0"));
   EXPECT_EQ(folder_.Read("Tavrin"), "Tavrin 3.0.0.1");
+}
+
+// A second Brannet, or one started while a launcher still downloads: it
+// says that another update is under way and waits for the lock, then goes on.
+TEST_F(BrannetTest, WaitsForAnotherUpdateAndSaysSo) {
+  PlaceDownload(3000001);
+  UpdateLock other(folder_.path());
+  ASSERT_EQ(other.TryLock(), LockStatus::kHeld);
+  const LauncherPaths paths{.folder = folder_.path(), .own_name = "Tavrin"};
+  BrannetWindow window(host_, paths, ParsePublicKey(signer_->public_key_text()).value, 3000000,
+                       NewestVersionOptions());
+  QObject::connect(&window, &BrannetWindow::finished,
+                   [this](UpdateOutcome outcome) { outcomes_.push_back(outcome); });
+  window.Start();
+  ASSERT_TRUE(WaitFor([&] { return Message(window) == brannet_texts::Waiting().toStdString(); }));
+  EXPECT_TRUE(outcomes_.empty());
+  EXPECT_EQ(folder_.Read("Tavrin"), "Tavrin 3.0.0.0");
+  other.Unlock();
+  ASSERT_TRUE(WaitFor([&] { return !outcomes_.empty(); }));
+  EXPECT_THAT(outcomes_, ElementsAre(UpdateOutcome::kInstalled));
+  EXPECT_EQ(folder_.Read("Tavrin"), "Tavrin 3.0.0.1");
+  // The new launcher is started with the lock free, to finish its part.
+  EXPECT_EQ(other.TryLock(), LockStatus::kHeld);
 }
 
 }  // namespace

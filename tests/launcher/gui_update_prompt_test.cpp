@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +15,7 @@
 
 #include "launcher/core/launcher_paths.h"
 #include "launcher/core/update_check.h"
+#include "launcher/core/update_lock.h"
 #include "launcher/gui/skin.h"
 #include "launcher/gui/texts.h"
 #include "launcher/gui/update_prompt.h"
@@ -219,6 +222,8 @@ TEST_F(UpdatePromptTest, ClosingDuringTheDownloadCancelsItAndStartsNothing) {
   EXPECT_TRUE(prompt->downloading());
   EXPECT_TRUE(prompt->findChild<QProgressBar*>()->isVisible());
   EXPECT_FALSE(ok->isEnabled()) << "one download at a time";
+  UpdateLock other(folder_.path());
+  EXPECT_EQ(other.TryLock(), LockStatus::kBusy) << "the download holds the update lock";
   ok->click();
   EXPECT_TRUE(host_.events.empty());
 
@@ -240,6 +245,79 @@ TEST_F(UpdatePromptTest, CloseBoxBeforeOkEndsTheLauncherWithoutDownloading) {
   prompt->close();
   EXPECT_THAT(host_.events, ElementsAre("quit: 0"));
   EXPECT_EQ(server_.Requests("/dodi/morsk.exe"), 0);
+}
+
+// Another launcher's download or a Brannet holds the update lock: OK says
+// that an update is under way and downloads nothing; OK again ends.
+TEST_F(UpdatePromptTest, OkWhileAnotherUpdateIsUnderWaySaysSoAndDownloadsNothing) {
+  server_.Add("/dodi/morsk.exe", Route::Serve("MZ"));
+  folder_.Write("name.ini", "Tavrin\r\n");
+  UpdateLock other(folder_.path());
+  ASSERT_EQ(other.TryLock(), LockStatus::kHeld);
+  auto prompt = MakePrompt(server_.Host());
+  ASSERT_TRUE(prompt->Load());
+  prompt->ShowCentred();
+  auto* ok = prompt->findChild<QPushButton*>("Command1");
+  ok->click();
+  EXPECT_EQ(prompt->findChild<QLabel*>("Label1")->text().toStdString(), texts::UpdateUnderWay().toStdString());
+  EXPECT_FALSE(prompt->downloading());
+  EXPECT_TRUE(host_.events.empty());
+  ok->click();
+  EXPECT_THAT(host_.events, ElementsAre("quit: 0"));
+  EXPECT_EQ(server_.Requests("/dodi/morsk.exe"), 0);
+}
+
+// Two launchers of one folder whose prompts both get OK: the first
+// downloads and starts Brannet, the second says that an update is under
+// way and downloads nothing, over and over.
+TEST_F(UpdatePromptTest, TwoPromptsAtOnceDownloadOnce) {
+  server_.Add("/dodi/morsk.exe", Route::Serve("MZ the newest launcher"));
+  server_.Add("/dodi/morsk.exe.minisig", Route::Serve("signature"));
+  folder_.Write("name.ini", "Tavrin\r\n");
+  constexpr int kRuns = 50;
+  int both_downloaded = 0;
+  for (int run = 0; run < kRuns; ++run) {
+    host_.Reset();
+    auto first = MakePrompt(server_.Host());
+    auto second = MakePrompt(server_.Host());
+    ASSERT_TRUE(first->Load());
+    ASSERT_TRUE(second->Load());
+    first->findChild<QPushButton*>("Command1")->click();
+    second->findChild<QPushButton*>("Command1")->click();
+    ASSERT_TRUE(WaitFor([&] { return !first->downloading() && !second->downloading(); }));
+    ASSERT_TRUE(WaitFor([&] { return host_.quit_status.has_value(); }));
+    const auto starts = std::count(host_.events.begin(), host_.events.end(), "start: " + Brannet());
+    if (starts != 1) ++both_downloaded;
+    EXPECT_EQ(second->findChild<QLabel*>("Label1")->text().toStdString(), texts::UpdateUnderWay().toStdString());
+  }
+  EXPECT_EQ(both_downloaded, 0) << both_downloaded << " of " << kRuns << " runs downloaded twice";
+  EXPECT_EQ(server_.Requests("/dodi/morsk.exe"), kRuns);
+}
+
+// A launcher folder the user cannot write keeps its state in a folder of
+// the user's (an installed package): the prompt says that the system's
+// package manager updates it, and OK downloads nothing, starts nothing and
+// goes on to the launcher window.
+TEST_F(UpdatePromptTest, FolderOfThePackageManagerDownloadsNothing) {
+  server_.Add("/dodi/morsk.exe", Route::Serve("MZ"));
+  TempFolder state;
+  state.Write("name.ini", "Tavrin\r\n");
+  auto prompt = std::make_unique<UpdatePrompt>(
+      host_, LauncherPaths{.folder = folder_.path(), .state_folder = state.path(), .own_name = "Tavrin"},
+      ServerConfig{.site = server_.Host(), .update = server_.Host(), .download = server_.Host()},
+      DownloadOptions{});
+  bool kept = false;
+  QObject::connect(prompt.get(), &UpdatePrompt::keepCurrentVersion, [&] { kept = true; });
+  ASSERT_TRUE(prompt->Load());
+  prompt->ShowCentred();
+  EXPECT_EQ(prompt->findChild<QLabel*>("Label1")->text().toStdString(), texts::SystemManagedUpdate().toStdString());
+  prompt->findChild<QPushButton*>("Command1")->click();
+  EXPECT_TRUE(kept);
+  EXPECT_FALSE(prompt->isVisible());
+  EXPECT_FALSE(prompt->downloading());
+  EXPECT_TRUE(host_.events.empty()) << "nothing started, the launcher goes on";
+  EXPECT_EQ(server_.Requests("/dodi/morsk.exe"), 0);
+  EXPECT_EQ(state.Listing(), "name.ini");
 }
 
 }  // namespace

@@ -37,3 +37,7 @@ if(NOT TAVRIN_DEPS_PREFIX)
 endif()
 list(APPEND CMAKE_FIND_ROOT_PATH ${TAVRIN_DEPS_PREFIX})
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES TAVRIN_DEPS_PREFIX)
+
+# Every program carries the C++ runtime and the thread library itself, so
+# it runs from any folder with nothing but Windows beside it.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")

@@ -2,11 +2,6 @@
 // IN with 按钮8 and presses 按钮7 straight away (for a GIF, its first
 // composed image).
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>

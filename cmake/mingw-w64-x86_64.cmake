@@ -20,7 +20,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Static libraries only: the programs carry everything they use and need
 # no DLL beside them (Debian's zlib for mingw also ships an import library).
+# FindZLIB would take the import library libz.dll.a otherwise.
 set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
+set(ZLIB_USE_STATIC_LIBS ON)
 
 # The libraries that scripts/deps builds for Windows (libjpeg-turbo,
 # libpng) live in one prefix in the user's cache, outside the checkout.

@@ -5,9 +5,9 @@
 // never a part. Where the system allows (Linux O_TMPFILE), the new file has
 // no name until it is complete, so a process killed while writing leaves
 // nothing behind; elsewhere it is a hidden, exclusive file that a failure
-// removes. On Windows the complete file replaces the target with
-// ReplaceFileW (which keeps the target's attributes and security) or, for a
-// new name, MoveFileExW written through to the disk.
+// removes. On Windows the complete file takes the target's name with
+// MoveFileExW, written through to the disk; a target that another program
+// holds open without sharing its removal stays as it was.
 //
 // The rename replaces whatever the name is, a symbolic link included; a
 // caller that wants to write through a link resolves it first.

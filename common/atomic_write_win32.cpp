@@ -1,6 +1,6 @@
 // The atomic writer on Windows: a new file beside the target, flushed with
-// FlushFileBuffers, then ReplaceFileW over an existing target (which keeps
-// its attributes and security) or MoveFileExW written through to the disk.
+// FlushFileBuffers, then renamed over the target with MoveFileExW, written
+// through to the disk.
 
 #include <windows.h>
 
@@ -89,25 +89,20 @@ bool AtomicFile::Commit(const fs::path& target, AtomicWriteError* error) {
     Discard();
     return false;
   }
-  // An existing target: ReplaceFileW keeps what Windows attaches to the name
-  // (attributes, security, alternate streams). A new name, or a target that
-  // went away meanwhile: a rename, through to the disk.
-  bool moved = ReplaceFileW(target.c_str(), path_.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                            nullptr, nullptr) != 0;
-  if (!moved) {
-    const DWORD why = GetLastError();
-    if (why != ERROR_FILE_NOT_FOUND) {
-      Fail(error, AtomicWriteStep::kReplace, why);
-      Discard();
-      return false;
-    }
-    moved = MoveFileExW(path_.c_str(), target.c_str(),
-                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    if (!moved) {
-      Fail(error, AtomicWriteStep::kReplace);
-      Discard();
-      return false;
-    }
+  // The rename replaces the target in one step. (ReplaceFileW would also
+  // carry the target's security over, but where it fails it can leave a
+  // temporary file of its own in the folder.) The target's visible
+  // attributes go over to the new file first.
+  const DWORD old_attributes = GetFileAttributesW(target.c_str());
+  if (old_attributes != INVALID_FILE_ATTRIBUTES) {
+    const DWORD kept = old_attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                         FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+    if (kept != 0) SetFileAttributesW(path_.c_str(), kept);
+  }
+  if (!MoveFileExW(path_.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    Fail(error, AtomicWriteStep::kReplace);
+    Discard();
+    return false;
   }
   path_.clear();
   return true;

@@ -3,7 +3,7 @@
 #   wine_run.sh PREFIX PROGRAM.exe [ARG...]
 # PREFIX is the build folder's own wine prefix, made on first use. Tests
 # run with a private HOME, so the prefix is named here, never derived from
-# HOME. One wineserver stays up for a minute after the last program, so the
+# HOME. One wineserver stays up for two minutes after the last program, so the
 # run pays for wine's start once, not once per test.
 set -euo pipefail
 prefix=$1
@@ -14,14 +14,18 @@ export WINEDEBUG=${WINEDEBUG:--all}
 export LC_ALL=C.UTF-8  # wine hands non-ASCII arguments on in the locale's encoding
 unset DISPLAY WAYLAND_DISPLAY
 mkdir -p "$(dirname "$prefix")"
-# The lock makes the prefix once when tests start side by side; the
-# programs started here must not inherit it (a lingering wineserver would
-# hold it).
+# The lock makes the prefix and starts the server once when tests start
+# side by side. wine's background programs (services, devices) live as long
+# as the server and keep whatever output they were started with, so they
+# are started here on /dev/null: a test's output pipe then closes when the
+# test ends. Nothing started here inherits the lock.
 {
   flock 9
-  if [[ ! -f $prefix/system.reg ]]; then
-    wineboot --init >/dev/null 2>&1 9>&- || true
+  pid_file=$prefix.server
+  if ! { [[ -f $pid_file ]] && kill -0 "$(cat "$pid_file")" 2>/dev/null; }; then
+    wineserver -f -p120 </dev/null >/dev/null 2>&1 9>&- &
+    echo $! >"$pid_file"
+    wine wineboot --init </dev/null >/dev/null 2>&1 9>&- || true
   fi
-  wineserver -p60 >/dev/null 2>&1 9>&- || true
 } 9>"$prefix.lock"
 exec wine "$@"

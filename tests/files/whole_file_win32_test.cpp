@@ -83,7 +83,9 @@ TEST(WindowsReadWholeFileTest, ReadsOrRefusesAsTheSharingRulesSay) {
     // The mapped read accepts and refuses the same files.
     const MappedFile mapped(path);
     EXPECT_EQ(mapped.failure().kind, c.why) << c.what << " (mapped)";
-    if (c.why == Kind::kNone) EXPECT_EQ(Bytes(mapped.bytes().begin(), mapped.bytes().end()), bytes);
+    if (c.why == Kind::kNone) {
+      EXPECT_EQ(Bytes(mapped.bytes().begin(), mapped.bytes().end()), bytes) << c.what;
+    }
   }
 }
 
@@ -157,7 +159,9 @@ TEST(WindowsWriteWholeFileTest, LeavesTheTargetAsItWasWhenItCannotBeWritten) {
     TempFolder folder;
     const fs::path path = folder / "old.jpg";
     WriteFile(path, "old content");
-    if (c.read_only) ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    if (c.read_only) {
+      ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    }
     std::optional<HeldOpen> held;
     if (c.access != 0) {
       held.emplace(path, c.access, c.share);
@@ -167,9 +171,9 @@ TEST(WindowsWriteWholeFileTest, LeavesTheTargetAsItWasWhenItCannotBeWritten) {
     EXPECT_FALSE(WriteWholeFile(path, AsBytes("new"), &failure)) << c.what;
     EXPECT_NE(failure.error_number, 0) << c.what << ": " << failure.Text();
     held.reset();
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(FileText(path), "old content") << c.what;
     EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"old.jpg"}) << c.what;
-    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
   }
 }
 

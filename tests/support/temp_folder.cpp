@@ -91,14 +91,18 @@ void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
+// Through a string stream, not istreambuf_iterator: mingw's g++ warns
+// (-Wnull-dereference) inside the iterator's inlined code.
 std::string FileText(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::ostringstream text;
+  if (in && in.peek() != std::ifstream::traits_type::eof()) text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) {
+  const std::string text = FileText(path);
+  return {text.begin(), text.end()};
 }
 
 }  // namespace tavrin::test

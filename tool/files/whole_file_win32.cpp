@@ -1,6 +1,6 @@
 // Writing whole files on Windows. The same rules as on POSIX systems: an
 // existing file is replaced in one step where it can be (a new file in the
-// same folder, flushed, then ReplaceFileW), written in place where replacing
+// same folder, flushed, then renamed over it), written in place where replacing
 // would change what the name stands for, and left alone when another
 // program has it open.
 

@@ -9,10 +9,18 @@ set -euo pipefail
 prefix=$1
 shift
 export WINEPREFIX=$prefix
+# wine links the prefix's user folders (Pictures, where the file dialogs
+# start) into HOME when it makes the prefix; each test's private HOME is
+# gone after the test, so the prefix gets a home of its own beside it.
+export HOME=$prefix-home
+unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
+mkdir -p "$HOME"
 export WINEDLLOVERRIDES="mscoree,mshtml=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"  # no Mono or Gecko prompts
 export WINEDEBUG=${WINEDEBUG:--all}
 export LC_ALL=C.UTF-8  # wine hands non-ASCII arguments on in the locale's encoding
-unset DISPLAY WAYLAND_DISPLAY
+# Programs without a window need no display; the window's own test keeps
+# its virtual one (and a prefix of its own, whose wine desktop uses it).
+if [[ -z ${TAVRIN_WINE_DISPLAY:-} ]]; then unset DISPLAY WAYLAND_DISPLAY; fi
 mkdir -p "$(dirname "$prefix")"
 # The lock makes the prefix and starts the server once when tests start
 # side by side. wine's background programs (services, devices) live as long

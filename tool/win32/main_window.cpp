@@ -39,8 +39,12 @@ constexpr char kHint[] = "请用100×100的图片打开！没有的请在工具�
 struct Window;
 using Handler = void (*)(Window&);
 
+// Control ids: 按钮N has kButtonId + N, clear of IDOK and IDCANCEL (1 and
+// 2), which the dialog keys send for Enter and Esc.
+constexpr int kButtonId = 100;
+
 struct ButtonLayout {
-  int id;  // the button's number: 按钮N has id N
+  int id;  // the button's number N
   RECT place;  // left, top, width, height at 96 dots per inch
   const char* text;
   bool caption_font;  // 宋体 at 12 pixels; else the window's font
@@ -359,7 +363,7 @@ void CreateControls(Window& w, HINSTANCE instance) {
   for (const ButtonLayout& layout : kButtons) {
     w.buttons[static_cast<std::size_t>(layout.id)] = CreateWindowExW(
         0, L"BUTTON", WideFromUtf8(layout.text).c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0,
-        1, 1, w.hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(layout.id)), instance, nullptr);
+        1, 1, w.hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kButtonId + layout.id)), instance, nullptr);
   }
   w.box_hwnd = CreateWindowExW(0, kBoxClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, kSide, kSide, w.hwnd, nullptr,
                                instance, nullptr);
@@ -383,7 +387,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
       }
       if (w != nullptr && HIWORD(wparam) == BN_CLICKED) {
         for (const ButtonLayout& layout : kButtons) {
-          if (layout.id == id) layout.handler(*w);
+          if (kButtonId + layout.id == id) layout.handler(*w);
         }
       }
       return 0;

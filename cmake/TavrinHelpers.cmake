@@ -132,8 +132,10 @@ function(add_tavrin_test name)
   # gtest_discover_tests keeps only the first item of a list-valued
   # property, so the private home and the variables reach discovery and
   # every test through the emulator command instead.
+  # Cross-built tests (the windows preset) then run under the build's
+  # emulator, wine.
   set_target_properties(${name} PROPERTIES
-    CROSSCOMPILING_EMULATOR "${TAVRIN_TEST_ISOLATION};${CMAKE_COMMAND};-E;env;${env}")
+    CROSSCOMPILING_EMULATOR "${TAVRIN_TEST_ISOLATION};${CMAKE_COMMAND};-E;env;${env};${CMAKE_CROSSCOMPILING_EMULATOR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
 

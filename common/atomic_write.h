@@ -5,12 +5,14 @@
 // never a part. Where the system allows (Linux O_TMPFILE), the new file has
 // no name until it is complete, so a process killed while writing leaves
 // nothing behind; elsewhere it is a hidden, exclusive file that a failure
-// removes.
+// removes. On Windows the complete file takes the target's name with
+// MoveFileExW, written through to the disk; a target that another program
+// holds open without sharing its removal stays as it was.
 //
 // The rename replaces whatever the name is, a symbolic link included; a
 // caller that wants to write through a link resolves it first.
-
-#include <sys/types.h>
+//
+// atomic_write_posix.cpp and atomic_write_win32.cpp implement this header.
 
 #include <cstdint>
 #include <filesystem>
@@ -30,16 +32,17 @@ enum class AtomicWriteStep {
 
 struct AtomicWriteError {
   AtomicWriteStep step = AtomicWriteStep::kCreate;
-  int error_number = 0;
+  int error_number = 0;  // an errno value, also on Windows (ErrnoFromWindowsError)
 };
 
 struct AtomicWriteOptions {
   // Permission bits of the new file, whatever the umask; none gives a new
-  // file's usual 0666 less the umask.
-  std::optional<mode_t> mode = std::nullopt;
-  // Owner and group of the new file; none keeps the process's own.
-  std::optional<uid_t> owner = std::nullopt;
-  std::optional<gid_t> group = std::nullopt;
+  // file's usual 0666 less the umask. Windows has no such bits: ignored.
+  std::optional<std::uint32_t> mode = std::nullopt;
+  // Owner and group of the new file; none keeps the process's own. Ignored
+  // on Windows, where a replaced file keeps its security descriptor.
+  std::optional<std::uint32_t> owner = std::nullopt;
+  std::optional<std::uint32_t> group = std::nullopt;
   // Also flush the folder after the rename, so that the new name survives a
   // power cut (journals need this; a record rewritten at every start does
   // not). A folder that cannot be flushed then fails the write, although the
@@ -60,8 +63,6 @@ class AtomicFile {
   // False, with `error` filled, when it cannot.
   bool Create(const std::filesystem::path& folder, const AtomicWriteOptions& options,
               AtomicWriteError* error = nullptr);
-  // The open descriptor, for a writer that needs one; -1 before Create.
-  int fd() const { return fd_; }
   bool Write(std::span<const std::uint8_t> bytes, AtomicWriteError* error = nullptr);
   bool Write(std::string_view bytes, AtomicWriteError* error = nullptr);
   // Flushes the content to the disk and gives it the name `target`,
@@ -75,7 +76,8 @@ class AtomicFile {
 
   std::filesystem::path folder_;
   std::filesystem::path path_;  // empty while the file has no name
-  int fd_ = -1;
+  // The open file: a descriptor, or a Windows HANDLE; -1 when none.
+  std::intptr_t file_ = -1;
   bool sync_folder_ = false;
 };
 

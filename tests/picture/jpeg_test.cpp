@@ -41,7 +41,7 @@ Reference ReferenceDecode(const Bytes& file, unsigned scale_num = 8) {
   Reference ref;
   ref.width = static_cast<int>(cinfo.output_width);
   ref.height = static_cast<int>(cinfo.output_height);
-  ref.bgr.resize(std::size_t{cinfo.output_width} * cinfo.output_height * 3);
+  ref.bgr.assign(std::size_t{cinfo.output_width} * cinfo.output_height * 3, 0);
   while (cinfo.output_scanline < cinfo.output_height) {
     JSAMPROW row = ref.bgr.data() + std::size_t{cinfo.output_scanline} * cinfo.output_width * 3;
     jpeg_read_scanlines(&cinfo, &row, 1);

@@ -106,7 +106,11 @@ inline Bytes DibHeaderAndPalette(const Dib& d, bool top_down, bool icon) {
 inline Bytes BmpFile(const Dib& d, bool top_down = false) {
   const Bytes head = DibHeaderAndPalette(d, top_down, false);
   const Bytes rows = DibRows(d, top_down);
-  Bytes b(14);
+  // Reserved at once: growing a 14-byte vector by insert makes mingw's g++
+  // warn falsely (-Warray-bounds) inside the copy.
+  Bytes b;
+  b.reserve(14 + head.size() + rows.size());
+  b.resize(14);
   b[0] = 'B';
   b[1] = 'M';
   PutU32(b, 2, static_cast<std::uint32_t>(14 + head.size() + rows.size()));

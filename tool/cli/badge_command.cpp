@@ -58,7 +58,7 @@ std::shared_ptr<const MappedFile> ReadInput(const std::filesystem::path& path) {
     default:
       break;
   }
-  Complain("cannot read " + Quoted(path.string()) + ": " + mapped->failure().Text());
+  Complain("cannot read " + Quoted(Utf8FromPath(path)) + ": " + mapped->failure().Text());
   return nullptr;
 }
 

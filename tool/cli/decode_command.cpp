@@ -25,7 +25,7 @@ constexpr int kExitFailed = 2;
 // FIFO) or unreadable is a failure to read.
 std::optional<Bytes> ReadInput(const std::string& path, int& status) {
   ReadFailure why;
-  Bytes bytes = ReadWholeFile(path, &why);
+  Bytes bytes = ReadWholeFile(PathFromUtf8(path), &why);
   switch (why.kind) {
     case ReadFailure::Kind::kNone:
     case ReadFailure::Kind::kEmpty:
@@ -79,7 +79,7 @@ int RunDecode(Args args) {
   const Bytes bmp = EncodeSnapshotBmp(flat.view());
   flat = {};
   std::string error;
-  if (bmp.empty() || !WriteWholeFile(out_path, bmp, &error)) {
+  if (bmp.empty() || !WriteWholeFile(PathFromUtf8(out_path), bmp, &error)) {
     std::fprintf(stderr, "dremlin-cli: cannot write %s: %s\n", out_path.c_str(), error.c_str());
     return kExitFailed;
   }

@@ -1,13 +1,7 @@
 // dremlin-cli: the avatar tool's picture work without a window.
 
-#include <malloc.h>
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <cstddef>
-#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -34,41 +28,11 @@ constexpr const char* kHelp =
     "  --help                this text.\n"
     "  --version             the version of the suite.\n";
 
-// A command lasts a few milliseconds and then gives all its memory back at
-// once. Handing freed memory to the system on the way (and taking fresh,
-// zeroed pages for each large block) only costs time: every page returned
-// and taken again is a round trip through the kernel. The first pages of
-// the heap, which every command fills (decoder state, the canvas's pictures,
-// the snapshot), are taken from the system in one call instead of one fault
-// at a time; a fault costs far more than the page itself, above all on a
-// virtual machine.
-void PrepareMemory() {
-#if defined(M_TRIM_THRESHOLD) && defined(M_MMAP_THRESHOLD)
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  mallopt(M_MMAP_THRESHOLD, 64 << 20);
-#endif
-#ifdef MADV_POPULATE_WRITE
-  // What a badge of a 4000 x 3000 photo uses; a smaller one uses a little less.
-  constexpr std::size_t kFirstHeapBytes = 256 << 10;
-  void* block = std::malloc(kFirstHeapBytes);
-  const long page = ::sysconf(_SC_PAGESIZE);
-  if (block != nullptr && page > 0) {
-    const auto mask = ~(static_cast<std::uintptr_t>(page) - 1);
-    const auto start = reinterpret_cast<std::uintptr_t>(block);
-    const std::uintptr_t begin = (start + static_cast<std::uintptr_t>(page) - 1) & mask;
-    const std::uintptr_t end = (start + kFirstHeapBytes) & mask;
-    // Only a hint: nothing changes if the kernel does not take it.
-    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-  }
-  std::free(block);  // kept in the heap, which is never trimmed
-#endif
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  PrepareMemory();
-  std::vector<std::string_view> args(argv + 1, argv + argc);
+  const std::vector<std::string> arguments = tavrin::cli::PrepareProcess(argc, argv);
+  std::vector<std::string_view> args(arguments.begin(), arguments.end());
   if (args.empty() || args[0] == "--help" || args[0] == "-h") {
     std::fputs(kHelp, args.empty() ? stderr : stdout);
     return args.empty() ? 2 : 0;

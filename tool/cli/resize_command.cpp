@@ -2,6 +2,7 @@
 // IN with 按钮8 and presses 按钮7 straight away (for a GIF, its first
 // composed image).
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>

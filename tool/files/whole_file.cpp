@@ -1,117 +1,55 @@
-#include "tool/files/whole_file.h"
+// Reading and writing whole files: what is the same on every system. The
+// opening (input_file_*.cpp) and the writing (whole_file_*.cpp) have one
+// implementation per system behind whole_file.h.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "tool/files/whole_file.h"
 
 #include <cerrno>
 #include <cstring>
 #include <string>
-#include <system_error>
 
-#include "common/atomic_write.h"
-#include "tool/picture/limits.h"
+#include "tool/files/input_file.h"
+#include "tool/files/mapped_file.h"
 
 namespace tavrin {
-namespace {
 
 namespace fs = std::filesystem;
 
-// Closes a descriptor when it goes out of scope unless released first.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  // Closes now and reports whether the kernel accepted the close; a failed
-  // close after writing can mean lost data.
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
-
-bool Fail(WriteFailure* failure, const char* step, int error_number) {
-  if (failure != nullptr) *failure = {step, error_number};
-  return false;
-}
-
-bool WriteAll(int fd, ByteView bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Follows symbolic links to the file they name, so that replacing the file
-// keeps the link instead of turning it into a plain file.
-fs::path ResolveLinks(fs::path target) {
-  std::error_code ec;
-  for (int hops = 0; hops < 40 && fs::is_symlink(target, ec); ++hops) {
-    fs::path link = fs::read_symlink(target, ec);
-    if (ec) break;
-    target = link.is_absolute() ? link : target.parent_path() / link;
-  }
-  return target;
-}
-
-}  // namespace
-
 Bytes ReadWholeFile(const fs::path& path, ReadFailure* why) {
-  using Kind = ReadFailure::Kind;
-  const auto fail = [why](Kind kind, int error_number) {
-    if (why != nullptr) *why = {kind, error_number};
-    return Bytes();
-  };
-  if (why != nullptr) *why = {};
-  if (path.empty()) return fail(Kind::kMissing, ENOENT);
-  // O_NONBLOCK keeps a FIFO from stalling the open; it is refused below.
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!file.valid()) {
-    const int error = errno;
-    if (error == ENOENT || error == ENOTDIR) return fail(Kind::kMissing, error);
-    // A FIFO opened for reading never fails; a device may.
-    return fail(Kind::kUnreadable, error);
-  }
-  struct stat info {};
-  if (::fstat(file.get(), &info) != 0) return fail(Kind::kUnreadable, errno);
-  if (!S_ISREG(info.st_mode)) return fail(Kind::kNotRegular, 0);
-  if (info.st_size <= 0) return fail(Kind::kEmpty, 0);
-  if (static_cast<std::uint64_t>(info.st_size) > limits::kMaxInputBytes) {
-    return fail(Kind::kTooLarge, 0);
-  }
-
-  Bytes bytes(static_cast<std::size_t>(info.st_size));
+  files_internal::InputFile file(path);
+  if (why != nullptr) *why = file.failure();
+  if (file.failure().kind != ReadFailure::Kind::kNone) return {};
+  Bytes bytes(file.size());
   std::size_t got = 0;
   while (got < bytes.size()) {
-    const ssize_t n = ::read(file.get(), bytes.data() + got, bytes.size() - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(Kind::kUnreadable, errno);
+    std::size_t n = 0;
+    int error = 0;
+    if (!file.Read(bytes.data() + got, bytes.size() - got, n, error)) {
+      if (why != nullptr) *why = {ReadFailure::Kind::kUnreadable, error};
+      return {};
     }
-    if (n == 0) break;  // the file shrank since fstat
-    got += static_cast<std::size_t>(n);
+    if (n == 0) break;  // the file shrank since it was opened
+    got += n;
   }
   bytes.resize(got);
-  if (bytes.empty()) return fail(Kind::kEmpty, 0);
+  if (bytes.empty() && why != nullptr) *why = {ReadFailure::Kind::kEmpty, 0};
   return bytes;
 }
+
+MappedFile::MappedFile(const fs::path& path) {
+  files_internal::InputFile file(path);
+  failure_ = file.failure();
+  if (failure_.kind != ReadFailure::Kind::kNone) return;
+  int error = 0;
+  data_ = file.Map(error);
+  if (data_ == nullptr) {
+    failure_ = {ReadFailure::Kind::kUnreadable, error};
+    return;
+  }
+  size_ = file.size();
+}
+
+MappedFile::~MappedFile() { files_internal::InputFile::Unmap(data_, size_); }
 
 std::string ReadFailure::Text() const {
   std::string text;
@@ -132,81 +70,6 @@ std::string WriteFailure::Text() const {
   return step + ": " + std::strerror(error_number);
 }
 
-namespace {
-
-enum class Replaced { kDone, kFailed, kNotPossible };
-
-// The one-step replacement through a temporary file. kNotPossible (nothing
-// touched) when the folder takes no new file, or the new file could not be
-// given the existing file's owner and group.
-Replaced ReplaceByNewFile(const fs::path& target, const fs::path& folder, ByteView bytes,
-                          const struct stat* existing, WriteFailure* failure) {
-  AtomicWriteOptions options;
-  if (existing != nullptr) {
-    options.mode = existing->st_mode & 07777;
-    options.owner = existing->st_uid;
-    options.group = existing->st_gid;
-  }
-  AtomicWriteError error;
-  if (WriteFileAtomically(target, bytes, options, &error)) {
-    // Makes the rename itself durable. A failure here leaves the new content
-    // in place, so it is not reported.
-    SyncFolder(folder);
-    return Replaced::kDone;
-  }
-  switch (error.step) {
-    case AtomicWriteStep::kCreate:
-      if (existing != nullptr) return Replaced::kNotPossible;
-      Fail(failure, "cannot create the file", error.error_number);
-      return Replaced::kFailed;
-    case AtomicWriteStep::kOwner:
-      return Replaced::kNotPossible;
-    case AtomicWriteStep::kWrite:
-      Fail(failure, "cannot write the file", error.error_number);
-      return Replaced::kFailed;
-    case AtomicWriteStep::kReplace:
-      break;
-  }
-  Fail(failure, "cannot replace the file", error.error_number);
-  return Replaced::kFailed;
-}
-
-// Writes into what `target` names without replacing it: a regular file is
-// overwritten and cut to the new length, a device or FIFO gets the bytes.
-bool WriteInPlace(const fs::path& target, ByteView bytes, WriteFailure* failure) {
-  // O_NONBLOCK: a FIFO that nobody reads fails the open (ENXIO) instead of
-  // waiting for a reader forever.
-  FileDescriptor file(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!file.valid()) {
-    return Fail(failure, errno == ENXIO ? "nothing reads from the file" : "cannot open the file",
-                errno);
-  }
-  struct stat info {};
-  if (::fstat(file.get(), &info) != 0) return Fail(failure, "cannot open the file", errno);
-  const int flags = ::fcntl(file.get(), F_GETFL);
-  if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    return Fail(failure, "cannot open the file", errno);
-  }
-  const bool regular = S_ISREG(info.st_mode);
-  if (regular && !bytes.empty()) {
-    // Space first: a full disk or a size limit then fails before the old
-    // content is touched. File systems without the call just go on.
-    const int reserved = ::posix_fallocate(file.get(), 0, static_cast<off_t>(bytes.size()));
-    if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL) {
-      return Fail(failure, "cannot write the file", reserved);
-    }
-  }
-  if (!WriteAll(file.get(), bytes)) return Fail(failure, "cannot write the file", errno);
-  if (regular && (::ftruncate(file.get(), static_cast<off_t>(bytes.size())) != 0 ||
-                  ::fsync(file.get()) != 0)) {
-    return Fail(failure, "cannot write the file", errno);
-  }
-  if (!file.Close()) return Fail(failure, "cannot write the file", errno);
-  return true;
-}
-
-}  // namespace
-
 bool WriteWholeFile(const fs::path& path, ByteView bytes) {
   return WriteWholeFile(path, bytes, static_cast<WriteFailure*>(nullptr));
 }
@@ -216,38 +79,6 @@ bool WriteWholeFile(const fs::path& path, ByteView bytes, std::string* error) {
   if (WriteWholeFile(path, bytes, &failure)) return true;
   if (error != nullptr) *error = failure.Text();
   return false;
-}
-
-bool WriteWholeFile(const fs::path& path, ByteView bytes, WriteFailure* failure) {
-  if (path.empty()) return Fail(failure, "no file name", 0);
-  const fs::path target = ResolveLinks(path);
-  fs::path folder = target.parent_path();
-  if (folder.empty()) folder = ".";
-
-  struct stat existing {};
-  if (::stat(target.c_str(), &existing) != 0) {
-    if (errno != ENOENT) return Fail(failure, "cannot create the file", errno);
-    return ReplaceByNewFile(target, folder, bytes, nullptr, failure) == Replaced::kDone;
-  }
-  if (S_ISDIR(existing.st_mode)) return Fail(failure, "cannot replace a folder", EISDIR);
-  // A device or a FIFO stays what it is.
-  if (!S_ISREG(existing.st_mode)) return WriteInPlace(target, bytes, failure);
-  // A file that we may not write stays as it is, although the folder would
-  // let us replace it.
-  if (::access(target.c_str(), W_OK) != 0) {
-    return Fail(failure, "cannot replace the file", errno);
-  }
-  // Replacing would part the file from its other names.
-  if (existing.st_nlink > 1) return WriteInPlace(target, bytes, failure);
-  switch (ReplaceByNewFile(target, folder, bytes, &existing, failure)) {
-    case Replaced::kDone:
-      return true;
-    case Replaced::kFailed:
-      return false;
-    case Replaced::kNotPossible:
-      break;
-  }
-  return WriteInPlace(target, bytes, failure);
 }
 
 }  // namespace tavrin

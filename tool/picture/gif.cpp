@@ -141,7 +141,9 @@ class ReusedBytes {
   // At least `size` bytes; what they held is lost when the buffer grows.
   std::uint8_t* Reserve(std::size_t size) {
     if (size > size_) {
-      bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+      // Left uninitialised on purpose (new without "()"), as
+      // make_unique_for_overwrite would, which libc++ 14 lacks.
+      bytes_.reset(new std::uint8_t[size]);
       size_ = size;
     }
     return bytes_.get();

@@ -35,16 +35,16 @@ function native(args) {
   return fs.readFileSync(out);
 }
 
-function sample(name, args) {
+function sample(name, args, format = '') {
   const file = path.join(work, name);
-  execFileSync('convert', [...args, file]);
+  execFileSync('convert', [...args, format + file]);
   return file;
 }
 
 async function main() {
   const portrait = path.join(sourceDir, 'tool', 'assets', 'sample-portrait.jpg');
   const photo = sample('photo.jpg', ['-size', '640x480', 'gradient:#204080-#f0c060', '-quality', '90']);
-  const wide = sample('wide.bmp', ['-size', '200x100', 'plasma:fractal', '-seed', '7', 'BMP3:']);
+  const wide = sample('wide.bmp', ['-seed', '7', '-size', '200x100', 'plasma:fractal'], 'BMP3:');
   const gif = sample('playing.gif', ['-delay', '5', '-size', '80x60', 'xc:red', 'xc:lime', 'xc:blue', '-loop', '0']);
   const hostile = path.join(sourceDir, 'tests', 'data', 'crashers', 'bmp', 'huge-dimensions.bmp');
 

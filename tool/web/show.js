@@ -19,7 +19,7 @@ async function main() {
   try {
     const page = await browser.newPage();
     const nextDownload = await allowDownloads(browser, downloads);
-    await page.send('Emulation.setDeviceMetricsOverride', { width: 900, height: 520, deviceScaleFactor: 1, mobile: false });
+    await page.send('Emulation.setDeviceMetricsOverride', { width: 860, height: 380, deviceScaleFactor: 1, mobile: false });
     await page.navigate(url);
     await page.until("document.documentElement.dataset.state === 'ready'");
     const steps = () => page.evaluate('Number(document.documentElement.dataset.steps || 0)');

@@ -165,6 +165,18 @@ class Page {
     await this.send('Input.dispatchKeyEvent', { type: 'keyUp', key, code, windowsVirtualKeyCode: keyCode, modifiers });
   }
 
+  // Drags a file from outside the browser and drops it on the element.
+  async dropFile(id, file) {
+    const box = await this.evaluate(`(() => {
+      const r = document.getElementById(${JSON.stringify(id)}).getBoundingClientRect();
+      return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+    })()`);
+    const data = { items: [], files: [file], dragOperationsMask: 1 };
+    for (const type of ['dragEnter', 'dragOver', 'drop']) {
+      await this.send('Input.dispatchDragEvent', { type, x: box.x, y: box.y, data });
+    }
+  }
+
   async setFile(id, file) {
     const { result } = await this.send('Runtime.evaluate', { expression: `document.getElementById(${JSON.stringify(id)})` });
     await this.send('DOM.enable');

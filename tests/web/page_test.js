@@ -120,6 +120,15 @@ async function main() {
     saved = await download;
     check('the resize pane saves what dremlin-cli resize writes', saved.bytes.equals(native(['resize', wide, '@OUT'])));
 
+    // A file dropped on the pane opens there.
+    before = await steps();
+    await page.dropFile('右窗格', photo);
+    await stepDone(before);
+    download = nextDownload();
+    await page.click('按钮7');
+    saved = await download;
+    check('a file dropped on the resize pane opens there', saved.bytes.equals(native(['resize', photo, '@OUT'])));
+
     // A GIF plays in the box; a save records the image shown.
     before = await steps();
     await page.setFile('文件8', gif);

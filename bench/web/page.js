@@ -52,6 +52,7 @@ async function main() {
     const times = await page.evaluate(`(async () => {
       const bytes = Uint8Array.from(atob(${JSON.stringify(photoBytes)}), (c) => c.charCodeAt(0));
       const worker = new Worker('dremlin.js');
+      worker.postMessage({ op: 'module', module: null });
       await new Promise((resolve) => { worker.onmessage = (e) => { if (e.data.op === 'ready') resolve(); }; });
       const answer = await new Promise((resolve) => {
         worker.onmessage = (e) => resolve(e.data);

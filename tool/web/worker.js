@@ -3,7 +3,8 @@
 // answering. The page starts one worker for the badge canvas and one for
 // the resize pane; each holds its own canvas or box.
 //
-// Messages in: {id, op, ...}; every message gets one answer {id, ...}.
+// Messages in: first {op: 'module', module}, then {id, op, ...}; each of
+// these gets one answer {id, ...}.
 // The box's worker also sends {op: 'frame', snapshot} whenever a playing
 // GIF shows its next image.
 if (typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScope) {
@@ -123,19 +124,36 @@ if (typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScop
       self.postMessage(answer, moved);
     }
 
+    // The first message brings the module compiled by the page, which both
+    // workers share (or null: the worker fetches and compiles it itself).
+    function start(compiled) {
+      const options = {
+        // Whatever stops the core (memory it cannot get) ends this worker;
+        // the page starts a fresh one.
+        onAbort: (what) => self.postMessage({ op: 'aborted', what: String(what) }),
+      };
+      if (compiled) {
+        options.instantiateWasm = (imports, receive) => {
+          WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled));
+          return {};
+        };
+      }
+      DremlinModule(options).then((module) => {
+        api = module;
+        self.postMessage({ op: 'ready' });
+        for (const message of waiting.splice(0)) handle(message);
+      });
+    }
+
+    let started = false;
     self.onmessage = (event) => {
+      if (!started) {
+        started = true;
+        start(event.data.op === 'module' ? event.data.module : null);
+        if (event.data.op === 'module') return;
+      }
       if (api) handle(event.data);
       else waiting.push(event.data);
     };
-
-    DremlinModule({
-      // Whatever stops the core (memory it cannot get) ends this worker;
-      // the page starts a fresh one.
-      onAbort: (what) => self.postMessage({ op: 'aborted', what: String(what) }),
-    }).then((module) => {
-      api = module;
-      self.postMessage({ op: 'ready' });
-      for (const message of waiting.splice(0)) handle(message);
-    });
   })();
 }

@@ -120,6 +120,25 @@ async function main() {
     saved = await download;
     check('the resize pane saves what dremlin-cli resize writes', saved.bytes.equals(native(['resize', wide, '@OUT'])));
 
+    // A picture pasted while the canvas's pane holds the focus opens there.
+    await page.click('动画框1');
+    before = await steps();
+    await page.evaluate(`(() => {
+      const bytes = Uint8Array.from(atob(${JSON.stringify(fs.readFileSync(wide).toString('base64'))}), (c) => c.charCodeAt(0));
+      const data = new DataTransfer();
+      data.items.add(new File([bytes], 'pasted.bmp', { type: 'image/bmp' }));
+      document.activeElement.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true }));
+      return true;
+    })()`);
+    await stepDone(before);
+    before = await steps();
+    await page.click('按钮6');
+    await stepDone(before);
+    download = nextDownload();
+    await page.click('按钮2');
+    saved = await download;
+    check('a pasted picture opens on the canvas', saved.bytes.equals(native(['badge', 'svip', wide, '@OUT'])));
+
     // A file dropped on the pane opens there.
     before = await steps();
     await page.dropFile('右窗格', photo);

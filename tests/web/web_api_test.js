@@ -79,6 +79,8 @@ function samples() {
   add('1.pcx', convert((f) => [base, '-monochrome', `PCX:${f}`]));
   add('24.pcx', convert((f) => [base, `PCX:${f}`]));
   add('icon.ico', convert((f) => [square, '-resize', '32x32', `ICO:${f}`]));
+  add('icons.ico', convert((f) => [square, '-define', 'icon:auto-resize=48,32,16', `ICO:${f}`]));
+  add('cursor.cur', convert((f) => [square, '-resize', '32x32', `CUR:${f}`]));
   add('rgba.png', convert((f) => [base, '-alpha', 'set', '-channel', 'A', '-evaluate', 'set', '50%', `PNG32:${f}`]));
   add('opaque.png', convert((f) => [square, `PNG24:${f}`]));
   add('palette.png', convert((f) => [base, '-colors', '16', `PNG8:${f}`]));

@@ -1,0 +1,225 @@
+// The page in headless Chromium, used as a person uses it: files set on the
+// pickers, real clicks and key presses, downloads compared byte for byte
+// with dremlin-cli. After load the network is cut (the server stops) and
+// the page must neither ask for anything nor stop working, also when
+// loaded again.
+//   node page_test.js SITE_DIR DREMLIN_CLI SOURCE_DIR
+'use strict';
+const { execFileSync } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+
+const [siteDir, cli, sourceDir] = process.argv.slice(2);
+const { serve } = require(path.join(sourceDir, 'tool', 'web', 'serve.js'));
+const { Chromium, allowDownloads } = require(path.join(sourceDir, 'tests', 'support', 'chromium.js'));
+
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'tavrin-page-'));
+const downloads = path.join(work, 'downloads');
+fs.mkdirSync(downloads);
+
+let failures = 0;
+function check(what, ok, detail) {
+  if (!ok) {
+    ++failures;
+    console.error(`FAIL ${what}${detail !== undefined ? `: ${detail}` : ''}`);
+  } else {
+    console.log(`ok   ${what}`);
+  }
+}
+
+function native(args) {
+  const out = path.join(work, 'native.bmp');
+  execFileSync(cli, args.map((arg) => (arg === '@OUT' ? out : arg)),
+    { stdio: ['ignore', 'ignore', 'ignore'], env: Object.assign({}, process.env, { ASAN_OPTIONS: 'detect_leaks=0' }) });
+  return fs.readFileSync(out);
+}
+
+function sample(name, args, format = '') {
+  const file = path.join(work, name);
+  execFileSync('convert', [...args, format + file]);
+  return file;
+}
+
+async function main() {
+  const portrait = path.join(sourceDir, 'tool', 'assets', 'sample-portrait.jpg');
+  const photo = sample('photo.jpg', ['-size', '640x480', 'gradient:#204080-#f0c060', '-quality', '90']);
+  const wide = sample('wide.bmp', ['-seed', '7', '-size', '200x100', 'plasma:fractal'], 'BMP3:');
+  const gif = sample('playing.gif', ['-delay', '5', '-size', '80x60', 'xc:red', 'xc:lime', 'xc:blue', '-loop', '0']);
+  const hostile = path.join(sourceDir, 'tests', 'data', 'crashers', 'bmp', 'huge-dimensions.bmp');
+
+  const { server, url } = await serve(siteDir, 0);
+  const browser = await Chromium.launch();
+  try {
+    const page = await browser.newPage();
+    const nextDownload = await allowDownloads(browser, downloads);
+    await page.send('Emulation.setDeviceMetricsOverride', { width: 1000, height: 700, deviceScaleFactor: 1, mobile: false });
+    await page.navigate(url);
+    await page.until("document.documentElement.dataset.state === 'ready' && document.documentElement.dataset.offline === 'ready'");
+    check('the page is ready, its service worker too', true);
+    const steps = () => page.evaluate('Number(document.documentElement.dataset.steps || 0)');
+    const stepDone = async (before) => page.until(`Number(document.documentElement.dataset.steps || 0) > ${before}`);
+
+    // From here on nothing may be fetched, and nothing can be.
+    const requests = [];
+    await page.send('Network.enable');
+    const stopCounting = page.on('Network.requestWillBeSent', (params) => requests.push(params.request.url));
+    server.close();
+    server.closeAllConnections();
+
+    // The window's keyboard order.
+    await page.evaluate('document.activeElement && document.activeElement.blur(), true');
+    const order = [];
+    for (let i = 0; i < 11; ++i) {
+      await page.key('Tab', 'Tab', 9);
+      order.push(await page.evaluate('document.activeElement.id'));
+    }
+    const expectedOrder = ['动画框1', '按钮1', '按钮2', '按钮2-png', '按钮3', '按钮4', '按钮5', '按钮6', '按钮8', '按钮7', '按钮7-png'];
+    check('Tab goes through the controls in the window\'s order', order.join() === expectedOrder.join(), order.join());
+    check('pictures have text alternatives', await page.evaluate(
+      "[...document.querySelectorAll('canvas')].every((c) => c.getAttribute('role') === 'img' && c.getAttribute('aria-label'))"));
+
+    // 保存图片 right after start: the sample portrait as the window saves it.
+    let download = nextDownload();
+    await page.click('按钮2');
+    let saved = await download;
+    check('the first save is the sample portrait', saved.bytes.equals(native(['decode', portrait, '@OUT'])));
+    check('it is named avatar.bmp', saved.name === 'avatar.bmp', saved.name);
+
+    // A picture on 文件1, badges pressed, saved.
+    let before = await steps();
+    await page.setFile('文件1', photo);
+    await stepDone(before);
+    for (const id of ['按钮4', '按钮3']) {
+      before = await steps();
+      await page.click(id);
+      await stepDone(before);
+    }
+    download = nextDownload();
+    await page.click('按钮2');
+    saved = await download;
+    check('badges on a photo: the bytes of dremlin-cli badge', saved.bytes.equals(native(['badge', 'red-diamond,phone', photo, '@OUT'])));
+
+    // The PNG beside it: the same pixels.
+    download = nextDownload();
+    await page.click('按钮2-png');
+    const png = await download;
+    const pngFile = path.join(work, 'avatar.png');
+    fs.writeFileSync(pngFile, png.bytes);
+    const bmpFile = path.join(work, 'avatar.bmp');
+    fs.writeFileSync(bmpFile, saved.bytes);
+    check('the PNG is avatar.png', png.name === 'avatar.png', png.name);
+    check('the PNG holds the same pixels', native(['badge', 'svip', pngFile, '@OUT']).equals(native(['badge', 'svip', bmpFile, '@OUT'])));
+
+    // The resize pane.
+    before = await steps();
+    await page.setFile('文件8', wide);
+    await stepDone(before);
+    download = nextDownload();
+    await page.click('按钮7');
+    saved = await download;
+    check('the resize pane saves what dremlin-cli resize writes', saved.bytes.equals(native(['resize', wide, '@OUT'])));
+
+    // A picture pasted while the canvas's pane holds the focus opens there.
+    await page.click('动画框1');
+    before = await steps();
+    await page.evaluate(`(() => {
+      const bytes = Uint8Array.from(atob(${JSON.stringify(fs.readFileSync(wide).toString('base64'))}), (c) => c.charCodeAt(0));
+      const data = new DataTransfer();
+      data.items.add(new File([bytes], 'pasted.bmp', { type: 'image/bmp' }));
+      document.activeElement.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true }));
+      return true;
+    })()`);
+    await stepDone(before);
+    before = await steps();
+    await page.click('按钮6');
+    await stepDone(before);
+    download = nextDownload();
+    await page.click('按钮2');
+    saved = await download;
+    check('a pasted picture opens on the canvas', saved.bytes.equals(native(['badge', 'svip', wide, '@OUT'])));
+
+    // A file dropped on the pane opens there.
+    before = await steps();
+    await page.dropFile('右窗格', photo);
+    await stepDone(before);
+    download = nextDownload();
+    await page.click('按钮7');
+    saved = await download;
+    check('a file dropped on the resize pane opens there', saved.bytes.equals(native(['resize', photo, '@OUT'])));
+
+    // A GIF plays in the box; a save records the image shown.
+    before = await steps();
+    await page.setFile('文件8', gif);
+    await stepDone(before);
+    const frames = await page.evaluate('Number(document.documentElement.dataset.frames || 0)');
+    await page.until(`Number(document.documentElement.dataset.frames || 0) >= ${frames + 3}`);
+    check('the GIF plays', true);
+    download = nextDownload();
+    await page.click('按钮7');
+    saved = await download;
+    const colours = [[0, 0, 255], [0, 255, 0], [255, 0, 0]].map(([b, g, r]) => {
+      const bytes = Buffer.from(native(['resize', gif, '@OUT']));
+      for (let at = 54; at < bytes.length; at += 3) { bytes[at] = b; bytes[at + 1] = g; bytes[at + 2] = r; }
+      return bytes;
+    });
+    check('a save while the GIF plays records one of its images', colours.some((c) => c.equals(saved.bytes)));
+
+    // A hostile picture: the message, and the page goes on answering.
+    before = await steps();
+    await page.setFile('文件1', hostile);
+    await stepDone(before);
+    const said = await page.evaluate("document.getElementById('消息').textContent");
+    check('a refused picture shows a message in Chinese', /无法打开/.test(said), said);
+    before = await steps();
+    await page.click('按钮5');
+    await stepDone(before);
+    download = nextDownload();
+    await page.click('按钮2');
+    saved = await download;
+    // The window keeps the refused bytes as its picture: the badge shows the
+    // earlier pictures under the member overlay.
+    check('the page still answers after it', saved.bytes.length === 30054);
+
+    // Nothing was fetched after load.
+    stopCounting();
+    check('no request after load', requests.length === 0, requests.join(' '));
+
+    // Loaded again without a server: the service worker answers.
+    await page.navigate(url);
+    await page.until("document.documentElement.dataset.state === 'ready'");
+    before = await steps();
+    await page.setFile('文件1', portrait);
+    await stepDone(before);
+    before = await steps();
+    await page.click('按钮6');
+    await stepDone(before);
+    download = nextDownload();
+    await page.click('按钮2');
+    saved = await download;
+    check('offline, the page works as before', saved.bytes.equals(native(['badge', 'svip', portrait, '@OUT'])));
+
+    // A phone's width stacks the panes; the pictures stay whole multiples.
+    await page.send('Emulation.setDeviceMetricsOverride', { width: 360, height: 740, deviceScaleFactor: 2, mobile: true });
+    const layout = await page.evaluate(`(() => {
+      const left = document.getElementById('左窗格').getBoundingClientRect();
+      const right = document.getElementById('右窗格').getBoundingClientRect();
+      const canvas = document.getElementById('动画框1').getBoundingClientRect();
+      return { stacked: right.top >= left.bottom, fits: document.documentElement.scrollWidth <= 360,
+               device: canvas.width * devicePixelRatio };
+    })()`);
+    check('at 360 px the panes are stacked and fit', layout.stacked && layout.fits, JSON.stringify(layout));
+    check('the canvas is shown at a whole factor', layout.device % 100 === 0, layout.device);
+  } finally {
+    await browser.close();
+    server.close();
+    fs.rmSync(work, { recursive: true, force: true });
+  }
+  console.log(failures === 0 ? 'all passed' : `${failures} failed`);
+  process.exit(failures === 0 ? 0 : 1);
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});

@@ -1,0 +1,240 @@
+// The page's C interface under node against the native core (dremlin-cli)
+// on a table of pictures: the artwork, samples of each format made by public
+// tools, and the crasher files. Every snapshot must be the same bytes.
+//   node web_api_test.js SITE_DIR DREMLIN_CLI SOURCE_DIR
+'use strict';
+const assert = require('assert');
+const { execFileSync, spawnSync } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+
+const [siteDir, cli, sourceDir] = process.argv.slice(2);
+if (!fs.existsSync(cli)) {
+  console.error(`the native dremlin-cli is not built: ${cli} (cmake --build --preset dev --target dremlin-cli)`);
+  process.exit(1);
+}
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'tavrin-web-'));
+process.on('exit', () => fs.rmSync(work, { recursive: true, force: true }));
+
+// --- samples made by public tools from one picture of our own ---------------
+
+// A picture with detail in every direction: gradients and a diagonal.
+function ppm(width, height) {
+  const header = Buffer.from(`P6\n${width} ${height}\n255\n`);
+  const pixels = Buffer.alloc(width * height * 3);
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) {
+      const at = (y * width + x) * 3;
+      pixels[at] = (x * 255 / Math.max(1, width - 1)) | 0;
+      pixels[at + 1] = (y * 255 / Math.max(1, height - 1)) | 0;
+      pixels[at + 2] = Math.abs(x - y) < 3 ? 255 : ((x ^ y) & 0x3f);
+    }
+  }
+  return Buffer.concat([header, pixels]);
+}
+
+function write(name, bytes) {
+  const file = path.join(work, name);
+  fs.writeFileSync(file, bytes);
+  return file;
+}
+
+function run(program, args) {
+  execFileSync(program, args, { stdio: ['ignore', 'ignore', 'inherit'] });
+}
+
+function samples() {
+  const table = [];
+  const base = write('base.ppm', ppm(150, 90));
+  const square = write('square.ppm', ppm(100, 100));
+  const small = write('small.ppm', ppm(50, 50));
+  const frames = [0, 1, 2].map((i) => write(`frame${i}.ppm`, ppm(60 + 10 * i, 40 + 10 * i)));
+  const add = (name, make) => {
+    const file = path.join(work, name);
+    make(file);
+    table.push(file);
+  };
+  const cjpeg = (args, input) => (file) => run('cjpeg', [...args, '-outfile', file, input]);
+  const convert = (args) => (file) => run('convert', [...args(file)]);
+  add('baseline.jpg', cjpeg(['-quality', '85'], base));
+  add('square.jpg', cjpeg(['-quality', '90'], square));
+  add('progressive.jpg', cjpeg(['-progressive'], base));
+  add('grey.jpg', cjpeg(['-grayscale'], base));
+  add('restart.jpg', cjpeg(['-restart', '2'], base));
+  add('big.jpg', cjpeg(['-quality', '80'], write('big.ppm', ppm(1600, 1200))));
+  add('24.bmp', convert((f) => [base, `BMP3:${f}`]));
+  add('square.bmp', convert((f) => [square, `BMP3:${f}`]));
+  add('small.bmp', convert((f) => [small, `BMP3:${f}`]));
+  add('8.bmp', convert((f) => [base, '-colors', '200', '-type', 'Palette', `BMP3:${f}`]));
+  add('4.bmp', convert((f) => [base, '-colors', '12', '-type', 'Palette', `BMP3:${f}`]));
+  add('1.bmp', convert((f) => [base, '-monochrome', `BMP3:${f}`]));
+  add('32.bmp', convert((f) => [base, '-alpha', 'on', '-define', 'bmp:format=bmp4', `BMP:${f}`]));
+  add('rle.bmp', convert((f) => [base, '-colors', '200', '-type', 'Palette', '-compress', 'RLE', `BMP3:${f}`]));
+  add('still.gif', convert((f) => [base, `GIF:${f}`]));
+  add('animated.gif', convert((f) => ['-delay', '10', '-dispose', 'Background', ...frames, '-loop', '0', `GIF:${f}`]));
+  add('transparent.gif', convert((f) => ['-delay', '0', '-dispose', 'Previous', frames[2], '-transparent', 'black',
+                                         frames[0], '-loop', '0', `GIF:${f}`]));
+  add('8.pcx', convert((f) => [base, '-colors', '256', '-type', 'Palette', `PCX:${f}`]));
+  add('1.pcx', convert((f) => [base, '-monochrome', `PCX:${f}`]));
+  add('24.pcx', convert((f) => [base, `PCX:${f}`]));
+  add('icon.ico', convert((f) => [square, '-resize', '32x32', `ICO:${f}`]));
+  add('icons.ico', convert((f) => [square, '-define', 'icon:auto-resize=48,32,16', `ICO:${f}`]));
+  add('cursor.cur', convert((f) => [square, '-resize', '32x32', `CUR:${f}`]));
+  add('rgba.png', convert((f) => [base, '-alpha', 'set', '-channel', 'A', '-evaluate', 'set', '50%', `PNG32:${f}`]));
+  add('opaque.png', convert((f) => [square, `PNG24:${f}`]));
+  add('palette.png', convert((f) => [base, '-colors', '16', `PNG8:${f}`]));
+  table.push(write('empty.jpg', Buffer.alloc(0)));
+  table.push(write('five.bmp', Buffer.from('BM\0\0\0')));
+  table.push(write('text.txt', Buffer.from('not a picture at all\n')));
+  return table;
+}
+
+function artwork() {
+  const folder = path.join(sourceDir, 'tool', 'assets');
+  return fs.readdirSync(folder).filter((name) => /\.(png|jpg|bmp|ico)$/.test(name)).sort()
+    .map((name) => path.join(folder, name));
+}
+
+function crashers() {
+  const folder = path.join(sourceDir, 'tests', 'data', 'crashers');
+  const files = [];
+  for (const format of fs.readdirSync(folder).sort()) {
+    for (const name of fs.readdirSync(path.join(folder, format)).sort()) files.push(path.join(folder, format, name));
+  }
+  return files;
+}
+
+// --- the two sides ----------------------------------------------------------
+
+function native(args) {
+  const out = path.join(work, 'native.out');
+  fs.rmSync(out, { force: true });
+  const result = spawnSync(cli, [...args.map((arg) => (arg === '@OUT' ? out : arg))], {
+    encoding: 'buffer',
+    env: Object.assign({}, process.env, { ASAN_OPTIONS: 'detect_leaks=0' }),
+  });
+  return {
+    status: result.status,
+    stdout: result.stdout.toString(),
+    out: fs.existsSync(out) ? fs.readFileSync(out) : null,
+  };
+}
+
+async function main() {
+  const DremlinModule = require(path.join(path.resolve(siteDir), 'dremlin.js'));
+  const api = await DremlinModule();
+  const withBytes = (bytes, call) => {
+    const at = api._dremlin_alloc(bytes.length);
+    api.HEAPU8.set(bytes, at);
+    try { return call(at, bytes.length); } finally { api._dremlin_free(at); }
+  };
+  const result = () => {
+    const at = api._dremlin_result();
+    return Buffer.from(api.HEAPU8.slice(at, at + api._dremlin_result_size()));
+  };
+  const text = (s) => new TextEncoder().encode(`${s}\0`);
+
+  const pictures = [...artwork(), ...samples(), ...crashers()];
+  let failures = 0;
+  let checks = 0;
+  const check = (name, what, ok, detail) => {
+    ++checks;
+    if (!ok) {
+      ++failures;
+      console.error(`FAIL ${path.basename(name)}: ${what}${detail ? ` (${detail})` : ''}`);
+    }
+  };
+
+  for (const file of pictures) {
+    const bytes = fs.readFileSync(file);
+
+    // info: the same answer, or both refuse.
+    const info = native(['info', file]);
+    const infoCode = withBytes(bytes, (at, size) => api._dremlin_info(at, size));
+    if (info.status === 0) {
+      check(file, 'info', infoCode === 0 && `${result().toString()}\n` === info.stdout,
+            `${result().toString()} vs ${info.stdout.trim()}`);
+    } else {
+      check(file, 'info refused', infoCode !== 0);
+    }
+
+    // badge: one badge and several, stateless and on the kept canvas.
+    for (const names of ['phone', 'svip,member,red-diamond']) {
+      const expected = native(['badge', names, file, '@OUT']);
+      check(file, `badge ${names} runs natively`, expected.status === 0 && expected.out, `exit ${expected.status}`);
+      const code = withBytes(text(names), (namesAt) =>
+        withBytes(bytes, (at, size) => api._dremlin_badge(at, size, namesAt)));
+      check(file, `badge ${names}`, code === 0 && expected.out && result().equals(expected.out));
+      api._dremlin_canvas_start();
+      withBytes(bytes, (at, size) => api._dremlin_canvas_set_pic(at, size));
+      for (const name of names.split(',')) {
+        api._dremlin_canvas_badge(['phone', 'red-diamond', 'member', 'svip'].indexOf(name));
+      }
+      api._dremlin_canvas_snapshot();
+      check(file, `canvas ${names}`, expected.out && result().equals(expected.out));
+    }
+
+    // resize: what the box saves straight after opening.
+    const resized = native(['resize', file, '@OUT']);
+    withBytes(bytes, (at, size) => api._dremlin_resize(at, size));
+    check(file, 'resize', resized.out && result().equals(resized.out));
+    api._dremlin_box_start();
+    withBytes(bytes, (at, size) => api._dremlin_box_open(at, size));
+    api._dremlin_box_snapshot();
+    check(file, 'box', resized.out && result().equals(resized.out));
+  }
+
+  // A GIF in the box: its images in turn with their delays; the first is
+  // what dremlin-cli resize gives.
+  const gif = path.join(work, 'animated.gif');
+  api._dremlin_box_start();
+  assert.strictEqual(withBytes(fs.readFileSync(gif), (at, size) => api._dremlin_box_open(at, size)), 0);
+  assert.strictEqual(api._dremlin_box_animated(), 1);
+  assert.strictEqual(api._dremlin_box_frames(4), 0);
+  const frames = result();
+  const frameSize = 100 * 100 * 3 + 4;
+  check(gif, 'four images', frames.length === 4 * frameSize, `${frames.length} bytes`);
+  const first = native(['resize', gif, '@OUT']).out;
+  check(gif, 'first image', first && frames.subarray(0, frameSize - 4).equals(reverseRows(first.subarray(54))));
+  for (let i = 0; i < 4; ++i) check(gif, `delay ${i}`, frames.readUInt32LE(i * frameSize + frameSize - 4) === 100);
+  check(gif, 'images differ', !frames.subarray(0, frameSize - 4).equals(frames.subarray(frameSize, 2 * frameSize - 4)));
+  check(gif, 'the fourth is the first again', frames.subarray(0, frameSize - 4).equals(frames.subarray(3 * frameSize, 4 * frameSize - 4)));
+  // Late: the player shows the image due, skipping the ones in between.
+  api._dremlin_box_start();
+  withBytes(fs.readFileSync(gif), (at, size) => api._dremlin_box_open(at, size));
+  api._dremlin_box_play_start(1000);
+  check(gif, 'next due', api._dremlin_box_next_due_ms() === 1100);
+  check(gif, 'advance when late', api._dremlin_box_advance(1250) === 1);
+  api._dremlin_box_snapshot();
+  check(gif, 'late image', reverseRows(result().subarray(54)).equals(frames.subarray(2 * frameSize, 3 * frameSize - 4)));
+
+  // PNG of a snapshot: the same pixels, as the canvas reads PNG bytes back.
+  const portrait = path.join(sourceDir, 'tool', 'assets', 'sample-portrait.jpg');
+  const snapshot = native(['badge', 'phone', portrait, '@OUT']).out;
+  assert.strictEqual(withBytes(snapshot, (at, size) => api._dremlin_png_of_snapshot(at, size)), 0);
+  const png = result();
+  check('avatar.png', 'PNG signature', png.subarray(0, 8).equals(Buffer.from([137, 80, 78, 71, 13, 10, 26, 10])));
+  const pngFile = write('avatar.png', png);
+  const bmpFile = write('avatar.bmp', snapshot);
+  const fromPng = native(['badge', 'member', pngFile, '@OUT']).out;
+  const fromBmp = native(['badge', 'member', bmpFile, '@OUT']).out;
+  check('avatar.png', 'same pixels as the BMP', fromPng && fromBmp && fromPng.equals(fromBmp));
+  check('avatar.png', 'refuses other bytes', withBytes(Buffer.from('BM'), (at, size) => api._dremlin_png_of_snapshot(at, size)) !== 0);
+  check('badge', 'unknown badge', withBytes(text('crown'), (n) => withBytes(snapshot, (at, size) => api._dremlin_badge(at, size, n))) === -1);
+
+  console.log(`${pictures.length} pictures, ${checks} checks, ${failures} failed`);
+  process.exit(failures === 0 ? 0 : 1);
+}
+
+// A snapshot's pixel rows, bottom row first, as rows from the top.
+function reverseRows(rows) {
+  const out = Buffer.alloc(rows.length);
+  for (let y = 0; y < 100; ++y) rows.copy(out, y * 300, (99 - y) * 300, (100 - y) * 300);
+  return out;
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});

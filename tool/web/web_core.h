@@ -1,0 +1,62 @@
+#pragma once
+// The page's canvas and picture box over the core, started and drawn as the
+// window and dremlin-cli start and draw them. Every call into the canvas
+// and the box that the page needs is in this file pair.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "tool/canvas/cartoon_box.h"
+#include "tool/picture/box_image.h"
+#include "tool/picture/gif_player.h"
+#include "tool/picture/picture.h"
+
+namespace tavrin::web {
+
+inline constexpr int kSide = 100;
+
+// 0 phone, 1 red-diamond, 2 member, 3 svip; nothing for another name.
+std::optional<int> OverlayNumber(std::string_view name);
+
+// The badge canvas 动画框1: seeded over the sample portrait.
+class WebCanvas {
+ public:
+  WebCanvas();
+  // 按钮1: the canvas takes the bytes whatever they are; the answer is why
+  // DecodePicture refuses them (kNone: it decodes them).
+  DecodeError SetPic(ByteView bytes);
+  // A badge button by its overlay's number; false for another number.
+  bool Badge(int overlay);
+  // The 30,054-byte snapshot of what the canvas shows.
+  Bytes Snapshot() const;
+
+ private:
+  CartoonBox canvas_;
+};
+
+// The picture box 图片框1: starts with the sample box picture.
+class WebBox {
+ public:
+  WebBox();
+  // 按钮8: why the bytes show no picture (kNone: they do).
+  DecodeError Open(ByteView bytes);
+  bool Animated() const;
+  // The 30,054-byte snapshot of what the box shows now.
+  Bytes Snapshot() const;
+
+  void Start(std::int64_t now_ms);
+  bool Advance(std::int64_t now_ms);
+  std::int64_t NextDueMs() const;
+  std::int64_t WorkAtMs(std::int64_t due_ms) const { return pace_.WorkAtMs(due_ms); }
+  void Worked(std::int64_t start_ms, std::int64_t end_ms) { pace_.Worked(start_ms, end_ms); }
+  // `count` images from the current one on, stepping through them: each
+  // the box's pixels followed by its delay (4 bytes, little-endian).
+  Bytes Frames(int count);
+
+ private:
+  BoxPicture picture_;
+  HalfCore pace_;
+};
+
+}  // namespace tavrin::web

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tool/assets/assets.h"
+#include "tool/canvas/badge_canvas.h"
 #include "tool/files/snapshot.h"
 #include "tool/picture/decode_picture.h"
 #include "tool/picture/snapshot_bmp.h"
@@ -38,14 +39,7 @@ std::optional<int> OverlayNumber(std::string_view name) {
 WebCanvas::WebCanvas() : canvas_(kSide, kSide, kButtonFace) {
   // A display of more than 16 bits per pixel: the canvas averages.
   canvas_.SetResampling(Resampling::kAverage);
-  // The artwork comes decoded with the program; the canvas knows it by where
-  // its bytes lie.
-  for (ByteView asset : {SamplePortrait(), PhoneOverlay(), RedDiamondOverlay(), MemberOverlay(),
-                         SvipOverlay()}) {
-    if (auto decoded = PredecodedAsset(asset)) canvas_.HoldPicture(asset, std::move(*decoded));
-  }
-  canvas_.SetPicInPlace(SamplePortrait(), nullptr);  // constant data of the program
-  SeedCanvas(canvas_);
+  StartBadgeCanvas(canvas_);
 }
 
 DecodeError WebCanvas::SetPic(ByteView bytes) {
@@ -61,9 +55,7 @@ bool WebCanvas::Badge(int overlay) {
   return true;
 }
 
-Bytes WebCanvas::Snapshot() const {
-  return EncodeSnapshotBmp({canvas_.ComposeCanvas(canvas_.Bounds()), kSide, kSide});
-}
+Bytes WebCanvas::Snapshot() const { return SnapshotBadgeCanvas(canvas_); }
 
 WebBox::WebBox() : picture_(SampleBox()) {}
 

@@ -18,6 +18,7 @@
 
 #include "common/utf8_path.h"
 #include "tool/assets/assets.h"
+#include "tool/canvas/badge_canvas.h"
 #include "tool/canvas/cartoon_box.h"
 #include "tool/files/common_dlg.h"
 #include "tool/files/snapshot.h"
@@ -261,10 +262,7 @@ void ChangeCanvasPicture(Window& w) {
 
 void SaveCanvasPicture(Window& w) {
   if (!RunFileDialog(w, w.Dialog(2))) return;
-  const CartoonBox& canvas = *w.canvas;
-  const Bytes snapshot = SnapshotControl({canvas.ComposeCanvas(canvas.Bounds()), canvas.width(), canvas.height()},
-                                         kSide, kSide, canvas.resampling());
-  WriteSnapshotFile(w, w.Dialog(2).file_name, snapshot);
+  WriteSnapshotFile(w, w.Dialog(2).file_name, SnapshotBadgeCanvas(*w.canvas));
 }
 
 void ChangeBoxPicture(Window& w) {
@@ -476,8 +474,6 @@ int Run(HINSTANCE instance, int show) {
   // The models before the controls that paint them.
   w.canvas = std::make_unique<CartoonBox>(kSide, kSide, ButtonFace());
   w.canvas->SetResampling(DisplayResampling());
-  w.canvas->SetPic(SamplePortrait());
-  w.canvas->SetPicDrawMode(1);
   CreateControls(w, instance);
   w.canvas->SetRepaintHandler([&w](Rect r) {
     const RECT area{r.left, r.top, r.left + r.width, r.top + r.height};
@@ -486,8 +482,8 @@ int Run(HINSTANCE instance, int show) {
   w.box = std::make_unique<BoxPlayer>(w.box_hwnd, ButtonFace(), DisplayResampling());
   w.box->SetPicture(Bytes(SampleBox().begin(), SampleBox().end()));
 
-  // The window-created handler.
-  SeedCanvas(*w.canvas);
+  // The stored settings and the window-created handler, as every shell starts the canvas.
+  StartBadgeCanvas(*w.canvas);
 
   // Centred on the screen by its outer size, by integer division.
   const int width = w.Scale(kOuterWidth);

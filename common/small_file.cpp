@@ -8,24 +8,9 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "common/file_descriptor.h"
+
 namespace tavrin {
-namespace {
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-}  // namespace
 
 std::optional<std::string> ReadSmallFile(const std::filesystem::path& file,
                                          const SmallFileOptions& options) {
@@ -33,7 +18,7 @@ std::optional<std::string> ReadSmallFile(const std::filesystem::path& file,
   // below like any other file that is not a regular one.
   int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
   if (!options.follow_links) flags |= O_NOFOLLOW;
-  const Descriptor fd(::open(file.c_str(), flags));
+  const FileDescriptor fd(::open(file.c_str(), flags));
   if (fd.get() < 0) return std::nullopt;
   struct stat status {};
   if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;

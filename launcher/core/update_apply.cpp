@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "common/file_descriptor.h"
 #include "launcher/core/update_check.h"
 
 namespace tavrin {
@@ -41,20 +42,6 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
   }
   return true;
 }
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 
@@ -93,7 +80,7 @@ UpdateReport ApplyDownloadedUpdate(const LauncherPaths& paths, std::string_view 
   }
   const std::filesystem::path newest = NewestVersionPath(paths, base_name);
   // Opened once, never through a link, never waiting on a FIFO.
-  const Descriptor download(::open(newest.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  const FileDescriptor download(::open(newest.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   struct stat info {};
   if (download.get() < 0 || ::fstat(download.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0) {
     report.outcome = UpdateOutcome::kNoDownload;
@@ -104,7 +91,7 @@ UpdateReport ApplyDownloadedUpdate(const LauncherPaths& paths, std::string_view 
 
   // Hash the download while copying it into a private file: the copy holds
   // exactly the bytes hashed, and only the copy is unpacked.
-  const Descriptor copy(OpenPrivateFile(paths.folder));
+  const FileDescriptor copy(OpenPrivateFile(paths.folder));
   if (copy.get() < 0) {
     report.outcome = UpdateOutcome::kWriteFailed;
     return report;

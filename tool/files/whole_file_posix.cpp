@@ -11,35 +11,12 @@
 #include <system_error>
 
 #include "common/atomic_write.h"
+#include "common/file_descriptor.h"
 
 namespace tavrin {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Closes a descriptor when it goes out of scope unless released first.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  // Closes now and reports whether the kernel accepted the close; a failed
-  // close after writing can mean lost data.
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
 
 bool Fail(WriteFailure* failure, const char* step, int error_number) {
   if (failure != nullptr) *failure = {step, error_number};

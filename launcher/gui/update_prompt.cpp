@@ -7,6 +7,7 @@
 
 #include "common/qt/window_icon.h"
 #include "launcher/core/name_record.h"
+#include "launcher/core/update_files.h"
 #include "launcher/gui/download_progress_bar.h"
 #include "launcher/gui/texts.h"
 #include "launcher/gui/window_placement.h"

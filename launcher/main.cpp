@@ -8,7 +8,7 @@
 #include "common/qt/window_icon.h"
 #include "launcher/core/launcher_paths.h"
 #include "launcher/core/name_record.h"
-#include "launcher/core/update_check.h"
+#include "launcher/core/update_files.h"
 #include "launcher/core/update_install.h"
 #include "launcher/core/update_lock.h"
 #include "launcher/gui/desktop_host.h"

@@ -24,7 +24,8 @@ BrannetWindow::BrannetWindow(LauncherHost& host, LauncherPaths paths, PublicKey 
       key_(key),
       built_in_serial_(built_in_serial),
       options_(options),
-      lock_(std::make_unique<UpdateLock>(paths_.WritableFolder())) {
+      lock_(std::make_unique<UpdateLock>(paths_.WritableFolder())),
+      job_(*this, [this] { progress_->Cancel(); }) {
   setObjectName(QStringLiteral("Brannet"));
   setWindowTitle(brannet_texts::Title());
   setWindowIcon(WindowIconSet());
@@ -70,7 +71,7 @@ BrannetWindow::BrannetWindow(LauncherHost& host, LauncherPaths paths, PublicKey 
   setFixedSize(400, 150);
 }
 
-BrannetWindow::~BrannetWindow() { Join(); }
+BrannetWindow::~BrannetWindow() { job_.Stop(); }
 
 void BrannetWindow::Start() {
   CentreOnScreen(*this);
@@ -85,27 +86,25 @@ void BrannetWindow::Apply() {
   progress_->show();
   retry_->hide();
   use_current_->hide();
-  Join();
-  worker_ = std::thread([this] {
+  job_.Start([this] {
     if (!lock_->held()) {
       if (lock_->TryLock() == LockStatus::kBusy) {
-        QMetaObject::invokeMethod(
-            this, [this] { message_->setText(brannet_texts::Waiting()); }, Qt::QueuedConnection);
-        lock_->Lock([this] { return !cancelled_; });
+        job_.Deliver([this] { message_->setText(brannet_texts::Waiting()); });
+        lock_->Lock([this] { return !job_.cancelled(); });
       }
-      if (cancelled_) return;
+      if (job_.cancelled()) return;
     }
     // A swap that a crash, a kill or a failed attempt left is finished
     // before anything else.
     if (lock_->held()) RecoverUpdate(paths_.folder, *lock_);
     const UpdateReport report = ApplyDownloadedUpdate(paths_, base_name_, key_, built_in_serial_, *lock_);
-    QMetaObject::invokeMethod(this, [this, report] { OnApplied(report); }, Qt::QueuedConnection);
+    job_.Deliver([this, report] { OnApplied(report); });
   });
 }
 
 void BrannetWindow::OnApplied(const UpdateReport& report) {
-  Join();
-  if (closed_) return;
+  job_.Join();
+  if (job_.closed()) return;
   progress_->hide();
   switch (report.outcome) {
     case UpdateOutcome::kInstalled: {
@@ -119,7 +118,7 @@ void BrannetWindow::OnApplied(const UpdateReport& report) {
         ShowChoice(brannet_texts::CannotStartNew(), false);
         return;
       }
-      closed_ = true;
+      job_.Close();
       host_.Quit(0);
       return;
     }
@@ -160,45 +159,39 @@ void BrannetWindow::ShowChoice(const QString& text, bool offer_retry) {
 }
 
 void BrannetWindow::OnRetry() {
-  if (busy() || closed_) return;
+  if (busy() || job_.closed()) return;
   message_->setText(brannet_texts::Downloading());
   retry_->hide();
   use_current_->hide();
   progress_->Restart();
   progress_->show();
   const ServerConfig servers = ReadServerConfig(paths_.File(kConfigFileName));
-  worker_ = std::thread([this, servers, report = progress_->Reporter()] {
+  job_.Start([this, servers, report = progress_->Reporter()] {
     DownloadNewestVersion(paths_, servers, base_name_, options_, report);
     if (progress_->cancelled()) return;
-    QMetaObject::invokeMethod(this, [this] { Apply(); }, Qt::QueuedConnection);
+    job_.Deliver([this] { Apply(); });
   });
 }
 
 void BrannetWindow::OnUseCurrent() {
-  if (busy() || closed_) return;
+  if (busy() || job_.closed()) return;
   const QString tool = QStringFromPath(paths_.File(ExecutableName(kToolProgramName)));
   if (!host_.StartProgram(tool)) {
     host_.ShowError(texts::CannotStart(tool));
     host_.Quit(1);
     return;
   }
-  closed_ = true;
+  job_.Close();
   host_.Quit(0);
-}
-
-void BrannetWindow::Join() {
-  if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id()) worker_.join();
 }
 
 void BrannetWindow::closeEvent(QCloseEvent* event) {
   event->accept();
-  if (closed_) return;
-  closed_ = true;
-  cancelled_ = true;
-  // A download stops at its next progress report; an install in progress
-  // runs to its end (the destructor waits), so the folder is never left
-  // half swapped by closing the window.
-  progress_->Cancel();
+  if (job_.closed()) return;
+  // A download stops at its next progress report and a wait for the lock
+  // gives up; an install in progress runs to its end (the destructor
+  // waits), so the folder is never left half swapped by closing the window.
+  job_.Close();
   host_.Quit(0);
 }
 

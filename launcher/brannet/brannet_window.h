@@ -6,16 +6,15 @@
 // host.
 
 #include <QWidget>
-#include <atomic>
 #include <cstdint>
 #include <memory>
-#include <thread>
 
 #include "launcher/core/launcher_paths.h"
 #include "launcher/core/update_apply.h"
 #include "launcher/core/update_check.h"
 #include "launcher/core/update_lock.h"
 #include "launcher/core/update_signature.h"
+#include "launcher/gui/background_job.h"
 #include "launcher/gui/launcher_host.h"
 
 class QLabel;
@@ -39,7 +38,7 @@ class BrannetWindow : public QWidget {
   // Brannet ends.
   void Start();
 
-  bool busy() const { return worker_.joinable(); }
+  bool busy() const { return job_.running(); }
 
  signals:
   // The check has ended with `outcome`; the window shows it or has started
@@ -55,7 +54,6 @@ class BrannetWindow : public QWidget {
   void OnRetry();
   void OnUseCurrent();
   void ShowChoice(const QString& text, bool offer_retry);
-  void Join();
 
   LauncherHost& host_;
   LauncherPaths paths_;
@@ -68,9 +66,9 @@ class BrannetWindow : public QWidget {
   QPushButton* retry_ = nullptr;
   QPushButton* use_current_ = nullptr;
   std::unique_ptr<UpdateLock> lock_;
-  std::thread worker_;
-  std::atomic<bool> cancelled_ = false;  // closed: a wait for the lock gives up
-  bool closed_ = false;
+  // Last, so that it goes (and its thread ends) before what the work uses.
+  // Closing cancels it: a download stops, a wait for the lock gives up.
+  BackgroundJob job_;
 };
 
 }  // namespace tavrin

@@ -149,18 +149,4 @@ std::string ExecutableName(std::string_view base) {
   return name;
 }
 
-std::filesystem::path NewestVersionPath(const LauncherPaths& paths, std::string_view base) {
-  std::string name(base);
-  for (char& c : name) {
-#if defined(_WIN32)
-    const bool separator = c == '/' || c == '\\' || c == ':';
-#else
-    const bool separator = c == '/';
-#endif
-    if (separator || c == '\0') c = '_';
-  }
-  name += kNewestVersionSuffix;
-  return paths.StateFile(ExecutableName(name));
-}
-
 }  // namespace tavrin

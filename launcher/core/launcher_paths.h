@@ -22,8 +22,6 @@ inline constexpr std::string_view kNameFileName = "name.ini";
 // Program base names; ExecutableName adds the platform's suffix.
 inline constexpr std::string_view kToolProgramName = "Dremlin";
 inline constexpr std::string_view kSiblingProgramName = "Brannet";
-// The newest launcher is saved as the base name followed by this.
-inline constexpr std::string_view kNewestVersionSuffix = "最新版";
 // What an update keeps in the launcher folder while it runs (see
 // update_install.h and update_lock.h); named here so that the launcher can
 // tell its own folder from the one its old file was kept in.
@@ -80,10 +78,5 @@ std::filesystem::path RunningExecutablePath();
 // `base` with the platform's executable suffix: "Dremlin.exe" on Windows,
 // "Dremlin" elsewhere.
 std::string ExecutableName(std::string_view base);
-
-// Where the newest launcher is saved: state folder + base + "最新版" + suffix.
-// A base name is a file name, so any path separator or NUL byte in it
-// becomes '_' and the file always lands in the state folder.
-std::filesystem::path NewestVersionPath(const LauncherPaths& paths, std::string_view base);
 
 }  // namespace tavrin

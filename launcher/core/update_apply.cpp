@@ -11,6 +11,7 @@
 
 #include "common/file_descriptor.h"
 #include "launcher/core/update_check.h"
+#include "launcher/core/update_files.h"
 
 namespace tavrin {
 namespace {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "launcher/core/profile.h"
+#include "launcher/core/update_files.h"
 
 namespace tavrin {
 namespace {
@@ -146,20 +147,6 @@ DownloadResult DownloadNewestVersion(const LauncherPaths& paths, const ServerCon
   small.max_bytes = kMaxSignatureBytes;
   return DownloadToFile(servers.NewestVersionUrl() + std::string(kSignatureSuffix), signature, small,
                         [&progress](std::uint64_t, std::uint64_t) { return !progress || progress(1, 1); });
-}
-
-std::filesystem::path SignaturePathFor(const std::filesystem::path& newest) {
-  std::filesystem::path path = newest;
-  path += std::string(kSignatureSuffix);
-  return path;
-}
-
-void RemoveStaleDownloads(const LauncherPaths& paths, std::string_view base_name) {
-  const std::filesystem::path newest = NewestVersionPath(paths, base_name);
-  for (const std::filesystem::path& target :
-       {paths.StateFile(kUpdateFileName), newest, SignaturePathFor(newest)}) {
-    RemoveStaleTemporaryFiles(target);
-  }
 }
 
 }  // namespace tavrin

@@ -30,10 +30,6 @@ inline constexpr std::string_view kHomePagePath = "/";
 inline constexpr std::string_view kUpdateDescriptionPath = "/morsk/Update.ini";
 inline constexpr std::string_view kNewestVersionUrlPath = "/dodi/morsk.exe";
 
-// The newest version's signature lies beside it under this suffix, on the
-// server as in the folder.
-inline constexpr std::string_view kSignatureSuffix = ".minisig";
-
 // Size caps of the downloads.
 inline constexpr std::uint64_t kMaxUpdateDescriptionBytes = std::uint64_t{1} << 20;  // 1 MiB
 inline constexpr std::uint64_t kMaxNewestVersionBytes = std::uint64_t{512} << 20;    // 512 MiB
@@ -86,17 +82,11 @@ bool CheckForUpdate(const LauncherPaths& paths, const ServerConfig& servers,
                     const DownloadOptions& options);
 
 // Downloads the newest launcher to NewestVersionPath(paths, base_name) and
-// then its signature to the same path + ".minisig". The progress reports the
+// then its signature to SignaturePathFor() of it (see update_files.h), from
+// the download server's path + kSignatureSuffix. The progress reports the
 // newest version's bytes. max_bytes is capped at 512 MiB.
 DownloadResult DownloadNewestVersion(const LauncherPaths& paths, const ServerConfig& servers,
                                      std::string_view base_name, const DownloadOptions& options,
                                      DownloadProgress progress = {});
-
-// `newest` + ".minisig".
-std::filesystem::path SignaturePathFor(const std::filesystem::path& newest);
-
-// Removes what killed downloads of Update.ini, of the newest version under
-// `base_name` and of its signature left behind.
-void RemoveStaleDownloads(const LauncherPaths& paths, std::string_view base_name);
 
 }  // namespace tavrin

@@ -7,6 +7,7 @@
 
 #include "common/qt/window_icon.h"
 #include "launcher/core/name_record.h"
+#include "launcher/core/update_files.h"
 #include "launcher/gui/download_progress_bar.h"
 #include "launcher/gui/texts.h"
 #include "launcher/gui/window_placement.h"
@@ -38,7 +39,8 @@ UpdatePrompt::UpdatePrompt(LauncherHost& host, LauncherPaths paths, ServerConfig
       host_(host),
       paths_(std::move(paths)),
       servers_(std::move(servers)),
-      options_(options) {
+      options_(options),
+      job_(*this, [this] { progress_->Cancel(); }) {
   setObjectName(QStringLiteral("Form2"));
   setFixedSize(kClientSize);
   setWindowIcon(WindowIconSet());
@@ -71,7 +73,7 @@ UpdatePrompt::UpdatePrompt(LauncherHost& host, LauncherPaths paths, ServerConfig
   ok_->setFocus();
 }
 
-UpdatePrompt::~UpdatePrompt() { StopWorker(); }
+UpdatePrompt::~UpdatePrompt() { job_.Stop(); }
 
 bool UpdatePrompt::Load() {
   setWindowTitle(QString::fromStdString(paths_.own_name));
@@ -106,10 +108,10 @@ std::filesystem::path UpdatePrompt::NewestVersionTarget() const {
 }
 
 void UpdatePrompt::OnOkClicked() {
-  if (downloading() || closed_) return;
+  if (downloading() || job_.closed()) return;
   if (system_managed_) {
     emit keepCurrentVersion();
-    closed_ = true;
+    job_.Close();
     hide();
     return;
   }
@@ -128,17 +130,15 @@ void UpdatePrompt::OnOkClicked() {
   progress_->Restart();  // busy until the size is known
   progress_->show();
 
-  worker_ = std::thread([this, base = base_name_->text().toStdString(),
-                         report = progress_->Reporter()] {
+  job_.Start([this, base = base_name_->text().toStdString(), report = progress_->Reporter()] {
     const DownloadResult result = DownloadNewestVersion(paths_, servers_, base, options_, report);
-    QMetaObject::invokeMethod(
-        this, [this, ok = result.ok()] { OnDownloadEnded(ok); }, Qt::QueuedConnection);
+    job_.Deliver([this, ok = result.ok()] { OnDownloadEnded(ok); });
   });
 }
 
 void UpdatePrompt::OnDownloadEnded(bool ok) {
-  StopWorker();
-  if (closed_) return;
+  job_.Join();
+  if (job_.closed()) return;
   emit downloadEnded(ok);
   // Brannet takes the lock for its check and install.
   if (lock_) lock_->Unlock();
@@ -151,19 +151,12 @@ void UpdatePrompt::OnDownloadEnded(bool ok) {
   close();
 }
 
-void UpdatePrompt::StopWorker() {
-  if (!worker_.joinable()) return;
-  progress_->Cancel();
-  worker_.join();
-}
-
 void UpdatePrompt::closeEvent(QCloseEvent* event) {
   event->accept();
-  if (closed_) return;
-  closed_ = true;
+  if (job_.closed()) return;
   // A running download stops at its next progress report; the thread is
   // collected when the prompt goes.
-  progress_->Cancel();
+  job_.Close();
   host_.Quit(0);
 }
 

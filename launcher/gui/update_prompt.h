@@ -4,8 +4,9 @@
 // starts Brannet and ends the launcher; closing the prompt ends the launcher
 // and starts nothing.
 //
-// The download runs on a worker thread so that the prompt keeps painting,
-// shows its progress and can still be closed, which cancels the download.
+// The download runs as a background job (background_job.h) so that the
+// prompt keeps painting, shows its progress and can still be closed, which
+// cancels the download.
 // It runs holding the update lock, which is let go just before Brannet
 // starts; while another update holds it, OK says so and downloads nothing.
 // In a launcher folder that the user cannot write (an installed package),
@@ -15,12 +16,12 @@
 #include <QWidget>
 #include <cstdint>
 #include <memory>
-#include <thread>
 
 #include "launcher/core/download.h"
 #include "launcher/core/launcher_paths.h"
 #include "launcher/core/update_check.h"
 #include "launcher/core/update_lock.h"
+#include "launcher/gui/background_job.h"
 #include "launcher/gui/launcher_host.h"
 
 class QLabel;
@@ -53,7 +54,7 @@ class UpdatePrompt : public QWidget {
   // Where OK saves the newest version: the base name + "最新版".
   std::filesystem::path NewestVersionTarget() const;
 
-  bool downloading() const { return worker_.joinable(); }
+  bool downloading() const { return job_.running(); }
 
  signals:
   // The download has ended (whatever its result) and Brannet is about to
@@ -70,7 +71,6 @@ class UpdatePrompt : public QWidget {
   void OnOkClicked();
   void OnDownloadEnded(bool ok);
   void ShowNotice(const QString& text);
-  void StopWorker();
 
   LauncherHost& host_;
   LauncherPaths paths_;
@@ -83,8 +83,8 @@ class UpdatePrompt : public QWidget {
   std::unique_ptr<UpdateLock> lock_;
   bool system_managed_ = false;  // the folder is not the user's to write
   bool under_way_ = false;       // OK found another update holding the lock
-  std::thread worker_;
-  bool closed_ = false;
+  // Last, so that it goes (and its thread ends) before what the work uses.
+  BackgroundJob job_;
 };
 
 }  // namespace tavrin

@@ -94,8 +94,6 @@ TEST(LauncherPaths, WrittenFilesLieInTheStateFolder) {
             std::filesystem::path("/h/.local/state/tavrin/name.ini"));
   EXPECT_EQ(paths.StateFile(kUpdateFileName),
             std::filesystem::path("/h/.local/state/tavrin/Update.ini"));
-  EXPECT_EQ(NewestVersionPath(paths, "Tavrin").parent_path(),
-            std::filesystem::path("/h/.local/state/tavrin"));
 }
 
 TEST(LauncherPaths, UserStateFolderFromTheEnvironment) {
@@ -200,28 +198,6 @@ TEST(LauncherPaths, ExecutablesCarryThePlatformSuffix) {
   EXPECT_EQ(ExecutableName(kToolProgramName), "Dremlin");
   EXPECT_EQ(ExecutableName(kSiblingProgramName), "Brannet");
 #endif
-}
-
-TEST(LauncherPaths, NewestVersionLandsInTheFolder) {
-  const LauncherPaths paths{.folder = "/x/y", .own_name = "Tavrin"};
-  struct Row {
-    const char* base;
-    const char* file;
-  };
-  const Row rows[] = {
-      {"Tavrin", "Tavrin最新版"},
-      {"Text3", "Text3最新版"},
-      {"", "最新版"},
-      {"..", "..最新版"},
-      {"../../etc/x", ".._.._etc_x最新版"},  // a base name read back from name.ini is a file name only
-  };
-  for (const Row& row : rows) {
-    const std::filesystem::path path = NewestVersionPath(paths, row.base);
-    EXPECT_EQ(path.parent_path(), std::filesystem::path("/x/y")) << row.base;
-    EXPECT_EQ(Utf8FromPath(path.filename()), ExecutableName(row.file)) << row.base;
-  }
-  EXPECT_EQ(Utf8FromPath(NewestVersionPath(paths, std::string_view("a\0b", 3)).filename()),
-            ExecutableName("a_b最新版"));
 }
 
 TEST(LauncherPaths, RunningExecutableIsThisTest) {

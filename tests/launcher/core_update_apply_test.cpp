@@ -15,7 +15,7 @@
 #include <string>
 
 #include "launcher/core/profile.h"
-#include "launcher/core/update_check.h"
+#include "launcher/core/update_files.h"
 #include "tests/launcher/release_fixtures.h"
 #include "tests/support/temp_folder.h"
 

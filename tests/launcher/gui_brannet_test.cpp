@@ -171,5 +171,25 @@ TEST_F(BrannetTest, WaitsForAnotherUpdateAndSaysSo) {
   EXPECT_EQ(other.TryLock(), LockStatus::kHeld);
 }
 
+// A Brannet that goes while it waits for the lock, closed or only destroyed
+// (its program ending), gives up the wait instead of hanging, and installs
+// nothing.
+TEST_F(BrannetTest, GoingWhileWaitingForTheLockGivesUpTheWait) {
+  PlaceDownload(3000001);
+  UpdateLock other(folder_.path());
+  ASSERT_EQ(other.TryLock(), LockStatus::kHeld);
+  const LauncherPaths paths{.folder = folder_.path(), .own_name = "Tavrin"};
+  for (const bool close_first : {true, false}) {
+    auto window = std::make_unique<BrannetWindow>(
+        host_, paths, ParsePublicKey(signer_->public_key_text()).value, 3000000, NewestVersionOptions());
+    window->Start();
+    ASSERT_TRUE(WaitFor([&] { return Message(*window) == brannet_texts::Waiting().toStdString(); }))
+        << close_first;
+    if (close_first) window->close();
+    window.reset();
+    EXPECT_EQ(folder_.Read("Tavrin"), "Tavrin 3.0.0.0") << close_first;
+  }
+}
+
 }  // namespace
 }  // namespace tavrin

@@ -76,7 +76,9 @@ Journal ReadJournal(const std::filesystem::path& folder) {
   Journal journal;
   const std::filesystem::path path = JournalPath(folder);
   if (!Exists(path)) return journal;
-  journal.state = "?";
+  // assign(1, '?') rather than = "?": g++ 12 at -O3 warns falsely (-Wrestrict)
+  // about the copy of a one-character literal here.
+  journal.state.assign(1, '?');
   // Whatever cannot be read is finished forward over every name a swap
   // may touch: only a swap writes a journal.
   journal.names = SwapFileNames();

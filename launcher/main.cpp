@@ -3,6 +3,8 @@
 // starts the avatar tool Dremlin. It reads no arguments.
 
 #include <QApplication>
+#include <iostream>
+#include <optional>
 
 #include "common/qt/qt_translations.h"
 #include "common/qt/window_icon.h"
@@ -34,12 +36,15 @@ int main(int argc, char* argv[]) {
   QApplication::setWindowIcon(tavrin::WindowIconSet());
 
   // The executable's own file, not argv[0] against the current directory:
-  // the launcher folder and own name follow wherever and however it lies.
-  // Our own reading of the running file comes first: it names a file that an
-  // update replaced meanwhile, where Qt may give up.
-  std::filesystem::path executable = tavrin::RunningExecutablePath();
-  if (executable.empty()) executable = tavrin::PathFromQString(QCoreApplication::applicationFilePath());
-  const tavrin::LauncherPaths paths = tavrin::LauncherPathsFor(executable);
+  // the launcher folder and own name follow wherever and however it lies,
+  // also when an update replaced the file meanwhile. Without that folder
+  // nothing is read, locked or deleted.
+  const std::optional<tavrin::LauncherPaths> found = tavrin::RunningLauncherPaths();
+  if (!found) {
+    std::cerr << "Tavrin: cannot tell the folder of its own program file\n";
+    return 1;
+  }
+  const tavrin::LauncherPaths& paths = *found;
 
   // An update that a crash or a kill interrupted is finished first; once this
   // launcher runs, the version it replaced is no longer needed. Temporary

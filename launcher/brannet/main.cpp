@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <iostream>
+#include <optional>
+#include <utility>
 
 #include "common/qt/window_icon.h"
 #include "launcher/brannet/brannet_window.h"
@@ -16,6 +18,16 @@
 #include "update_key.h"
 
 int main(int argc, char* argv[]) {
+  // Brannet lies beside the launcher, found from its own running file as the
+  // launcher finds itself (a file that another install replaced meanwhile
+  // included). Without that folder nothing is read, locked or deleted.
+  std::optional<tavrin::LauncherPaths> found = tavrin::RunningLauncherPaths();
+  if (!found) {
+    std::cerr << "Brannet: cannot tell the folder of its own program file; nothing was changed\n";
+    return 1;
+  }
+  tavrin::LauncherPaths paths = std::move(*found);
+
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setWindowIcon(tavrin::WindowIconSet());
@@ -26,10 +38,8 @@ int main(int argc, char* argv[]) {
               << tavrin::SignatureErrorName(key.error) << ")\n";
     return 1;
   }
-  // Brannet lies beside the launcher. The launcher it starts after an
-  // install is the bundle's Tavrin, whatever name the old copy was given.
-  tavrin::LauncherPaths paths =
-      tavrin::LauncherPathsFor(tavrin::PathFromQString(QCoreApplication::applicationFilePath()));
+  // The launcher it starts after an install is the bundle's Tavrin,
+  // whatever name the old copy was given.
   paths.own_name = "Tavrin";
   tavrin::ApplySkin(paths.File(tavrin::kSkinFileName));
 

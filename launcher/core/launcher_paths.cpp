@@ -46,8 +46,8 @@ bool FolderIsWritable(const std::filesystem::path& folder) {
   (void)folder;
   return true;  // a Windows copy is always the portable folder
 #else
-  const std::filesystem::path checked = folder.empty() ? std::filesystem::path(".") : folder;
-  return access(checked.c_str(), W_OK | X_OK) == 0;
+  // Never the current directory in place of a folder that is not named.
+  return folder.is_absolute() && access(folder.c_str(), W_OK | X_OK) == 0;
 #endif
 }
 
@@ -100,7 +100,10 @@ std::filesystem::path LauncherExecutable(const std::filesystem::path& running) {
   return executable;
 }
 
-LauncherPaths LauncherPathsFor(const std::filesystem::path& running) {
+bool IsLauncherFolder(const std::filesystem::path& folder) { return folder.is_absolute(); }
+
+std::optional<LauncherPaths> LauncherPathsFor(const std::filesystem::path& running) {
+  if (!running.is_absolute()) return std::nullopt;
   const std::filesystem::path executable = LauncherExecutable(running);
   LauncherPaths paths;
   paths.folder = executable.parent_path();
@@ -118,8 +121,11 @@ LauncherPaths LauncherPathsFor(const std::filesystem::path& running) {
     }
   }
 #endif
+  if (!IsLauncherFolder(paths.folder)) return std::nullopt;
   return paths;
 }
+
+std::optional<LauncherPaths> RunningLauncherPaths() { return LauncherPathsFor(RunningExecutablePath()); }
 
 std::filesystem::path RunningExecutablePath() {
 #if defined(_WIN32)

@@ -7,6 +7,7 @@
 // $XDG_STATE_HOME/tavrin (an installed copy under /usr or /opt).
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -59,7 +60,19 @@ std::filesystem::path LauncherExecutable(const std::filesystem::path& running);
 // extension goes ("Ta.vrin.bin" gives "Ta.vrin"). The state folder is the
 // launcher folder when the user may write there, else UserStateFolder(),
 // which this creates (mode 0700) when it is missing.
-LauncherPaths LauncherPathsFor(const std::filesystem::path& executable);
+// Nothing for an empty or relative path: every file the programs read, lock,
+// replace or delete lies in that folder, and a folder taken relative to the
+// current directory would be some other folder of the user's.
+std::optional<LauncherPaths> LauncherPathsFor(const std::filesystem::path& executable);
+
+// LauncherPathsFor the running program's own file (RunningExecutablePath),
+// the one way every program finds its folder. Nothing when the system does
+// not name that file with an absolute path.
+std::optional<LauncherPaths> RunningLauncherPaths();
+
+// Whether `folder` may be a launcher folder: an absolute path. The update's
+// entry points refuse any other before they touch a file.
+bool IsLauncherFolder(const std::filesystem::path& folder);
 
 // The per-user state folder: $XDG_STATE_HOME/tavrin when that variable holds
 // an absolute path, else <home>/.local/state/tavrin. An empty path when

@@ -70,6 +70,10 @@ UpdateReport ApplyDownloadedUpdate(const LauncherPaths& paths, std::string_view 
                                    const PublicKey& key, std::uint64_t built_in_serial,
                                    const UpdateLock& lock, const ApplyHooks& hooks) {
   UpdateReport report;
+  if (!IsLauncherFolder(paths.folder) || !IsLauncherFolder(paths.WritableFolder())) {
+    report.outcome = UpdateOutcome::kWriteFailed;  // nothing read, nothing deleted
+    return report;
+  }
   report.installed_serial = InstalledSerial(paths.folder, built_in_serial);
   if (!LauncherFolderWritable(paths.folder)) {
     report.outcome = UpdateOutcome::kSystemManaged;

@@ -4,6 +4,7 @@
 // signed with the key it trusts. The caller holds the update lock for the
 // whole of it.
 //
+//   folder not absolute           -> kWriteFailed; nothing is read or changed
 //   launcher folder not writable  -> kSystemManaged; nothing changes
 //   download missing or empty     -> kNoDownload; what there is deleted
 //   signature refused             -> kSignatureRefused; download deleted

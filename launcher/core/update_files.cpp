@@ -27,6 +27,7 @@ std::filesystem::path SignaturePathFor(const std::filesystem::path& newest) {
 }
 
 void RemoveStaleDownloads(const LauncherPaths& paths, std::string_view base_name) {
+  if (!IsLauncherFolder(paths.WritableFolder())) return;
   const std::filesystem::path newest = NewestVersionPath(paths, base_name);
   for (const std::filesystem::path& target :
        {paths.StateFile(kUpdateFileName), newest, SignaturePathFor(newest)}) {

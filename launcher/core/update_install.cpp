@@ -294,7 +294,7 @@ InstallResult InstallBundle(const std::filesystem::path& folder, int bundle_fd, 
   const std::filesystem::path staging = folder / PathFromUtf8(kStagingFolderName);
   const std::filesystem::path previous = folder / PathFromUtf8(kPreviousFolderName);
   std::error_code error;
-  if (!lock.held()) return result;
+  if (!lock.held() || !IsLauncherFolder(folder)) return result;
 
   // The user's settings must survive: a config.ini that is a link is
   // refused before anything changes (a rename would replace the link by a
@@ -373,7 +373,7 @@ InstallResult InstallBundle(const std::filesystem::path& folder, int bundle_fd, 
 }
 
 Recovery RecoverUpdate(const std::filesystem::path& folder, const UpdateLock& lock, const InstallStepHook& hook) {
-  if (!lock.held()) return Recovery::kFailed;
+  if (!lock.held() || !IsLauncherFolder(folder)) return Recovery::kFailed;
   const std::filesystem::path staging = folder / PathFromUtf8(kStagingFolderName);
   const std::filesystem::path previous = folder / PathFromUtf8(kPreviousFolderName);
   const Journal journal = ReadJournal(folder);
@@ -420,7 +420,7 @@ Recovery RecoverUpdate(const std::filesystem::path& folder, const UpdateLock& lo
 }
 
 bool ForgetPreviousVersion(const std::filesystem::path& folder, const UpdateLock& lock) {
-  if (!lock.held()) return false;
+  if (!lock.held() || !IsLauncherFolder(folder)) return false;
   if (ReadJournal(folder).state != kInstalled) return true;
   std::error_code error;
   // The folder first: a journal without it is harmless, the reverse would

@@ -39,6 +39,9 @@ void UpdateLock::Unlock() {
 
 LockStatus UpdateLock::Take(bool wait) {
   if (fd_ >= 0) return LockStatus::kHeld;
+  // A lock file relative to the current directory is another file than the
+  // other installers lock, and would let everything that follows run there.
+  if (!IsLauncherFolder(folder_)) return LockStatus::kUnavailable;
   const std::filesystem::path file = folder_ / PathFromUtf8(kLockFileName);
   // Never through a link: a planted link would let another file decide.
   // Close-on-exec: a program started meanwhile must not keep the lock alive.

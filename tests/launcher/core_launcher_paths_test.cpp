@@ -27,13 +27,25 @@ TEST(LauncherPaths, FolderAndOwnNameFromTheExecutable) {
       {"/x/y/启动器.exe", "/x/y", "启动器"},
       {"/x/y/.Tavrin", "/x/y", ".Tavrin"},  // a leading dot is no extension
       {"/Tavrin", "/", "Tavrin"},
-      {"Tavrin", "", "Tavrin"},
   };
   for (const Row& row : rows) {
-    const LauncherPaths paths = LauncherPathsFor(PathFromUtf8(row.executable));
-    EXPECT_EQ(paths.folder, PathFromUtf8(row.folder)) << row.executable;
-    EXPECT_EQ(paths.own_name, row.own_name) << row.executable;
+    const std::optional<LauncherPaths> paths = LauncherPathsFor(PathFromUtf8(row.executable));
+    ASSERT_TRUE(paths) << row.executable;
+    EXPECT_EQ(paths->folder, PathFromUtf8(row.folder)) << row.executable;
+    EXPECT_EQ(paths->own_name, row.own_name) << row.executable;
   }
+}
+
+// Nothing the programs read, lock or delete may lie relative to the current
+// directory: a file the system names without a folder gives no paths at all.
+TEST(LauncherPaths, NoFolderFromAnEmptyOrRelativeFile) {
+  for (const char* executable : {"", "Tavrin", "./Tavrin", "bin/Tavrin", "../Tavrin", " (deleted)"}) {
+    EXPECT_FALSE(LauncherPathsFor(PathFromUtf8(executable))) << '"' << executable << '"';
+  }
+  EXPECT_FALSE(IsLauncherFolder(""));
+  EXPECT_FALSE(IsLauncherFolder("."));
+  EXPECT_FALSE(FolderIsWritable(""));
+  EXPECT_TRUE(IsLauncherFolder("/x"));
 }
 
 // A launcher started just before an update's swap: the system may name its
@@ -69,9 +81,10 @@ TEST(LauncherPaths, ALauncherCaughtByASwapKeepsItsFolder) {
     std::filesystem::remove(folder / "update.lock");
     folder.Write(row.journal ? "update-journal" : "update.lock", "");
     EXPECT_EQ(LauncherExecutable(row.running), row.launcher) << row.name;
-    const LauncherPaths paths = LauncherPathsFor(row.running);
-    EXPECT_EQ(paths.folder, row.launcher.parent_path()) << row.name;
-    EXPECT_EQ(paths.own_name, Utf8FromPath(row.launcher.stem())) << row.name;
+    const std::optional<LauncherPaths> paths = LauncherPathsFor(row.running);
+    ASSERT_TRUE(paths) << row.name;
+    EXPECT_EQ(paths->folder, row.launcher.parent_path()) << row.name;
+    EXPECT_EQ(paths->own_name, Utf8FromPath(row.launcher.stem())) << row.name;
   }
 }
 
@@ -201,9 +214,46 @@ TEST(LauncherPaths, ExecutablesCarryThePlatformSuffix) {
 }
 
 TEST(LauncherPaths, RunningExecutableIsThisTest) {
-  const LauncherPaths paths = LauncherPathsFor(RunningExecutablePath());
-  EXPECT_EQ(paths.own_name, "launcher_core_tests");
-  EXPECT_TRUE(std::filesystem::is_directory(paths.folder));
+  const std::optional<LauncherPaths> paths = RunningLauncherPaths();
+  ASSERT_TRUE(paths);
+  EXPECT_EQ(paths->own_name, "launcher_core_tests");
+  EXPECT_TRUE(std::filesystem::is_directory(paths->folder));
+}
+
+// Another install renames its copy over the program's file while the program
+// starts (it is held stopped right after loading until the rename is done):
+// the system then names the running file "<path> (deleted)". The program
+// still works in its own folder, and the folder it was started from, which
+// holds a folder named like an update's leftovers, is left alone.
+TEST(LauncherPaths, AFileReplacedDuringStartUpKeepsItsFolder) {
+  test::TempFolder launcher_folder;
+  test::TempFolder current;
+  const std::filesystem::path probe = std::filesystem::path(TAVRIN_BIN_DIR) / "state_folder_probe";
+  std::filesystem::copy_file(probe, launcher_folder / "Brannet");
+  std::filesystem::copy_file(probe, launcher_folder / "Brannet.new");
+  std::filesystem::create_directory(current / "previous-version");
+  current.Write("previous-version/photo.txt", "a person's photo");
+  std::filesystem::create_directory(launcher_folder / "previous-version");
+  launcher_folder.Write("previous-version/Tavrin", "left by an update");
+
+  const std::string command = "cd '" + current.path().string() + "' && '" +
+                              (std::filesystem::path(TAVRIN_BIN_DIR) / "start_replaced").string() + "' '" +
+                              (launcher_folder / "Brannet").string() + "' '" +
+                              (launcher_folder / "Brannet.new").string() + "' recover";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  char buffer[256];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  EXPECT_EQ(pclose(pipe), 0);
+
+  EXPECT_EQ(output, launcher_folder.path().string());
+  EXPECT_EQ(current.Listing(), "previous-version");
+  EXPECT_EQ(current.Read("previous-version/photo.txt"), "a person's photo");
+  // The probe worked in its own folder: the lock and name record are there,
+  // and the interrupted update's leftovers are gone.
+  EXPECT_EQ(launcher_folder.Listing(), "Brannet name.ini update.lock");
+  EXPECT_EQ(launcher_folder.Read("name.ini"), "Brannet\r\n");
 }
 
 }  // namespace

@@ -173,6 +173,31 @@ TEST_F(InstallTest, NothingChangesWithoutTheLock) {
   EXPECT_EQ(test::FolderSnapshot(folder_.path()), before);
 }
 
+// A folder that is not absolute would be taken relative to the current
+// directory, where a person's own previous-version/ may lie: no lock there,
+// and no install, recovery or clean-up with such a folder, even under a
+// lock held elsewhere.
+TEST_F(InstallTest, NothingHappensRelativeToTheCurrentDirectory) {
+  TempFolder current;
+  std::filesystem::create_directory(current / "previous-version");
+  current.Write("previous-version/photo.txt", "a person's photo");
+  std::filesystem::create_directory(current / ".update-staging");
+  current.Write("update-journal", "tavrin-update 2\nstate=installed\n");
+  const std::string before = test::FolderSnapshot(current.path());
+  const std::filesystem::path was = std::filesystem::current_path();
+  std::filesystem::current_path(current.path());
+  for (const std::filesystem::path& folder : {std::filesystem::path(), std::filesystem::path("."),
+                                            std::filesystem::path("sub")}) {
+    UpdateLock relative(folder);
+    EXPECT_EQ(relative.TryLock(), LockStatus::kUnavailable) << folder;
+    EXPECT_EQ(RecoverUpdate(folder, lock()), Recovery::kFailed) << folder;
+    EXPECT_FALSE(ForgetPreviousVersion(folder, lock())) << folder;
+    EXPECT_EQ(InstallBundle(folder, Bundle(), release_, lock()).error, InstallError::kWriteFailed) << folder;
+  }
+  std::filesystem::current_path(was);
+  EXPECT_EQ(test::FolderSnapshot(current.path()), before);
+}
+
 TEST_F(InstallTest, RefusalsLeaveTheFolderAsItWas) {
   struct Row {
     const char* name;

@@ -23,6 +23,12 @@
 #                another key), refused-serial (an older serial),
 #                refused-dotdot (a bundle with a "../" entry, signed),
 #                refused-truncated (the download cut short)
+#   replaced     Brannet started from another folder that holds a
+#                previous-version/ of the user's, with the same release
+#                downloaded, while another install renames its copy of
+#                Brannet over Brannet's file: Brannet installs into its own
+#                folder, starts the new launcher, and the folder it was
+#                started from is left as it was
 #   server-down  nothing answers on the servers' port and no Update.ini is
 #                in the folder: nothing is known, so the launcher window
 #   tool-missing no Dremlin beside the launcher: after the welcome box an
@@ -98,7 +104,7 @@ export QTWEBENGINE_CHROMIUM_FLAGS="--disable-background-networking --disable-com
 # --- the maker's site on loopback, on a port the system picks --------------
 cp -r "$site" "$work/site"
 case $scenario in
-  install | refused-byte | refused-truncated | refused-dotdot)
+  install | replaced | refused-byte | refused-truncated | refused-dotdot)
     "$release" --from "$bin" --keep-build-serial --version 3.0.0.1 --serial 3000001 "$work/site" >/dev/null ||
       fail "scripts/release could not make a release" ;;
   refused-serial)
@@ -166,13 +172,29 @@ fi
 remote_mark=$(sed -n 's/^new=//p' "$work/site/morsk/Update.ini" | tr -d '\r')
 local_mark=$remote_mark
 [[ $scenario == update || $scenario == renamed ]] && local_mark="$remote_mark-old"
-[[ $scenario == install || $scenario == refused-* ]] && local_mark=3.0.0.0
+[[ $scenario == install || $scenario == replaced || $scenario == refused-* ]] && local_mark=3.0.0.0
 printf '[update]\r\nnew=%s\r\n[server]\r\nsite=127.0.0.1:%s\r\nupdate=127.0.0.1:%s\r\ndownload=127.0.0.1:%s\r\n' \
   "$local_mark" "$port" "$port" "$port" >"$folder/config.ini"
 
-# Started from another folder: the launcher must find its files by its own
-# place, not by the current directory.
-(cd "$work" && exec "$folder/$own_name") >"$work/launcher.log" 2>&1 &
+if [[ $scenario == replaced ]]; then
+  # What the prompt leaves: the name record and the signed download.
+  printf 'Tavrin\r\n' >"$folder/name.ini"
+  cp "$bundle" "$folder/Tavrin最新版"
+  cp "$bundle.minisig" "$folder/Tavrin最新版.minisig"
+  cp "$bin/Brannet" "$folder/Brannet.other"
+  started=$work/started
+  mkdir -p "$started/previous-version"
+  echo "a person's photo" >"$started/previous-version/photo.txt"
+  started_before=$(cd "$started" && find . -printf '%p %s %T@\n' | sort)
+  # Brannet is held right after loading until the other copy has taken its
+  # name: it then runs from a file the system calls deleted.
+  (cd "$started" && exec "$bin/start_replaced" "$folder/Brannet" "$folder/Brannet.other") \
+    >"$work/launcher.log" 2>&1 &
+else
+  # Started from another folder: the launcher must find its files by its own
+  # place, not by the current directory.
+  (cd "$work" && exec "$folder/$own_name") >"$work/launcher.log" 2>&1 &
+fi
 launcher_pid=$!
 
 case $scenario in
@@ -251,6 +273,22 @@ case $scenario in
     [[ -z $(find "$folder" -name '*最新版*') ]] || fail "the download was left behind"
     # The new launcher has started once: the previous version is gone.
     [[ ! -e $folder/previous-version && ! -e $folder/update-journal ]] || fail "the swap's leftovers remain"
+    ;;
+
+  replaced)
+    form1=$(window_titled "$own_name" "$FIRST_WINDOW_S") || fail "the new launcher's window did not come"
+    wait_until "$STEP_S" launcher_gone || fail "Brannet did not end"
+    wait "$launcher_pid" || fail "Brannet ended with status $?"
+    launcher_pid=$(xdotool getwindowpid "$form1")
+    started_after=$(cd "$started" && find . -printf '%p %s %T@\n' | sort)
+    [[ $started_after == "$started_before" ]] ||
+      fail "the folder Brannet was started from changed: $(diff <(echo "$started_before") <(echo "$started_after"))"
+    [[ $(cat "$started/previous-version/photo.txt") == "a person's photo" ]] || fail "the photo is gone"
+    for f in Tavrin Dremlin Brannet dremlin-cli VevAzIrorIvi.she; do
+      cmp -s "$folder/$f" "$bin/$f" || fail "$f is not the bundle's"
+    done
+    tr -d '\r' <"$folder/config.ini" | grep -qx 'new=3.0.0.1' || fail "config.ini: $(cat "$folder/config.ini")"
+    [[ -z $(find "$folder" -name '*最新版*') ]] || fail "the download was left behind"
     ;;
 
   server-down)

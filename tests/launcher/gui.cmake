@@ -18,7 +18,7 @@ target_compile_definitions(launcher_gui_tests PRIVATE
 # against a copy of the demo site served on loopback.
 tavrin_require_program(XVFB_RUN xvfb-run xvfb)
 tavrin_require_program(XDOTOOL xdotool xdotool)
-foreach(scenario equal update renamed install refused-byte refused-key refused-serial refused-dotdot
+foreach(scenario equal update renamed install replaced refused-byte refused-key refused-serial refused-dotdot
                  refused-truncated server-down tool-missing)
   add_test(NAME launcher_e2e_${scenario}
     COMMAND ${TAVRIN_TEST_ISOLATION} ${XVFB_RUN} -a -s "-screen 0 1024x768x24 -noreset"

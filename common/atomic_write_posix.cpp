@@ -1,4 +1,5 @@
 #include "common/atomic_write.h"
+#include "common/file_write.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -85,17 +86,7 @@ bool AtomicFile::Write(std::span<const std::uint8_t> bytes, AtomicWriteError* er
     errno = EBADF;
     return Fail(error, AtomicWriteStep::kWrite);
   }
-  const int fd = static_cast<int>(file_);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Fail(error, AtomicWriteStep::kWrite);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
+  return WriteAll(file_, bytes) || Fail(error, AtomicWriteStep::kWrite);
 }
 
 bool AtomicFile::Commit(const fs::path& target, AtomicWriteError* error) {

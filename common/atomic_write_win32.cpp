@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/atomic_write.h"
+#include "common/file_write.h"
 #include "common/windows_error.h"
 
 namespace tavrin {
@@ -61,18 +62,7 @@ bool AtomicFile::Create(const fs::path& folder, const AtomicWriteOptions& option
 
 bool AtomicFile::Write(std::span<const std::uint8_t> bytes, AtomicWriteError* error) {
   if (file_ == -1) return Fail(error, AtomicWriteStep::kWrite, ERROR_INVALID_HANDLE);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const std::size_t left = bytes.size() - done;
-    const DWORD piece = left > (1u << 30) ? DWORD{1u << 30} : static_cast<DWORD>(left);
-    DWORD written = 0;
-    if (!WriteFile(AsHandle(file_), bytes.data() + done, piece, &written, nullptr)) {
-      return Fail(error, AtomicWriteStep::kWrite);
-    }
-    if (written == 0) return Fail(error, AtomicWriteStep::kWrite, ERROR_WRITE_FAULT);
-    done += written;
-  }
-  return true;
+  return WriteAll(file_, bytes) || Fail(error, AtomicWriteStep::kWrite);
 }
 
 bool AtomicFile::Commit(const fs::path& target, AtomicWriteError* error) {

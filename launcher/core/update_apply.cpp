@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/file_descriptor.h"
+#include "common/file_write.h"
 #include "launcher/core/update_check.h"
 #include "launcher/core/update_files.h"
 
@@ -20,28 +21,6 @@ void RemoveDownload(const std::filesystem::path& newest) {
   std::error_code error;
   std::filesystem::remove(newest, error);
   std::filesystem::remove(SignaturePathFor(newest), error);
-}
-
-// A file of this process in `folder` that has no name, so that no other
-// process can open it. -1 when none can be made.
-int OpenPrivateFile(const std::filesystem::path& folder) {
-  int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd >= 0) return fd;
-  // File systems without unnamed files: a fresh name, gone at once.
-  std::string name = (folder / ".update-copy-XXXXXX").string();
-  fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd >= 0) ::unlink(name.c_str());
-  return fd;
-}
-
-bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes = bytes.subspan(static_cast<std::size_t>(n));
-  }
-  return true;
 }
 
 }  // namespace
@@ -66,6 +45,61 @@ bool LauncherFolderWritable(const std::filesystem::path& folder) {
   return FolderIsWritable(folder);
 }
 
+namespace {
+
+// The download, opened once, never through a link, never waiting on a
+// FIFO; -1 when it is missing, empty or not a plain file.
+int OpenDownload(const std::filesystem::path& newest) {
+  const int fd = ::open(newest.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  struct stat info {};
+  if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) return fd;
+  if (fd >= 0) ::close(fd);
+  return -1;
+}
+
+struct CopiedDownload {
+  std::optional<SignatureHash> hash;  // none when the download could not be read or is too large
+  bool write_failed = false;          // the copy could not be written
+};
+
+// Hashes the download while copying it into `copy`: the copy holds exactly
+// the bytes hashed, and only the copy is unpacked.
+CopiedDownload CopyWhileHashing(int download, int copy) {
+  CopiedDownload result;
+  std::uint64_t copied = 0;
+  result.hash = HashDescriptor(download, [&](std::span<const std::uint8_t> piece) {
+    copied += piece.size();
+    if (copied > kMaxNewestVersionBytes) return false;  // no download of ours is larger
+    if (!WriteAll(copy, piece)) {
+      result.write_failed = true;
+      return false;
+    }
+    return true;
+  });
+  return result;
+}
+
+// What the install's end means for Brannet, and whether the download stays
+// because another attempt may still install it.
+struct InstallEnd {
+  UpdateOutcome outcome;
+  bool keep_download;
+};
+
+InstallEnd EndOf(InstallError error) {
+  switch (error) {
+    case InstallError::kNone: return {UpdateOutcome::kInstalled, false};
+    case InstallError::kBundle: return {UpdateOutcome::kBundleRefused, false};
+    case InstallError::kVersionMismatch: return {UpdateOutcome::kVersionMismatch, false};
+    case InstallError::kConfigIsLink: return {UpdateOutcome::kConfigIsLink, true};  // once a file, it installs
+    case InstallError::kWriteFailed: return {UpdateOutcome::kWriteFailed, true};
+    case InstallError::kUnfinished: return {UpdateOutcome::kUnfinished, true};
+  }
+  return {UpdateOutcome::kWriteFailed, true};
+}
+
+}  // namespace
+
 UpdateReport ApplyDownloadedUpdate(const LauncherPaths& paths, std::string_view base_name,
                                    const PublicKey& key, std::uint64_t built_in_serial,
                                    const UpdateLock& lock, const ApplyHooks& hooks) {
@@ -83,43 +117,28 @@ UpdateReport ApplyDownloadedUpdate(const LauncherPaths& paths, std::string_view 
     report.outcome = UpdateOutcome::kWriteFailed;
     return report;
   }
+
   const std::filesystem::path newest = NewestVersionPath(paths, base_name);
-  // Opened once, never through a link, never waiting on a FIFO.
-  const FileDescriptor download(::open(newest.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  struct stat info {};
-  if (download.get() < 0 || ::fstat(download.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0) {
+  const FileDescriptor download(OpenDownload(newest));
+  if (!download.valid()) {
     report.outcome = UpdateOutcome::kNoDownload;
     RemoveDownload(newest);  // an empty file or a lone signature is no download
     return report;
   }
   const std::optional<std::string> signature_text = ReadSignatureFile(SignaturePathFor(newest));
-
-  // Hash the download while copying it into a private file: the copy holds
-  // exactly the bytes hashed, and only the copy is unpacked.
-  const FileDescriptor copy(OpenPrivateFile(paths.folder));
-  if (copy.get() < 0) {
+  const FileDescriptor copy(static_cast<int>(CreatePrivateFile(paths.folder)));
+  if (!copy.valid()) {
     report.outcome = UpdateOutcome::kWriteFailed;
     return report;
   }
-  bool copy_failed = false;
-  std::uint64_t copied = 0;
-  const std::optional<SignatureHash> hash =
-      HashDescriptor(download.get(), [&](std::span<const std::uint8_t> piece) {
-        copied += piece.size();
-        if (copied > kMaxNewestVersionBytes) return false;  // no download of ours is larger
-        if (!WriteAll(copy.get(), piece)) {
-          copy_failed = true;
-          return false;
-        }
-        return true;
-      });
-  if (copy_failed) {
+  const CopiedDownload copied = CopyWhileHashing(download.get(), copy.get());
+  if (copied.write_failed) {
     report.outcome = UpdateOutcome::kWriteFailed;  // the download stays for another attempt
     return report;
   }
-  const VerifiedRelease verified = !hash             ? VerifiedRelease{}
-                                   : signature_text ? VerifyRelease(key, *signature_text, *hash)
-                                                     : VerifiedRelease{};
+
+  const VerifiedRelease verified = copied.hash && signature_text ? VerifyRelease(key, *signature_text, *copied.hash)
+                                                                 : VerifiedRelease{};
   if (!verified.ok()) {
     report.outcome = UpdateOutcome::kSignatureRefused;
     report.signature = verified.error;
@@ -134,31 +153,12 @@ UpdateReport ApplyDownloadedUpdate(const LauncherPaths& paths, std::string_view 
     return report;
   }
 
-  const InstallResult installed =
-      InstallBundle(paths.folder, copy.get(), verified.release, lock, hooks.install_step);
+  const InstallResult installed = InstallBundle(paths.folder, copy.get(), verified.release, lock, hooks.install_step);
   report.bundle = installed.bundle;
-  switch (installed.error) {
-    case InstallError::kNone:
-      report.outcome = UpdateOutcome::kInstalled;
-      report.installed_serial = verified.release.serial;
-      break;
-    case InstallError::kBundle:
-      report.outcome = UpdateOutcome::kBundleRefused;
-      break;
-    case InstallError::kVersionMismatch:
-      report.outcome = UpdateOutcome::kVersionMismatch;
-      break;
-    case InstallError::kConfigIsLink:
-      report.outcome = UpdateOutcome::kConfigIsLink;
-      return report;  // the download stays: once the link is a file, it installs
-    case InstallError::kWriteFailed:
-      report.outcome = UpdateOutcome::kWriteFailed;
-      return report;  // the download stays for another attempt
-    case InstallError::kUnfinished:
-      report.outcome = UpdateOutcome::kUnfinished;
-      return report;
-  }
-  RemoveDownload(newest);
+  const InstallEnd end = EndOf(installed.error);
+  report.outcome = end.outcome;
+  if (installed.ok()) report.installed_serial = verified.release.serial;
+  if (!end.keep_download) RemoveDownload(newest);
   return report;
 }
 

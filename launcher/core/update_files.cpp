@@ -3,18 +3,14 @@
 #include <string>
 
 #include "launcher/core/download.h"
+#include "launcher/core/launcher_paths_platform.h"
 
 namespace tavrin {
 
 std::filesystem::path NewestVersionPath(const LauncherPaths& paths, std::string_view base) {
   std::string name(base);
   for (char& c : name) {
-#if defined(_WIN32)
-    const bool separator = c == '/' || c == '\\' || c == ':';
-#else
-    const bool separator = c == '/';
-#endif
-    if (separator || c == '\0') c = '_';
+    if (IsPathSeparator(c) || c == '\0') c = '_';
   }
   name += kNewestVersionSuffix;
   return paths.StateFile(ExecutableName(name));

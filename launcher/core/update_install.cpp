@@ -23,9 +23,33 @@ constexpr std::string_view kJournalHead = "tavrin-update 2\n";
 constexpr std::string_view kStateKey = "state=";
 // The state is rewritten in place, so every state takes the same bytes.
 constexpr std::size_t kStateWidth = 9;
-constexpr std::string_view kSwapping = "swapping";
-constexpr std::string_view kUndoing = "undoing";
-constexpr std::string_view kInstalled = "installed";
+
+// What a journal says, and whether there is one.
+enum class JournalState {
+  kNone,        // no journal: no swap began
+  kUnreadable,  // a journal that cannot be read; only a swap writes one
+  kSwapping,
+  kUndoing,
+  kInstalled,
+};
+
+std::string_view StateText(JournalState state) {
+  switch (state) {
+    case JournalState::kSwapping: return "swapping";
+    case JournalState::kUndoing: return "undoing";
+    case JournalState::kInstalled: return "installed";
+    case JournalState::kNone:
+    case JournalState::kUnreadable: break;
+  }
+  return "";
+}
+
+JournalState ParseState(std::string_view text) {
+  for (const JournalState state : {JournalState::kSwapping, JournalState::kUndoing, JournalState::kInstalled}) {
+    if (text == StateText(state)) return state;
+  }
+  return JournalState::kUnreadable;
+}
 constexpr std::string_view kHadOld = "old=";
 constexpr std::string_view kAdded = "added=";
 // The journal and release-serial: small, and a link planted in their place
@@ -63,7 +87,7 @@ std::filesystem::path JournalPath(const std::filesystem::path& folder) {
 }
 
 struct Journal {
-  std::string state;               // "" when there is none, "?" when it cannot be read
+  JournalState state = JournalState::kNone;
   std::vector<std::string> names;  // the files of the swap
   std::vector<std::string> added;  // those that had no old file
   bool in_place = false;           // a journal of this release, whose state can be rewritten in place
@@ -76,9 +100,7 @@ Journal ReadJournal(const std::filesystem::path& folder) {
   Journal journal;
   const std::filesystem::path path = JournalPath(folder);
   if (!Exists(path)) return journal;
-  // assign(1, '?') rather than = "?": g++ 12 at -O3 warns falsely (-Wrestrict)
-  // about the copy of a one-character literal here.
-  journal.state.assign(1, '?');
+  journal.state = JournalState::kUnreadable;
   // Whatever cannot be read is finished forward over every name a swap
   // may touch: only a swap writes a journal.
   journal.names = SwapFileNames();
@@ -90,9 +112,10 @@ Journal ReadJournal(const std::filesystem::path& folder) {
   if (!rest.starts_with(kStateKey)) return journal;
   rest.remove_prefix(kStateKey.size());
   const std::size_t end = rest.find('\n');
-  const std::string state(Trim(rest.substr(0, end)));
+  const JournalState state = ParseState(Trim(rest.substr(0, end)));
   if (v1) {
-    journal.state = state == kUndoing ? "?" : state;
+    // Those releases undid nothing; a version 1 journal lists no files to undo.
+    journal.state = state == JournalState::kUndoing ? JournalState::kUnreadable : state;
     return journal;
   }
   std::vector<std::string> names;
@@ -117,8 +140,8 @@ Journal ReadJournal(const std::filesystem::path& folder) {
   return journal;
 }
 
-std::string StateField(std::string_view state) {
-  std::string field(state);
+std::string StateField(JournalState state) {
+  std::string field(StateText(state));
   field.resize(kStateWidth, ' ');
   return field;
 }
@@ -127,7 +150,7 @@ std::string StateField(std::string_view state) {
 // old file is there to keep.
 bool WriteNewJournal(const std::filesystem::path& folder) {
   std::string text(kJournalHead);
-  text.append(kStateKey).append(StateField(kSwapping)).append("\n");
+  text.append(kStateKey).append(StateField(JournalState::kSwapping)).append("\n");
   for (const std::string& name : SwapFileNames()) {
     text.append(Exists(folder / name) ? kHadOld : kAdded).append(name).append("\n");
   }
@@ -136,7 +159,7 @@ bool WriteNewJournal(const std::filesystem::path& folder) {
 
 // Rewrites the state in the journal's own bytes: no new file, no new block,
 // so it works on a full disk too.
-bool SetJournalState(const std::filesystem::path& folder, std::string_view state) {
+bool SetJournalState(const std::filesystem::path& folder, JournalState state) {
   const int fd = ::open(JournalPath(folder).c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return false;
   const std::string field = StateField(state);
@@ -194,6 +217,16 @@ bool RollForward(const std::filesystem::path& folder, const Journal& journal, co
   return SyncFolder(folder) && SyncFolder(previous);
 }
 
+// Removes the staging folder and previous-version/, each removal checked on
+// its own.
+bool RemoveSwapFolders(const std::filesystem::path& folder) {
+  std::error_code staging_error;
+  std::filesystem::remove_all(folder / PathFromUtf8(kStagingFolderName), staging_error);
+  std::error_code previous_error;
+  std::filesystem::remove_all(folder / PathFromUtf8(kPreviousFolderName), previous_error);
+  return !staging_error && !previous_error;
+}
+
 // Puts every old file back over its name and drops the new files that had
 // no old one, then everything of the swap. Renames only: no free space needed.
 bool Undo(const std::filesystem::path& folder, const Journal& journal, const InstallStepHook& hook, int& step) {
@@ -211,13 +244,9 @@ bool Undo(const std::filesystem::path& folder, const Journal& journal, const Ins
     }
   }
   if (!SyncFolder(folder)) return false;
+  if (!Step(hook, step) || !RemoveSwapFolders(folder)) return false;
+  if (!Step(hook, step)) return false;
   std::error_code error;
-  if (!Step(hook, step)) return false;
-  std::filesystem::remove_all(staging, error);
-  if (error) return false;
-  std::filesystem::remove_all(previous, error);
-  if (error) return false;
-  if (!Step(hook, step)) return false;
   std::filesystem::remove(JournalPath(folder), error);
   return !error && SyncFolder(folder);
 }
@@ -287,15 +316,88 @@ InstallResult InstallBundle(const std::filesystem::path& folder, const std::file
   return result;
 }
 
+namespace {
+
+// Before step 1: the leftovers of an earlier attempt or of a kept previous
+// version go. An unfinished swap must have been finished by RecoverUpdate.
+bool ClearLeftovers(const std::filesystem::path& folder, const UpdateLock& lock, const InstallStepHook& hook,
+                    int& step) {
+  return Step(hook, step) && ForgetPreviousVersion(folder, lock) && !Exists(JournalPath(folder)) &&
+         RemoveSwapFolders(folder);
+}
+
+// Step 1: the bundle unpacked into the staging folder, its config.ini
+// turned into the user's with the new mark and serial, release-serial
+// written, all flushed. kNone when the staging folder is complete.
+InstallError StageBundle(const std::filesystem::path& folder, int bundle_fd, const ReleaseComment& release,
+                         BundleResult& bundle, const InstallStepHook& hook, int& step) {
+  const std::filesystem::path staging = folder / PathFromUtf8(kStagingFolderName);
+  if (!Step(hook, step)) return InstallError::kWriteFailed;
+  bundle = UnpackBundle(bundle_fd, staging);
+  if (!bundle.ok()) {
+    return bundle.error == BundleError::kWriteFailed ? InstallError::kWriteFailed : InstallError::kBundle;
+  }
+  // The bundle's own config.ini must name the version its signature names.
+  const std::filesystem::path staged_config = staging / PathFromUtf8(kConfigFileName);
+  if (ReadProfileString(staged_config, "update", "new") != release.version) return InstallError::kVersionMismatch;
+  // The user's config.ini with the new mark; the bundle's when the user has none.
+  constexpr SmallFileOptions kConfig = {.max_bytes = static_cast<std::size_t>(kMaxProfileFileBytes),
+                                       .follow_links = false};
+  std::optional<std::string> user_config = ReadSmallFile(folder / PathFromUtf8(kConfigFileName), kConfig);
+  if (!user_config) user_config = ReadSmallFile(staged_config, kConfig);
+  if (!user_config) return InstallError::kWriteFailed;
+  const std::optional<std::string> merged_config = MergeConfig(*user_config, release.version, release.serial);
+  if (!merged_config) return InstallError::kVersionMismatch;
+  if (!Step(hook, step) || !WriteFileAtomically(staged_config, *merged_config, {.mode = 0644}) ||
+      !WriteFileAtomically(staging / PathFromUtf8(kSerialFileName), std::to_string(release.serial) + "\n",
+                           {.mode = 0644}) ||
+      !SyncFolder(staging)) {
+    return InstallError::kWriteFailed;
+  }
+  return InstallError::kNone;
+}
+
+// Step 2: an empty previous-version/, its name flushed.
+bool MakePreviousFolder(const std::filesystem::path& folder, const InstallStepHook& hook, int& step) {
+  std::error_code error;
+  return Step(hook, step) &&
+         std::filesystem::create_directory(folder / PathFromUtf8(kPreviousFolderName), error) &&
+         SyncFolder(folder);
+}
+
+// Steps 3 and 4: the journal, then every file swapped. When a step of the
+// swap fails (a full disk), back to the old version, which renames alone
+// can do; where even that fails, the journal tells the next start which way
+// to go.
+InstallError Swap(const std::filesystem::path& folder, const InstallStepHook& hook, int& step) {
+  if (!Step(hook, step) || !WriteNewJournal(folder)) {
+    std::error_code error;
+    std::filesystem::remove(JournalPath(folder), error);
+    RemoveSwapFolders(folder);
+    return InstallError::kWriteFailed;
+  }
+  const Journal journal = ReadJournal(folder);
+  if (RollForward(folder, journal, hook, step)) return InstallError::kNone;
+  const bool back = Step(hook, step) && SetJournalState(folder, JournalState::kUndoing) &&
+                    Undo(folder, journal, hook, step);
+  return back ? InstallError::kWriteFailed : InstallError::kUnfinished;
+}
+
+// Step 5. Every file is the new version's already: that is installed,
+// whatever this does. A journal left at "swapping" is finished by the next
+// start, which then has nothing left to move.
+void MarkInstalled(const std::filesystem::path& folder, const InstallStepHook& hook, int& step) {
+  if (Step(hook, step)) SetJournalState(folder, JournalState::kInstalled);
+  std::error_code error;
+  if (Step(hook, step)) std::filesystem::remove_all(folder / PathFromUtf8(kStagingFolderName), error);
+}
+
+}  // namespace
+
 InstallResult InstallBundle(const std::filesystem::path& folder, int bundle_fd, const ReleaseComment& release,
                             const UpdateLock& lock, const InstallStepHook& hook) {
   InstallResult result;
-  int step = 0;
-  const std::filesystem::path staging = folder / PathFromUtf8(kStagingFolderName);
-  const std::filesystem::path previous = folder / PathFromUtf8(kPreviousFolderName);
-  std::error_code error;
   if (!lock.held() || !IsLauncherFolder(folder)) return result;
-
   // The user's settings must survive: a config.ini that is a link is
   // refused before anything changes (a rename would replace the link by a
   // plain file, and writing through it would reach outside the folder).
@@ -303,72 +405,21 @@ InstallResult InstallBundle(const std::filesystem::path& folder, int bundle_fd, 
     result.error = InstallError::kConfigIsLink;
     return result;
   }
+  int step = 0;
+  if (!ClearLeftovers(folder, lock, hook, step)) return result;
 
-  // Leftovers of an earlier attempt or of a kept previous version go first;
-  // an unfinished swap must have been finished by RecoverUpdate.
-  if (!Step(hook, step) || !ForgetPreviousVersion(folder, lock) || Exists(JournalPath(folder))) return result;
-  std::filesystem::remove_all(staging, error);
-  std::filesystem::remove_all(previous, error);
-  if (error) return result;
-
-  if (!Step(hook, step)) return result;
-  result.bundle = UnpackBundle(bundle_fd, staging);
-  if (!result.bundle.ok()) {
-    result.error = result.bundle.error == BundleError::kWriteFailed ? InstallError::kWriteFailed
-                                                                    : InstallError::kBundle;
+  result.error = StageBundle(folder, bundle_fd, release, result.bundle, hook, step);
+  if (result.error == InstallError::kNone && !MakePreviousFolder(folder, hook, step)) {
+    result.error = InstallError::kWriteFailed;
+  }
+  if (result.error != InstallError::kNone) {
+    // An unpack that failed cleans up after itself; the rest is thrown away here.
+    if (result.bundle.ok()) RemoveSwapFolders(folder);
     return result;
   }
-  auto discard = [&](InstallError why) {
-    std::filesystem::remove_all(staging, error);
-    std::filesystem::remove_all(previous, error);
-    result.error = why;
-    return result;
-  };
 
-  // The bundle's own config.ini must name the version its signature names.
-  const std::filesystem::path staged_config = staging / PathFromUtf8(kConfigFileName);
-  if (ReadProfileString(staged_config, "update", "new") != release.version) {
-    return discard(InstallError::kVersionMismatch);
-  }
-  // The user's config.ini with the new mark; the bundle's when the user has none.
-  constexpr SmallFileOptions kConfig = {.max_bytes = static_cast<std::size_t>(kMaxProfileFileBytes),
-                                       .follow_links = false};
-  std::optional<std::string> user_config = ReadSmallFile(folder / PathFromUtf8(kConfigFileName), kConfig);
-  if (!user_config) user_config = ReadSmallFile(staged_config, kConfig);
-  if (!user_config) return discard(InstallError::kWriteFailed);
-  const std::optional<std::string> merged_config = MergeConfig(*user_config, release.version, release.serial);
-  if (!merged_config) return discard(InstallError::kVersionMismatch);
-  if (!Step(hook, step) || !WriteFileAtomically(staged_config, *merged_config, {.mode = 0644}) ||
-      !WriteFileAtomically(staging / PathFromUtf8(kSerialFileName), std::to_string(release.serial) + "\n",
-                           {.mode = 0644}) ||
-      !SyncFolder(staging)) {
-    return discard(InstallError::kWriteFailed);
-  }
-
-  if (!Step(hook, step) || !std::filesystem::create_directory(previous, error) || !SyncFolder(folder)) {
-    return discard(InstallError::kWriteFailed);
-  }
-
-  // From here on the journal decides.
-  if (!Step(hook, step) || !WriteNewJournal(folder)) {
-    std::filesystem::remove(JournalPath(folder), error);
-    return discard(InstallError::kWriteFailed);
-  }
-  const Journal journal = ReadJournal(folder);
-  if (!RollForward(folder, journal, hook, step)) {
-    // A full disk or another write error mid-swap: back to the old version,
-    // which renames alone can do. Where even that fails, the journal tells
-    // the next start which way to go.
-    const bool back = Step(hook, step) && SetJournalState(folder, kUndoing) && Undo(folder, journal, hook, step);
-    result.error = back ? InstallError::kWriteFailed : InstallError::kUnfinished;
-    return result;
-  }
-  // Every file is the new version's now: that is installed, whatever the
-  // rest does. A journal left at "swapping" is finished by the next start,
-  // which then has nothing left to move.
-  result.error = InstallError::kNone;
-  if (Step(hook, step)) SetJournalState(folder, kInstalled);
-  if (Step(hook, step)) std::filesystem::remove_all(staging, error);
+  result.error = Swap(folder, hook, step);
+  if (result.ok()) MarkInstalled(folder, hook, step);
   return result;
 }
 
@@ -380,38 +431,37 @@ Recovery RecoverUpdate(const std::filesystem::path& folder, const UpdateLock& lo
   std::error_code error;
   int step = 0;
 
-  if (journal.state.empty()) {
+  if (journal.state == JournalState::kNone) {
     // No swap began: whatever was staged or set aside is not in use.
     if (!Exists(staging) && !Exists(previous)) return Recovery::kNothing;
     if (!Step(hook, step)) return Recovery::kFailed;
-    std::filesystem::remove_all(staging, error);
-    std::filesystem::remove_all(previous, error);
-    return error ? Recovery::kFailed : Recovery::kDiscarded;
+    return RemoveSwapFolders(folder) ? Recovery::kDiscarded : Recovery::kFailed;
   }
-  if (journal.state == kInstalled) {
+  if (journal.state == JournalState::kInstalled) {
     if (!Exists(staging)) return Recovery::kInstalled;
     if (!Step(hook, step)) return Recovery::kFailed;
     std::filesystem::remove_all(staging, error);
     return error ? Recovery::kFailed : Recovery::kInstalled;
   }
-  if (journal.state == kUndoing) {
+  if (journal.state == JournalState::kUndoing) {
     return Undo(folder, journal, hook, step) ? Recovery::kRolledBack : Recovery::kFailed;
   }
   // "swapping", or a journal that cannot be read, which only a swap writes:
   // finish it. Where nothing is staged any more, this only marks the journal.
   if (!RollForward(folder, journal, hook, step)) {
     if (!journal.in_place) return Recovery::kFailed;  // no list of what to undo
-    const bool back = Step(hook, step) && SetJournalState(folder, kUndoing) && Undo(folder, journal, hook, step);
+    const bool back = Step(hook, step) && SetJournalState(folder, JournalState::kUndoing) &&
+                      Undo(folder, journal, hook, step);
     return back ? Recovery::kRolledBack : Recovery::kFailed;
   }
   if (!Step(hook, step)) return Recovery::kFailed;
   // A journal of this release changes its state in place; an older or a
   // damaged one is written anew.
   const bool marked =
-      journal.in_place ? SetJournalState(folder, kInstalled)
+      journal.in_place ? SetJournalState(folder, JournalState::kInstalled)
                        : WriteFileAtomically(JournalPath(folder),
                                              std::string(kJournalHead) + std::string(kStateKey) +
-                                                 StateField(kInstalled) + "\n",
+                                                 StateField(JournalState::kInstalled) + "\n",
                                              {.mode = 0644, .sync_folder = true});
   if (!marked) return Recovery::kFailed;
   if (!Step(hook, step)) return Recovery::kFailed;
@@ -421,7 +471,7 @@ Recovery RecoverUpdate(const std::filesystem::path& folder, const UpdateLock& lo
 
 bool ForgetPreviousVersion(const std::filesystem::path& folder, const UpdateLock& lock) {
   if (!lock.held() || !IsLauncherFolder(folder)) return false;
-  if (ReadJournal(folder).state != kInstalled) return true;
+  if (ReadJournal(folder).state != JournalState::kInstalled) return true;
   std::error_code error;
   // The folder first: a journal without it is harmless, the reverse would
   // leave an unowned folder behind.

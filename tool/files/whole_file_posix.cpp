@@ -12,6 +12,7 @@
 
 #include "common/atomic_write.h"
 #include "common/file_descriptor.h"
+#include "common/file_write.h"
 
 namespace tavrin {
 namespace {
@@ -21,19 +22,6 @@ namespace fs = std::filesystem;
 bool Fail(WriteFailure* failure, const char* step, int error_number) {
   if (failure != nullptr) *failure = {step, error_number};
   return false;
-}
-
-bool WriteAll(int fd, ByteView bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 // Follows symbolic links to the file they name, so that replacing the file

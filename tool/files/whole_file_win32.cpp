@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/atomic_write.h"
+#include "common/file_write.h"
 #include "common/windows_error.h"
 #include "tool/files/whole_file.h"
 
@@ -47,22 +48,6 @@ class Handle {
   HANDLE handle_;
 };
 
-bool WriteAll(HANDLE file, ByteView bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const std::size_t left = bytes.size() - done;
-    const DWORD piece = left > (1u << 30) ? DWORD{1u << 30} : static_cast<DWORD>(left);
-    DWORD written = 0;
-    if (!WriteFile(file, bytes.data() + done, piece, &written, nullptr)) return false;
-    if (written == 0) {
-      SetLastError(ERROR_WRITE_FAULT);
-      return false;
-    }
-    done += written;
-  }
-  return true;
-}
-
 bool SetLength(HANDLE file, std::size_t length) {
   LARGE_INTEGER at{};
   at.QuadPart = static_cast<LONGLONG>(length);
@@ -79,7 +64,7 @@ bool WriteInPlace(const fs::path& target, ByteView bytes, WriteFailure* failure)
   if (!file.valid()) return FailWindows(failure, "cannot open the file");
   if (GetFileType(file.get()) != FILE_TYPE_DISK) {
     // A device takes the bytes as they come.
-    if (!WriteAll(file.get(), bytes)) return FailWindows(failure, "cannot write the file");
+    if (!WriteAll(reinterpret_cast<NativeFile>(file.get()), bytes)) return FailWindows(failure, "cannot write the file");
     return file.Close() ? true : FailWindows(failure, "cannot write the file");
   }
   LARGE_INTEGER old_length{};
@@ -88,7 +73,7 @@ bool WriteInPlace(const fs::path& target, ByteView bytes, WriteFailure* failure)
     return FailWindows(failure, "cannot write the file");
   }
   LARGE_INTEGER start{};
-  if (!SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN) || !WriteAll(file.get(), bytes) ||
+  if (!SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN) || !WriteAll(reinterpret_cast<NativeFile>(file.get()), bytes) ||
       !SetEndOfFile(file.get()) || !FlushFileBuffers(file.get())) {
     return FailWindows(failure, "cannot write the file");
   }

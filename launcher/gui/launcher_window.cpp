@@ -49,12 +49,33 @@ QWebEngineView* AddCroppedPane(QWidget* window, QFrame*& frame, const QString& f
 
 }  // namespace
 
+// A web pane as the core sees it: the view is the pane, and its page the
+// top-level document. Whether a page has a body is known only inside the
+// page, so the script that sets the scroll setting looks for itself.
+class LauncherWindow::WebPane final : public Pane, public PaneDocument {
+ public:
+  explicit WebPane(QWebEngineView* view) : view_(view) {}
+  QWebEngineView* view() const { return view_; }
+
+  PaneDocument* TopDocument() override { return this; }
+  bool HasHtmlBody() const override { return true; }
+  void SetBodyAttribute(std::string_view name, std::string_view value) override {
+    if (name == "scroll" && value == "no") view_->page()->runJavaScript(QString::fromLatin1(kHideScrollBars));
+  }
+  void SetContextMenuSuppressed(bool suppressed) override {
+    view_->setContextMenuPolicy(suppressed ? Qt::NoContextMenu : Qt::DefaultContextMenu);
+  }
+
+ private:
+  QWebEngineView* view_;
+};
+
 LauncherWindow::LauncherWindow(LauncherHost& host, LauncherPaths paths, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
       host_(host),
-      paths_(std::move(paths)) {
+      handlers_(*this, std::move(paths)) {
   setObjectName(QStringLiteral("Form1"));
   setFixedSize(kClientSize);
   setWindowIcon(WindowIconSet());
@@ -69,7 +90,7 @@ LauncherWindow::LauncherWindow(LauncherHost& host, LauncherPaths paths, QWidget*
   start_->setGeometry(288, 192, 81, 25);
   // As on the desktop the launcher comes from, Enter presses the focused button.
   start_->setAutoDefault(true);
-  connect(start_, &QPushButton::clicked, this, &LauncherWindow::OnStartClicked);
+  connect(start_, &QPushButton::clicked, this, [this] { handlers_.StartClicked(); });
 
   // Tab moves between the start button and the page pane; the banner pane
   // takes the focus only when clicked. The web view paints through a child
@@ -82,10 +103,24 @@ LauncherWindow::LauncherWindow(LauncherHost& host, LauncherPaths paths, QWidget*
   setTabOrder(start_, page_pane_);
   start_->setFocus();
 
-  for (QWebEngineView* pane : {banner_pane_, page_pane_}) {
-    connect(pane, &QWebEngineView::loadFinished, this,
-            [this, pane](bool) { OnPaneLoadFinished(pane); });
+  banner_ = std::make_unique<WebPane>(banner_pane_);
+  page_ = std::make_unique<WebPane>(page_pane_);
+  // The web view tells only of the whole page: its download and its
+  // documents complete together. A failed load counts too: the pane then
+  // holds the web view's error page.
+  for (WebPane* pane : {banner_.get(), page_.get()}) {
+    connect(pane->view(), &QWebEngineView::loadFinished, this, [this, pane](bool) {
+      handlers_.DownloadComplete(*pane);
+      handlers_.DocumentComplete(*pane);
+    });
   }
+}
+
+LauncherWindow::~LauncherWindow() = default;
+
+QWebEngineView* LauncherWindow::M_Dom() const {
+  const Pane* pane = handlers_.M_Dom();
+  return pane == banner_.get() ? banner_pane_ : pane == page_.get() ? page_pane_ : nullptr;
 }
 
 void LauncherWindow::NavigateBanner(const QUrl& url) { banner_pane_->load(url); }
@@ -97,25 +132,21 @@ void LauncherWindow::ShowCentred() {
   show();
 }
 
-void LauncherWindow::OnPaneLoadFinished(QWebEngineView* pane) {
-  // A failed load counts too: the pane then holds the web view's error page.
-  if (m_dom_ && m_dom_ != pane) m_dom_->setContextMenuPolicy(Qt::DefaultContextMenu);
-  m_dom_ = pane;
-  m_dom_->setContextMenuPolicy(Qt::NoContextMenu);
-  pane->page()->runJavaScript(QString::fromLatin1(kHideScrollBars));
+void LauncherWindow::ShowWelcome(std::string_view text) {
+  host_.ShowWelcome(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
-void LauncherWindow::OnStartClicked() {
-  host_.ShowWelcome(texts::Welcome(QString::fromStdString(paths_.own_name)));
-  const QString tool =
-      QStringFromPath(paths_.File(ExecutableName(kToolProgramName)));
-  if (!host_.StartProgram(tool)) {
-    host_.ShowError(texts::CannotStart(tool));
-    host_.Quit(1);
-    return;
-  }
-  close();
+bool LauncherWindow::StartProgram(const std::filesystem::path& program) {
+  return host_.StartProgram(QStringFromPath(program));
 }
+
+void LauncherWindow::ShowError(std::string_view text) {
+  host_.ShowError(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void LauncherWindow::CloseWindow() { close(); }
+
+void LauncherWindow::Quit(int status) { host_.Quit(status); }
 
 bool LauncherWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == banner_pane_ && event->type() == QEvent::ChildPolished) {
@@ -127,7 +158,7 @@ bool LauncherWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void LauncherWindow::closeEvent(QCloseEvent* event) {
   event->accept();
-  host_.Quit(0);
+  handlers_.Closed();
 }
 
 }  // namespace tavrin

@@ -13,8 +13,10 @@
 
 #include <QUrl>
 #include <QWidget>
+#include <memory>
 
 #include "launcher/core/launcher_paths.h"
+#include "launcher/core/window_handlers.h"
 #include "launcher/gui/launcher_host.h"
 
 class QFrame;
@@ -23,13 +25,16 @@ class QWebEngineView;
 
 namespace tavrin {
 
-class LauncherWindow : public QWidget {
+// The window draws and starts things; what it does on each event is the
+// core's WindowHandlers.
+class LauncherWindow : public QWidget, private WindowShell {
   Q_OBJECT
 
  public:
   static constexpr QSize kClientSize{474, 277};
 
   LauncherWindow(LauncherHost& host, LauncherPaths paths, QWidget* parent = nullptr);
+  ~LauncherWindow() override;
 
   // Sends a pane to an address; the page loads in the background.
   void NavigateBanner(const QUrl& url);
@@ -43,24 +48,31 @@ class LauncherWindow : public QWidget {
 
   // The pane whose load finished last (nullptr before any did). Its
   // context menu is suppressed; the other pane keeps its normal menu.
-  QWebEngineView* M_Dom() const { return m_dom_; }
+  QWebEngineView* M_Dom() const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void OnPaneLoadFinished(QWebEngineView* pane);
-  void OnStartClicked();
+  class WebPane;
+
+  // WindowShell
+  void ShowWelcome(std::string_view text) override;
+  bool StartProgram(const std::filesystem::path& program) override;
+  void ShowError(std::string_view text) override;
+  void CloseWindow() override;
+  void Quit(int status) override;
 
   LauncherHost& host_;
-  LauncherPaths paths_;
+  WindowHandlers handlers_;
   QFrame* banner_frame_ = nullptr;
   QWebEngineView* banner_pane_ = nullptr;
   QFrame* page_frame_ = nullptr;
   QWebEngineView* page_pane_ = nullptr;
   QPushButton* start_ = nullptr;
-  QWebEngineView* m_dom_ = nullptr;
+  std::unique_ptr<WebPane> banner_;
+  std::unique_ptr<WebPane> page_;
 };
 
 }  // namespace tavrin

@@ -10,20 +10,6 @@
 
 namespace tavrin {
 
-StartUpOutcome RunStartUp(StartUpSteps& steps) {
-  steps.ApplySkin();
-  steps.SetTitles();
-  steps.NavigateBanner();
-  steps.NavigatePage();
-  const bool update_announced = steps.CheckForUpdate();
-  if (!steps.RecordOwnName()) return StartUpOutcome::kFailed;
-  if (update_announced) {
-    return steps.ShowPrompt() ? StartUpOutcome::kPromptShown : StartUpOutcome::kFailed;
-  }
-  steps.ShowWindow();
-  return StartUpOutcome::kWindowShown;
-}
-
 Launcher::Launcher(LauncherHost& host, LauncherPaths paths, DownloadOptions options,
                    DownloadOptions newest_options)
     : host_(host),

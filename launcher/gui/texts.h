@@ -5,14 +5,17 @@
 #include <filesystem>
 
 #include "launcher/core/launcher_paths.h"
+#include "launcher/core/launcher_texts.h"
 
 namespace tavrin::texts {
 
 // The launcher's application title: the title of its message boxes.
-inline QString ApplicationTitle() { return QStringLiteral("提示"); }
+inline QString ApplicationTitle() { return QString::fromUtf8(launcher_texts::kMessageTitle); }
 
 inline QString StartCaption() { return QStringLiteral("开始使用"); }
-inline QString Welcome(const QString& own_name) { return QStringLiteral("欢迎使用") + own_name; }
+inline QString Welcome(const QString& own_name) {
+  return QString::fromStdString(launcher_texts::Welcome(own_name.toStdString()));
+}
 
 inline QString NewVersionMessage() { return QStringLiteral("发现软件有新版本，请先升级！"); }
 inline QString OkCaption() { return QStringLiteral("确  定"); }  // two spaces on purpose
@@ -26,13 +29,13 @@ inline QString UpdateUnderWay() {
 }
 
 inline QString CannotStart(const QString& path) {
-  return QStringLiteral("无法启动程序：\n%1").arg(path);
+  return QString::fromStdString(launcher_texts::CannotStart(PathFromUtf8(path.toStdString())));
 }
 inline QString CannotWrite(const QString& path) {
-  return QStringLiteral("无法写入文件：\n%1").arg(path);
+  return QString::fromStdString(launcher_texts::CannotWrite(PathFromUtf8(path.toStdString())));
 }
 inline QString CannotOpen(const QString& path) {
-  return QStringLiteral("无法打开文件：\n%1").arg(path);
+  return QString::fromStdString(launcher_texts::CannotOpen(PathFromUtf8(path.toStdString())));
 }
 
 }  // namespace tavrin::texts

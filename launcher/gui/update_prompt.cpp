@@ -8,6 +8,7 @@
 #include "common/qt/window_icon.h"
 #include "launcher/core/name_record.h"
 #include "launcher/core/update_files.h"
+#include "launcher/core/update_prompt_decisions.h"
 #include "launcher/gui/download_progress_bar.h"
 #include "launcher/gui/texts.h"
 #include "launcher/gui/window_placement.h"
@@ -77,15 +78,13 @@ UpdatePrompt::~UpdatePrompt() { job_.Stop(); }
 
 bool UpdatePrompt::Load() {
   setWindowTitle(QString::fromStdString(paths_.own_name));
-  const std::optional<std::string> base = ReadBaseName(paths_.WritableFolder());
-  if (!base) {
-    host_.ShowError(texts::CannotOpen(QStringFromPath(paths_.StateFile(kNameFileName))));
+  const PromptStart start = StartPrompt(paths_);
+  if (!start.base_name) {
+    host_.ShowError(QString::fromStdString(start.error));
     return false;
   }
-  base_name_->setText(QString::fromStdString(*base));
-  // A launcher folder that the user cannot write has its state elsewhere
-  // (LauncherPathsFor): the package manager updates it, not we.
-  system_managed_ = paths_.WritableFolder() != paths_.folder;
+  base_name_->setText(QString::fromStdString(*start.base_name));
+  system_managed_ = start.system_managed;
   if (system_managed_) ShowNotice(texts::SystemManagedUpdate());
   return true;
 }
@@ -104,27 +103,30 @@ void UpdatePrompt::ShowCentred() {
 }
 
 std::filesystem::path UpdatePrompt::NewestVersionTarget() const {
-  return NewestVersionPath(paths_, base_name_->text().toStdString());
+  return PromptDownloadTarget(paths_, base_name_->text().toStdString());
 }
 
 void UpdatePrompt::OnOkClicked() {
-  if (downloading() || job_.closed()) return;
-  if (system_managed_) {
-    emit keepCurrentVersion();
-    job_.Close();
-    hide();
-    return;
-  }
-  if (under_way_) {
-    close();
-    return;
-  }
-  lock_ = std::make_unique<UpdateLock>(paths_.WritableFolder());
-  if (lock_->TryLock() == LockStatus::kBusy) {
-    // Another launcher's download or a Brannet is at work on this folder.
-    under_way_ = true;
-    ShowNotice(texts::UpdateUnderWay());
-    return;
+  PromptState state{.busy = downloading() || job_.closed(), .system_managed = system_managed_, .under_way = under_way_};
+  if (!lock_) lock_ = std::make_unique<UpdateLock>(paths_.WritableFolder());
+  const OkAction action = ChooseOkAction(state, *lock_);
+  under_way_ = state.under_way;
+  switch (action) {
+    case OkAction::kNothing:
+      return;
+    case OkAction::kKeepCurrentVersion:
+      emit keepCurrentVersion();
+      job_.Close();
+      hide();
+      return;
+    case OkAction::kClose:
+      close();
+      return;
+    case OkAction::kUpdateUnderWay:
+      ShowNotice(texts::UpdateUnderWay());
+      return;
+    case OkAction::kDownload:
+      break;
   }
   ok_->setEnabled(false);
   progress_->Restart();  // busy until the size is known
@@ -142,7 +144,7 @@ void UpdatePrompt::OnDownloadEnded(bool ok) {
   emit downloadEnded(ok);
   // Brannet takes the lock for its check and install.
   if (lock_) lock_->Unlock();
-  const QString sibling = QStringFromPath(paths_.File(ExecutableName(kSiblingProgramName)));
+  const QString sibling = QStringFromPath(UpdaterProgram(paths_));
   if (!host_.StartProgram(sibling)) {
     host_.ShowError(texts::CannotStart(sibling));
     host_.Quit(1);

@@ -91,6 +91,25 @@ TEST_F(ApplyTest, InstallsANewerSignedRelease) {
   EXPECT_FALSE(std::filesystem::exists(Signature()));
 }
 
+// A launcher folder that is not absolute would be the current directory:
+// there a signed download is neither read, nor installed, nor deleted, even
+// with the lock of the real folder held.
+TEST_F(ApplyTest, AFolderRelativeToTheCurrentDirectoryIsRefused) {
+  Download(test::CompleteBundle("3.0.0.1"), 3000001, "3.0.0.1", *signer_);
+  const std::string before = test::FolderSnapshot(folder_.path());
+  const std::filesystem::path was = std::filesystem::current_path();
+  std::filesystem::current_path(folder_.path());
+  for (const LauncherPaths& relative : {LauncherPaths{.folder = "", .own_name = "Tavrin"},
+                                         LauncherPaths{.folder = ".", .own_name = "Tavrin"},
+                                         LauncherPaths{.folder = folder_.path(), .state_folder = ".",
+                                                       .own_name = "Tavrin"}}) {
+    EXPECT_EQ(ApplyDownloadedUpdate(relative, "Tavrin", Trusted(), kBuiltIn, lock_).outcome,
+              UpdateOutcome::kWriteFailed);
+  }
+  std::filesystem::current_path(was);
+  EXPECT_EQ(test::FolderSnapshot(folder_.path()), before);
+}
+
 class ApplyRefusals;
 
 struct RefusalRow {

@@ -188,7 +188,9 @@ if [[ $scenario == replaced ]]; then
   started_before=$(cd "$started" && find . -printf '%p %s %T@\n' | sort)
   # Brannet is held right after loading until the other copy has taken its
   # name: it then runs from a file the system calls deleted.
-  (cd "$started" && exec "$bin/start_replaced" "$folder/Brannet" "$folder/Brannet.other") \
+  # Its exit status is checked, so leak checking is off: in a sanitizer
+  # build a buffer that libdbus never frees would fail it at exit.
+  (cd "$started" && export ASAN_OPTIONS=detect_leaks=0 && exec "$bin/start_replaced" "$folder/Brannet" "$folder/Brannet.other") \
     >"$work/launcher.log" 2>&1 &
 else
   # Started from another folder: the launcher must find its files by its own

@@ -276,15 +276,16 @@ async function main() {
 
   // The shipped module exports every call its worker makes and none that
   // only tests make.
-  const exported = new Set(WebAssembly.Module.exports(new WebAssembly.Module(fs.readFileSync(path.join(siteDir, 'dremlin.wasm'))))
-    .map((entry) => entry.name));
+  // (The module's own export names are shortened; its loader names each.)
+  const loader = fs.readFileSync(path.join(siteDir, 'dremlin.js'), 'utf8');
+  const exported = new Set([...loader.matchAll(/Module\["_(dremlin_\w+)"\]/g)].map((match) => match[1]));
   const called = new Set([...fs.readFileSync(path.join(sourceDir, 'tool', 'web', 'worker.js'), 'utf8')
     .matchAll(/api\._(dremlin_\w+)/g)].map((match) => match[1]));
-  for (const name of called) check('dremlin.wasm', `exports ${name}`, exported.has(name));
+  for (const name of called) check('dremlin.js', `exports ${name}`, exported.has(name));
   for (const name of ['dremlin_info', 'dremlin_badge', 'dremlin_resize', 'dremlin_box_frames']) {
-    check('dremlin.wasm', `leaves out ${name}`, !exported.has(name));
+    check('dremlin.js', `leaves out ${name}`, !exported.has(name));
   }
-  check('dremlin.js', 'leaves out timeBadge', !fs.readFileSync(path.join(siteDir, 'dremlin.js'), 'utf8').includes('timeBadge'));
+  check('dremlin.js', 'leaves out timeBadge', !loader.includes('timeBadge'));
 
   console.log(`${pictures.length} pictures, ${checks} checks, ${failures} failed`);
   process.exit(failures === 0 ? 0 : 1);

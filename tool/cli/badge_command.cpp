@@ -77,8 +77,7 @@ std::optional<Bytes> UprightBytes(ByteView bytes) {
   if (orientation == Orientation::kAsStored) return std::nullopt;
   Decoded<Picture> picture = DecodePicture(bytes);
   if (!picture) return std::nullopt;
-  TurnUpright(*picture, orientation);
-  Bytes bmp = EncodeSnapshotBmp(picture->view());
+  Bytes bmp = EncodeSnapshotBmp(picture->view(), orientation);
   if (bmp.empty()) return std::nullopt;
   return bmp;
 }

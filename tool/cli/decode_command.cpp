@@ -45,10 +45,10 @@ std::optional<Bytes> ReadInput(const std::string& path, int& status) {
   return std::nullopt;
 }
 
-// Reads and decodes IN, upright when asked; on failure prints why and sets
-// `status`.
-Decoded<Picture> ReadPicture(const std::string& path, bool upright, int& status) {
-  std::optional<Bytes> in = ReadInput(path, status);
+// Reads and decodes IN, and tells how it is turned upright when asked
+// (else as stored); on failure prints why and sets `status`.
+Decoded<Picture> ReadPicture(const std::string& path, bool upright, Orientation& orientation, int& status) {
+  const std::optional<Bytes> in = ReadInput(path, status);
   if (!in) return DecodeError::kTruncated;
   auto picture = DecodePicture(*in);
   if (!picture) {
@@ -56,11 +56,7 @@ Decoded<Picture> ReadPicture(const std::string& path, bool upright, int& status)
     status = kExitRefused;
     return picture;
   }
-  if (upright) {
-    const Orientation orientation = PictureOrientation(*in);
-    *in = {};  // the file's bytes go before the picture is turned
-    TurnUpright(*picture, orientation);
-  }
+  orientation = upright ? PictureOrientation(*in) : Orientation::kAsStored;
   return picture;
 }
 
@@ -75,7 +71,8 @@ int RunDecode(Args all_args) {
   const std::string in_path(options->operands[0]);
   const std::string out_path(options->operands[1]);
   int status = 0;
-  auto picture = ReadPicture(in_path, options->upright, status);
+  Orientation orientation = Orientation::kAsStored;
+  auto picture = ReadPicture(in_path, options->upright, orientation, status);
   if (!picture) return status;
   // Icons and cursors are drawn over white, as the canvas draws them.
   Picture& flat = *picture;
@@ -85,7 +82,8 @@ int RunDecode(Args all_args) {
     std::fprintf(stderr, "dremlin-cli: %s: cannot be laid out as a BMP file\n", in_path.c_str());
     return kExitFailed;
   }
-  const Bytes bmp = EncodeSnapshotBmp(flat.view());
+  // Upright, the rows are gathered from the stored picture into the file.
+  const Bytes bmp = EncodeSnapshotBmp(flat.view(), orientation);
   flat = {};
   std::string error;
   if (bmp.empty() || !WriteWholeFile(PathFromUtf8(out_path), bmp, &error)) {

@@ -116,22 +116,57 @@ PixelPoint StoredPoint(int x, int y, int stored_width, int stored_height, Orient
   return p;
 }
 
+void TurnRows(ImageView stored, Orientation orientation, const std::function<std::uint8_t*(int)>& row_at) {
+  if (stored.width < 1 || stored.height < 1 || stored.channels < 1) return;
+  const auto ch = static_cast<std::size_t>(stored.channels);
+  const auto sw = static_cast<std::size_t>(stored.width);
+  const auto sh = static_cast<std::size_t>(stored.height);
+  if (stored.pixels.size() / ch / sw < sh) return;
+  const std::uint8_t* pixels = stored.pixels.data();
+  const std::size_t stride = sw * ch;
+  const Mapping m = MappingOf(orientation);
+  if (!m.swap) {
+    // Each upright row is one stored row, reversed or not.
+    for (std::size_t y = 0; y < sh; ++y) {
+      std::uint8_t* to = row_at(static_cast<int>(y));
+      const std::uint8_t* from = pixels + (m.mirror_y ? sh - 1 - y : y) * stride;
+      if (!m.mirror_x) {
+        std::memcpy(to, from, stride);
+      } else {
+        for (std::size_t x = 0; x < sw; ++x) std::memcpy(to + x * ch, from + (sw - 1 - x) * ch, ch);
+      }
+    }
+    return;
+  }
+  // Each upright row is a stored column. Upright rows are made a band at a
+  // time, so that each stored row is read for a run of neighbouring
+  // columns (a cache line or two) rather than one pixel at a time.
+  constexpr std::size_t kBand = 16;
+  const std::size_t upright_height = sw;  // upright rows: stored columns
+  const std::size_t upright_width = sh;
+  std::uint8_t* band[kBand];
+  for (std::size_t y0 = 0; y0 < upright_height; y0 += kBand) {
+    const std::size_t rows = std::min(kBand, upright_height - y0);
+    for (std::size_t j = 0; j < rows; ++j) band[j] = row_at(static_cast<int>(y0 + j));
+    for (std::size_t x = 0; x < upright_width; ++x) {
+      const std::uint8_t* from = pixels + (m.mirror_y ? sh - 1 - x : x) * stride;
+      for (std::size_t j = 0; j < rows; ++j) {
+        const std::size_t column = m.mirror_x ? sw - 1 - (y0 + j) : y0 + j;
+        std::memcpy(band[j] + x * ch, from + column * ch, ch);
+      }
+    }
+  }
+}
+
 std::vector<std::uint8_t> TurnImage(ImageView stored, Orientation orientation) {
   if (stored.width < 1 || stored.height < 1 || stored.channels < 1) return {};
   const auto ch = static_cast<std::size_t>(stored.channels);
-  const auto sw = static_cast<std::size_t>(stored.width);
-  const std::size_t count = sw * static_cast<std::size_t>(stored.height);
+  const std::size_t count = static_cast<std::size_t>(stored.width) * static_cast<std::size_t>(stored.height);
   if (stored.pixels.size() < count * ch) return {};
   const PixelRect up = UprightRect(stored.width, stored.height, orientation);
   std::vector<std::uint8_t> out(count * ch);
-  std::uint8_t* to = out.data();
-  for (int y = 0; y < up.height; ++y) {
-    for (int x = 0; x < up.width; ++x, to += ch) {
-      const PixelPoint p = StoredPoint(x, y, stored.width, stored.height, orientation);
-      std::memcpy(to, stored.pixels.data() + Index(static_cast<std::size_t>(p.x), static_cast<std::size_t>(p.y), sw) * ch,
-                  ch);
-    }
-  }
+  const std::size_t stride = static_cast<std::size_t>(up.width) * ch;
+  TurnRows(stored, orientation, [&](int y) { return out.data() + static_cast<std::size_t>(y) * stride; });
   return out;
 }
 

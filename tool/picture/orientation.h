@@ -7,6 +7,7 @@
 // too, or H x W for the four orientations that swap the sides.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "tool/picture/picture.h"
@@ -57,6 +58,13 @@ struct PixelPoint {
   int y = 0;
 };
 PixelPoint StoredPoint(int x, int y, int stored_width, int stored_height, Orientation orientation);
+
+// The upright picture's rows written from `stored`, each to where
+// row_at(y) points (width * channels bytes), in an order of its choosing:
+// a writer lays them out where it wants them (a file's rows bottom first)
+// without an upright copy of the picture in between. Nothing is written for
+// a view whose pixels are fewer than its size.
+void TurnRows(ImageView stored, Orientation orientation, const std::function<std::uint8_t*(int)>& row_at);
 
 // `stored` made upright into a new raster of the same channels (rows from
 // the top, no padding). A view whose pixels are fewer than its size gives

@@ -3,7 +3,8 @@
 // through the row-by-row decode the resize pane uses and the top-left decode
 // of the canvas's objects, which must give what DecodePicture gives;
 // CheckPicture and ProbePicture must tell what DecodePicture gives, and the
-// picture box's header look-up must read within the bytes.
+// picture box's header look-up must read within the bytes. A small JPEG
+// shown upright in the box must be the stretch of its picture turned.
 //
 // The seeds in fuzz/corpus/decode_picture are small files of every kind,
 // written with the fixture writers of tests/support.
@@ -18,6 +19,8 @@
 #include "tool/picture/decode_picture.h"
 #include "tool/picture/snapshot_bmp.h"
 #include "tool/picture/limits.h"
+#include "tool/picture/orientation.h"
+#include "tool/picture/resample.h"
 
 namespace {
 
@@ -69,6 +72,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (top_left) {
     CheckShape(top_left->picture);
     if (top_left->picture.width != std::min(100, picture->width)) std::abort();
+  }
+  // A JPEG shown upright in the box is the stretch of its picture turned,
+  // whatever its tag says (the box turns only its 100 x 100 result).
+  if (picture && picture->format == tavrin::PictureFormat::kJpeg &&
+      static_cast<std::uint64_t>(picture->width) * static_cast<std::uint64_t>(picture->height) <= (1u << 16)) {
+    const tavrin::Orientation orientation = tavrin::PictureOrientation(bytes);
+    const tavrin::PixelRect up = tavrin::UprightRect(picture->width, picture->height, orientation);
+    const tavrin::BoxPicture box(bytes, tavrin::BoxShape{.upright = true});
+    if (box.BoxImage(tavrin::Rgb{1, 2, 3}, tavrin::Resampling::kAverage) !=
+        tavrin::Stretch({tavrin::TurnImage(picture->view(), orientation), up.width, up.height, 3}, 100, 100,
+                        tavrin::Resampling::kAverage)) {
+      std::abort();
+    }
   }
   return 0;
 }

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "tool/files/whole_file.h"
-#include "tool/web/web_api.h"
+#include "tool/web/web_api_testing.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

@@ -1,12 +1,15 @@
 // The page's half of bench/web/run: measures in headless Chromium and
-// prints every figure beside its goal or peer, and the ratio.
-//   node page.js SITE_DIR PHOTO ROUNDS NATIVE_MS_FILE SOURCE_DIR
+// prints every figure beside its goal or peer, and the ratio. The badge is
+// timed in a worker of its own over the testing module, served beside a
+// copy of the site; the shipped site has no call that only a benchmark makes.
+//   node page.js SITE_DIR TESTING_DIR PHOTO ROUNDS NATIVE_MS_FILE SOURCE_DIR
 'use strict';
 const fs = require('fs');
+const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
 
-const [siteDir, photo, rounds, nativeFile, sourceDir] = process.argv.slice(2);
+const [siteDir, testingDir, photo, rounds, nativeFile, sourceDir] = process.argv.slice(2);
 const { serve } = require(path.join(sourceDir, 'tool', 'web', 'serve.js'));
 const { Chromium } = require(path.join(sourceDir, 'tests', 'support', 'chromium.js'));
 
@@ -32,34 +35,48 @@ async function firstPicture(browser, url, again) {
 async function main() {
   // Size: what a browser fetches, each file compressed as a server would.
   let bytes = 0;
-  for (const name of fs.readdirSync(siteDir)) bytes += zlib.gzipSync(fs.readFileSync(path.join(siteDir, name)), { level: 9 }).length;
+  const sizes = [];
+  for (const name of fs.readdirSync(siteDir).sort()) {
+    const size = zlib.gzipSync(fs.readFileSync(path.join(siteDir, name)), { level: 9 }).length;
+    sizes.push(`${name} ${(size / 1024).toFixed(1)}`);
+    bytes += size;
+  }
   console.log('figure                                           ours            goal/peer');
-  row('site size, gzipped', bytes / 1024, 300, 'KB', '<= 1.0');
+  row('site size, gzipped', bytes / 1024, 220, 'KB', '<= 1.0');
+  console.log(`  (KB gzipped: ${sizes.join(', ')})`);
 
-  const { server, url } = await serve(siteDir, 0);
+  // The site and, beside it, what only the benchmark loads.
+  const served = fs.mkdtempSync(path.join(os.tmpdir(), 'tavrin-bench-site-'));
+  process.on('exit', () => fs.rmSync(served, { recursive: true, force: true }));
+  for (const name of fs.readdirSync(siteDir)) fs.copyFileSync(path.join(siteDir, name), path.join(served, name));
+  for (const name of ['dremlin-testing.js', 'dremlin-testing.wasm']) {
+    fs.copyFileSync(path.join(testingDir, name), path.join(served, name));
+  }
+  fs.copyFileSync(path.join(sourceDir, 'bench', 'web', 'badge_worker.js'), path.join(served, 'badge_worker.js'));
+
+  const { server, url } = await serve(served, 0);
   const browser = await Chromium.launch();
   try {
     const first = await firstPicture(browser, url, false);
     const warm = await firstPicture(browser, url, true);
-    row('first picture shown, fresh profile', first, 1000, 'ms', '<= 1.0');
-    row('first picture shown, from the service worker', warm, 1000, 'ms', '<= 1.0');
+    row('first picture shown, fresh profile', first, 500, 'ms', '<= 1.0');
+    row('first picture shown, from the service worker', warm, 500, 'ms', '<= 1.0');
 
-    // The badge call in the page's own worker, as the page runs it.
+    // The badge call in a worker, as the page's worker runs the core.
     const page = await browser.newPage();
     await page.navigate(url);
     await page.until("document.documentElement.dataset.state === 'ready'");
     const photoBytes = fs.readFileSync(photo).toString('base64');
     const times = await page.evaluate(`(async () => {
       const bytes = Uint8Array.from(atob(${JSON.stringify(photoBytes)}), (c) => c.charCodeAt(0));
-      const worker = new Worker('dremlin.js');
-      worker.postMessage({ op: 'module', module: null });
-      await new Promise((resolve) => { worker.onmessage = (e) => { if (e.data.op === 'ready') resolve(); }; });
+      const worker = new Worker('badge_worker.js');
+      await new Promise((resolve) => { worker.onmessage = (e) => { if (e.data.ready) resolve(); }; });
       const answer = await new Promise((resolve) => {
         worker.onmessage = (e) => resolve(e.data);
-        worker.postMessage({ id: 1, op: 'timeBadge', names: 'phone', bytes, rounds: ${Number(rounds)} });
+        worker.postMessage({ names: 'phone', bytes, rounds: ${Number(rounds)} });
       });
       worker.terminate();
-      if (answer.code !== 0 || answer.snapshot.length !== 30054) throw new Error('the badge failed');
+      if (answer.code !== 0 || answer.size !== 30054) throw new Error('the badge failed');
       return answer.times;
     })()`);
     const native = fs.readFileSync(nativeFile, 'utf8').trim().split('\n').map(Number);

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -114,5 +116,92 @@ inline Bytes EncodeJpeg(const JpegSpec& s, const Bytes& samples) {
 }
 
 inline Bytes EncodeJpeg(const JpegSpec& s) { return EncodeJpeg(s, TestSamples(s)); }
+
+// The TIFF block of an Exif APP1 as a camera writes it: the header in one
+// byte order, the first directory at `directory`, `entries_before` other
+// entries (sorted ones, of smaller tags: at most 18) and then the
+// orientation entry.
+struct ExifSpec {
+  bool big_endian = false;
+  int value = 1;
+  std::uint16_t type = 3;  // SHORT
+  std::uint32_t count = 1;
+  std::uint32_t directory = 8;
+  int entries_before = 2;
+  std::uint16_t entries = 0xFFFF;  // the directory's count; 0xFFFF: the entries written
+  std::uint16_t magic = 42;
+};
+
+inline Bytes ExifTiff(const ExifSpec& s) {
+  Bytes t;
+  auto u16 = [&](unsigned v) {
+    if (s.big_endian) {
+      t.push_back(static_cast<std::uint8_t>(v >> 8));
+      t.push_back(static_cast<std::uint8_t>(v));
+    } else {
+      t.push_back(static_cast<std::uint8_t>(v));
+      t.push_back(static_cast<std::uint8_t>(v >> 8));
+    }
+  };
+  auto u32 = [&](std::uint32_t v) {
+    if (s.big_endian) {
+      u16(v >> 16);
+      u16(v & 0xFFFF);
+    } else {
+      u16(v & 0xFFFF);
+      u16(v >> 16);
+    }
+  };
+  t.push_back(s.big_endian ? 'M' : 'I');
+  t.push_back(s.big_endian ? 'M' : 'I');
+  u16(s.magic);
+  u32(s.directory);
+  while (t.size() < s.directory && t.size() < 64) t.push_back(0);
+  u16(s.entries == 0xFFFF ? static_cast<unsigned>(s.entries_before + 1) : s.entries);
+  for (int i = 0; i < s.entries_before; ++i) {
+    u16(0x0100 + static_cast<unsigned>(i));  // tags below the orientation's, 4 ASCII bytes in place
+    u16(2);
+    u32(4);
+    for (char c : {'T', 'e', 's', 't'}) t.push_back(static_cast<std::uint8_t>(c));
+  }
+  u16(0x0112);
+  u16(s.type);
+  u32(s.count);
+  u16(static_cast<unsigned>(s.value));
+  u16(0);
+  u32(0);  // no next directory
+  return t;
+}
+
+// An APP1 block holding `payload`, as bytes from its marker on.
+inline Bytes App1Block(const Bytes& payload) {
+  const std::size_t length = payload.size() + 2;
+  Bytes block = {0xFF, 0xE1, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)};
+  block.insert(block.end(), payload.begin(), payload.end());
+  return block;
+}
+
+// "Exif\0\0" and the TIFF block.
+inline Bytes ExifPayload(const Bytes& tiff) {
+  Bytes payload = {'E', 'x', 'i', 'f', 0, 0};
+  payload.insert(payload.end(), tiff.begin(), tiff.end());
+  return payload;
+}
+
+// `jpeg` with `blocks` (whole marker blocks) after its start-of-image marker
+// and the JFIF block libjpeg writes, where cameras put their Exif block.
+inline Bytes WithBlocks(const Bytes& jpeg, const Bytes& blocks) {
+  std::size_t at = 2;
+  if (jpeg.size() > 6 && jpeg[2] == 0xFF && jpeg[3] == 0xE0) at = 4 + (std::size_t{jpeg[4]} << 8 | jpeg[5]);
+  Bytes out(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(at));
+  out.insert(out.end(), blocks.begin(), blocks.end());
+  out.insert(out.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(at), jpeg.end());
+  return out;
+}
+
+// `jpeg` tagged with an orientation value as a camera tags it.
+inline Bytes TaggedJpeg(const Bytes& jpeg, int value, bool big_endian = false) {
+  return WithBlocks(jpeg, App1Block(ExifPayload(ExifTiff({.big_endian = big_endian, .value = value}))));
+}
 
 }  // namespace tavrin::test

@@ -67,15 +67,36 @@ async function main() {
     server.close();
     server.closeAllConnections();
 
-    // The window's keyboard order.
+    // The window's keyboard order: round its controls, wrapping both ways;
+    // the page's own controls lie beside them, reached with the arrow keys.
     await page.evaluate('document.activeElement && document.activeElement.blur(), true');
+    const focused = () => page.evaluate('document.activeElement.id');
     const order = [];
     for (let i = 0; i < 11; ++i) {
       await page.key('Tab', 'Tab', 9);
-      order.push(await page.evaluate('document.activeElement.id'));
+      order.push(await focused());
     }
-    const expectedOrder = ['动画框1', '按钮1', '按钮2', '按钮2-png', '按钮3', '按钮4', '按钮5', '按钮6', '按钮8', '按钮7', '按钮7-png'];
-    check('Tab goes through the controls in the window\'s order', order.join() === expectedOrder.join(), order.join());
+    const expectedOrder = ['动画框1', '按钮1', '按钮2', '按钮3', '按钮4', '按钮5', '按钮6', '按钮8', '按钮7', '动画框1', '按钮1'];
+    check('Tab goes round the controls in the window\'s order', order.join() === expectedOrder.join(), order.join());
+    await page.key('Tab', 'Tab', 9, 8);
+    await page.key('Tab', 'Tab', 9, 8);
+    check('Shift+Tab from 动画框1 goes to 按钮7', await focused() === '按钮7', await focused());
+    const beside = [];
+    for (const [key, code] of [['ArrowRight', 39], ['ArrowRight', 39], ['ArrowRight', 39], ['ArrowLeft', 37]]) {
+      await page.key(key, key, code);
+      beside.push(await focused());
+    }
+    check('the arrows reach the controls beside 按钮7', beside.join() === '按钮7-png,用在左边,用在左边,按钮7-png', beside.join());
+    await page.key('Tab', 'Tab', 9);
+    check('Tab from beside 按钮7 goes on round the window\'s controls', await focused() === '动画框1', await focused());
+    await page.evaluate("document.getElementById('按钮2').focus(), true");
+    await page.key('ArrowRight', 'ArrowRight', 39);
+    await page.key('Tab', 'Tab', 9, 8);
+    check('Shift+Tab from beside 按钮2 goes back to it', await focused() === '按钮2', await focused());
+    check('按钮1, 2, 7 and 8 use 宋体 of 12 pixels', await page.evaluate(`['按钮1', '按钮2', '按钮7', '按钮8'].every((id) => {
+      const style = getComputedStyle(document.getElementById(id));
+      return style.fontSize === '12px' && /^"?SimSun/.test(style.fontFamily);
+    })`));
     check('pictures have text alternatives', await page.evaluate(
       "[...document.querySelectorAll('canvas')].every((c) => c.getAttribute('role') === 'img' && c.getAttribute('aria-label'))"));
 
@@ -119,6 +140,25 @@ async function main() {
     await page.click('按钮7');
     saved = await download;
     check('the resize pane saves what dremlin-cli resize writes', saved.bytes.equals(native(['resize', wide, '@OUT'])));
+
+    // 用在左边: the box's snapshot on the canvas, exactly as saving it and
+    // opening the saved file with 按钮1.
+    const boxSaved = path.join(work, 'box-avatar.bmp');
+    fs.writeFileSync(boxSaved, saved.bytes);
+    const viaCanvas = [];
+    for (const open of [async () => page.click('用在左边'), async () => page.setFile('文件1', boxSaved)]) {
+      before = await steps();
+      await open();
+      await stepDone(before);
+      before = await steps();
+      await page.click('按钮3');
+      await stepDone(before);
+      download = nextDownload();
+      await page.click('按钮2');
+      viaCanvas.push((await download).bytes);
+    }
+    check('用在左边 gives what saving and opening on the left gives', viaCanvas[0].equals(viaCanvas[1]));
+    check('... the bytes of dremlin-cli badge of the saved file', viaCanvas[0].equals(native(['badge', 'phone', boxSaved, '@OUT'])));
 
     // A picture pasted while the canvas's pane holds the focus opens there.
     await page.click('动画框1');
@@ -199,6 +239,35 @@ async function main() {
     saved = await download;
     check('offline, the page works as before', saved.bytes.equals(native(['badge', 'svip', portrait, '@OUT'])));
 
+    // A file beyond the largest the tool reads is not read: the pane takes
+    // empty bytes, as the window does for a file it cannot read, and says why.
+    await page.navigate(url);
+    await page.until("document.documentElement.dataset.state === 'ready'");
+    const huge = path.join(work, 'huge.jpg');
+    fs.closeSync(fs.openSync(huge, 'w'));
+    fs.truncateSync(huge, 256 * 1024 * 1024 + 1);  // sparse: nothing written
+    const empty = path.join(work, 'empty.jpg');
+    fs.writeFileSync(empty, Buffer.alloc(0));
+    before = await steps();
+    await page.setFile('文件1', huge);
+    await stepDone(before);
+    const tooLarge = await page.evaluate("document.getElementById('消息').textContent");
+    check('a file beyond the limit is refused as too large', tooLarge === '无法打开：图片太大。', tooLarge);
+    before = await steps();
+    await page.click('按钮3');
+    await stepDone(before);
+    download = nextDownload();
+    await page.click('按钮2');
+    saved = await download;
+    check('... and the canvas holds empty bytes', saved.bytes.equals(native(['badge', 'phone', empty, '@OUT'])));
+    before = await steps();
+    await page.setFile('文件8', huge);
+    await stepDone(before);
+    download = nextDownload();
+    await page.click('按钮7');
+    saved = await download;
+    check('... and the box shows its background', saved.bytes.equals(native(['resize', empty, '@OUT'])));
+
     // A phone's width stacks the panes; the pictures stay whole multiples.
     await page.send('Emulation.setDeviceMetricsOverride', { width: 360, height: 740, deviceScaleFactor: 2, mobile: true });
     const layout = await page.evaluate(`(() => {
@@ -210,6 +279,12 @@ async function main() {
     })()`);
     check('at 360 px the panes are stacked and fit', layout.stacked && layout.fits, JSON.stringify(layout));
     check('the canvas is shown at a whole factor', layout.device % 100 === 0, layout.device);
+    const small = await page.evaluate(`[...document.querySelectorAll('button')].map((b) => {
+      const r = b.getBoundingClientRect();
+      return r.width >= 44 && r.height >= 44 ? '' : b.id + ' ' + r.width + 'x' + r.height;
+    }).filter(Boolean).join(', ')`);
+    check('at 360 px every control is at least 44 x 44', small === '', small);
+    check('taps do not wait for a double tap', await page.evaluate("getComputedStyle(document.documentElement).touchAction === 'manipulation'"));
   } finally {
     await browser.close();
     server.close();

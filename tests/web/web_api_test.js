@@ -1,7 +1,9 @@
 // The page's C interface under node against the native core (dremlin-cli)
 // on a table of pictures: the artwork, samples of each format made by public
-// tools, and the crasher files. Every snapshot must be the same bytes.
-//   node web_api_test.js SITE_DIR DREMLIN_CLI SOURCE_DIR
+// tools, and the crasher files. Every snapshot must be the same bytes. The
+// testing module (the shipped core plus the calls only tests make) runs
+// here; of the shipped module only its exports are checked.
+//   node web_api_test.js SITE_DIR TESTING_DIR DREMLIN_CLI SOURCE_DIR
 'use strict';
 const assert = require('assert');
 const { execFileSync, spawnSync } = require('child_process');
@@ -9,7 +11,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 
-const [siteDir, cli, sourceDir] = process.argv.slice(2);
+const [siteDir, testingDir, cli, sourceDir] = process.argv.slice(2);
 if (!fs.existsSync(cli)) {
   console.error(`the native dremlin-cli is not built: ${cli} (cmake --build --preset dev --target dremlin-cli)`);
   process.exit(1);
@@ -122,7 +124,7 @@ function native(args) {
 }
 
 async function main() {
-  const DremlinModule = require(path.join(path.resolve(siteDir), 'dremlin.js'));
+  const DremlinModule = require(path.join(path.resolve(testingDir), 'dremlin-testing.js'));
   const api = await DremlinModule();
   const withBytes = (bytes, call) => {
     const at = api._dremlin_alloc(bytes.length);
@@ -134,6 +136,7 @@ async function main() {
     return Buffer.from(api.HEAPU8.slice(at, at + api._dremlin_result_size()));
   };
   const text = (s) => new TextEncoder().encode(`${s}\0`);
+  const buttons = { phone: '按钮3', 'red-diamond': '按钮4', member: '按钮5', svip: '按钮6' };
 
   const pictures = [...artwork(), ...samples(), ...crashers()];
   let failures = 0;
@@ -167,9 +170,9 @@ async function main() {
         withBytes(bytes, (at, size) => api._dremlin_badge(at, size, namesAt)));
       check(file, `badge ${names}`, code === 0 && expected.out && result().equals(expected.out));
       api._dremlin_canvas_start();
-      withBytes(bytes, (at, size) => api._dremlin_canvas_set_pic(at, size));
+      withBytes(bytes, (at, size) => api._dremlin_canvas_open(at, size, 0));
       for (const name of names.split(',')) {
-        api._dremlin_canvas_badge(['phone', 'red-diamond', 'member', 'svip'].indexOf(name));
+        withBytes(text(buttons[name]), (button) => api._dremlin_canvas_badge(button));
       }
       api._dremlin_canvas_snapshot();
       check(file, `canvas ${names}`, expected.out && result().equals(expected.out));
@@ -177,19 +180,24 @@ async function main() {
 
     // resize: what the box saves straight after opening.
     const resized = native(['resize', file, '@OUT']);
-    withBytes(bytes, (at, size) => api._dremlin_resize(at, size));
+    const why = withBytes(bytes, (at, size) => api._dremlin_resize(at, size));
     check(file, 'resize', resized.out && result().equals(resized.out));
     api._dremlin_box_start();
-    withBytes(bytes, (at, size) => api._dremlin_box_open(at, size));
+    const refused = withBytes(bytes, (at, size) => api._dremlin_box_open(at, size, 0));
+    const said = result().toString();
     api._dremlin_box_snapshot();
     check(file, 'box', resized.out && result().equals(resized.out));
+    // The words: why a picture is refused, in the page's language, exactly
+    // when the box shows none of it.
+    check(file, 'words', refused === (why === 0 ? 0 : 1) &&
+          (refused ? /^无法打开：/ : /^已打开 /).test(said), `${refused} ${said} ${why}`);
   }
 
   // A GIF in the box: its images in turn with their delays; the first is
   // what dremlin-cli resize gives.
   const gif = path.join(work, 'animated.gif');
   api._dremlin_box_start();
-  assert.strictEqual(withBytes(fs.readFileSync(gif), (at, size) => api._dremlin_box_open(at, size)), 0);
+  assert.strictEqual(withBytes(fs.readFileSync(gif), (at, size) => api._dremlin_box_open(at, size, 0)), 0);
   assert.strictEqual(api._dremlin_box_animated(), 1);
   assert.strictEqual(api._dremlin_box_frames(4), 0);
   const frames = result();
@@ -202,7 +210,7 @@ async function main() {
   check(gif, 'the fourth is the first again', frames.subarray(0, frameSize - 4).equals(frames.subarray(3 * frameSize, 4 * frameSize - 4)));
   // Late: the player shows the image due, skipping the ones in between.
   api._dremlin_box_start();
-  withBytes(fs.readFileSync(gif), (at, size) => api._dremlin_box_open(at, size));
+  withBytes(fs.readFileSync(gif), (at, size) => api._dremlin_box_open(at, size, 0));
   api._dremlin_box_play_start(1000);
   check(gif, 'next due', api._dremlin_box_next_due_ms() === 1100);
   check(gif, 'advance when late', api._dremlin_box_advance(1250) === 1);
@@ -222,6 +230,62 @@ async function main() {
   check('avatar.png', 'same pixels as the BMP', fromPng && fromBmp && fromPng.equals(fromBmp));
   check('avatar.png', 'refuses other bytes', withBytes(Buffer.from('BM'), (at, size) => api._dremlin_png_of_snapshot(at, size)) !== 0);
   check('badge', 'unknown badge', withBytes(text('crown'), (n) => withBytes(snapshot, (at, size) => api._dremlin_badge(at, size, n))) === -1);
+
+  // A file the page could not read, or did not (beyond the largest file the
+  // tool reads): the pane takes empty bytes, as the window does, and says why.
+  const empty = write('unread.jpg', Buffer.alloc(0));
+  const largest = api._dremlin_largest_file();
+  check('largest', 'the largest file is the tool\'s limit', largest === 256 * 1024 * 1024, largest);
+  for (const [what, size, words] of [['unreadable', 1000, '无法读取这个文件。'],
+                                     ['too large', largest + 1, '无法打开：图片太大。']]) {
+    api._dremlin_canvas_start();
+    withBytes(fs.readFileSync(portrait), (at, size) => api._dremlin_canvas_open(at, size, 0));
+    check(what, 'canvas refuses', api._dremlin_canvas_open(0, size, 0) === 1);
+    check(what, 'canvas words', result().toString() === words, result().toString());
+    withBytes(text('按钮3'), (button) => api._dremlin_canvas_badge(button));
+    api._dremlin_canvas_snapshot();
+    check(what, 'canvas holds empty bytes', result().equals(native(['badge', 'phone', empty, '@OUT']).out));
+    api._dremlin_box_start();
+    check(what, 'box refuses', api._dremlin_box_open(0, size, 0) === 1);
+    check(what, 'box words', result().toString() === words, result().toString());
+    api._dremlin_box_snapshot();
+    check(what, 'box shows its background', result().equals(native(['resize', empty, '@OUT']).out));
+  }
+  // The opened words name the file, or a pasted picture.
+  api._dremlin_canvas_start();
+  withBytes(text('我的照片.jpg'), (name) => withBytes(fs.readFileSync(portrait), (at, size) => api._dremlin_canvas_open(at, size, name)));
+  check('words', 'opened on the canvas', result().toString() === '已打开 我的照片.jpg。按徽标按钮加上徽标。', result().toString());
+  api._dremlin_box_start();
+  withBytes(fs.readFileSync(gif), (at, size) => api._dremlin_box_open(at, size, 0));
+  check('words', 'a pasted GIF in the box', result().toString() === '已打开 粘贴的图片（动画）。', result().toString());
+  check('words', 'notice', api._dremlin_notice_words() === 0 &&
+        result().toString() === '请用100×100的图片打开！\n没有的请在工具的右边进行更改！');
+  check('badge', 'unknown button', withBytes(text('按钮7'), (button) => api._dremlin_canvas_badge(button)) === -1);
+
+  // The pixels the page draws: the snapshot's, rows from the top, RGBA.
+  assert.strictEqual(withBytes(snapshot, (at, size) => api._dremlin_pixels_of_snapshot(at, size)), 0);
+  const pixels = result();
+  const rows = reverseRows(snapshot.subarray(54));
+  let same = pixels.length === 100 * 100 * 4;
+  for (let i = 0; same && i < 100 * 100; ++i) {
+    same = pixels[4 * i] === rows[3 * i + 2] && pixels[4 * i + 1] === rows[3 * i + 1] &&
+           pixels[4 * i + 2] === rows[3 * i] && pixels[4 * i + 3] === 255;
+  }
+  check('pixels', 'the snapshot\'s pixels', same);
+  check('pixels', 'refuses other bytes', withBytes(snapshot.subarray(0, 30000), (at, size) => api._dremlin_pixels_of_snapshot(at, size)) === -1);
+
+  // The shipped module exports every call its worker makes and none that
+  // only tests make.
+  // (The module's own export names are shortened; its loader names each.)
+  const loader = fs.readFileSync(path.join(siteDir, 'dremlin.js'), 'utf8');
+  const exported = new Set([...loader.matchAll(/Module\["_(dremlin_\w+)"\]/g)].map((match) => match[1]));
+  const called = new Set([...fs.readFileSync(path.join(sourceDir, 'tool', 'web', 'worker.js'), 'utf8')
+    .matchAll(/api\._(dremlin_\w+)/g)].map((match) => match[1]));
+  for (const name of called) check('dremlin.js', `exports ${name}`, exported.has(name));
+  for (const name of ['dremlin_info', 'dremlin_badge', 'dremlin_resize', 'dremlin_box_frames']) {
+    check('dremlin.js', `leaves out ${name}`, !exported.has(name));
+  }
+  check('dremlin.js', 'leaves out timeBadge', !loader.includes('timeBadge'));
 
   console.log(`${pictures.length} pictures, ${checks} checks, ${failures} failed`);
   process.exit(failures === 0 ? 0 : 1);

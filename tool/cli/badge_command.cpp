@@ -1,9 +1,12 @@
-// dremlin-cli badge NAMES IN OUT: what the left pane does for a user who
-// opens IN, presses the badge buttons NAMES in order and saves the canvas.
+// dremlin-cli badge [--upright] NAMES IN OUT: what the left pane does for a
+// user who opens IN, presses the badge buttons NAMES in order and saves the
+// canvas. With --upright the canvas takes the photo turned as its camera
+// tag says, as the page shows it.
 
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,8 +16,11 @@
 #include "tool/canvas/badge_canvas.h"
 #include "tool/canvas/cartoon_box.h"
 #include "tool/cli/commands.h"
+#include "tool/cli/options.h"
 #include "tool/files/mapped_file.h"
 #include "tool/files/whole_file.h"
+#include "tool/picture/decode_picture.h"
+#include "tool/picture/snapshot_bmp.h"
 
 namespace tavrin::cli {
 namespace {
@@ -62,15 +68,31 @@ std::shared_ptr<const MappedFile> ReadInput(const std::filesystem::path& path) {
   return nullptr;
 }
 
+// A photo whose camera tag says it is turned, as the upright picture's
+// bytes: a 24-bit BMP holds every decoded pixel as it is, so the canvas
+// shows the upright picture exactly. Nothing for bytes that are upright as
+// stored or do not decode (the canvas then takes them as they are).
+std::optional<Bytes> UprightBytes(ByteView bytes) {
+  const Orientation orientation = PictureOrientation(bytes);
+  if (orientation == Orientation::kAsStored) return std::nullopt;
+  Decoded<Picture> picture = DecodePicture(bytes);
+  if (!picture) return std::nullopt;
+  Bytes bmp = EncodeSnapshotBmp(picture->view(), orientation);
+  if (bmp.empty()) return std::nullopt;
+  return bmp;
+}
+
 }  // namespace
 
-int RunBadge(Args args) {
-  if (args.size() != 3) {
-    std::fputs("usage: dremlin-cli badge NAMES IN OUT   (NAMES: comma-separated, of phone, "
+int RunBadge(Args all_args) {
+  const std::optional<PictureOptions> options = ParsePictureOptions("badge", all_args, false);
+  if (!options || options->operands.size() != 3) {
+    std::fputs("usage: dremlin-cli badge [--upright] NAMES IN OUT   (NAMES: comma-separated, of phone, "
                "red-diamond, member, svip)\n",
                stderr);
     return 2;
   }
+  const std::vector<std::string_view>& args = options->operands;
   std::vector<ByteView> overlays;
   if (!ParseNames(args[0], overlays)) return 2;
   std::shared_ptr<const MappedFile> picture = ReadInput(PathFromUtf8(args[1]));
@@ -82,7 +104,13 @@ int RunBadge(Args args) {
   canvas.SetResampling(Resampling::kAverage);
   StartBadgeCanvas(canvas);
   const ByteView bytes = picture->bytes();
-  canvas.SetPicInPlace(bytes, std::move(picture));
+  std::optional<Bytes> upright = options->upright ? UprightBytes(bytes) : std::nullopt;
+  if (upright) {
+    picture.reset();
+    canvas.AdoptPic(std::move(*upright));
+  } else {
+    canvas.SetPicInPlace(bytes, std::move(picture));
+  }
   for (ByteView overlay : overlays) ApplyBadge(canvas, overlay);
 
   const Bytes snapshot = SnapshotBadgeCanvas(canvas);

@@ -1,4 +1,4 @@
-// dremlin-cli decode IN OUT, and info IN.
+// dremlin-cli decode [--upright] IN OUT, and info IN.
 //
 // Exit status: 0 done; 1 IN is not a picture the tool reads (the reason on
 // stderr, nothing written); 2 IN cannot be read, OUT cannot be written, or
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tool/cli/commands.h"
+#include "tool/cli/options.h"
 #include "tool/files/whole_file.h"
 #include "tool/picture/decode_picture.h"
 #include "tool/picture/snapshot_bmp.h"
@@ -44,29 +45,34 @@ std::optional<Bytes> ReadInput(const std::string& path, int& status) {
   return std::nullopt;
 }
 
-// Reads and decodes IN; on failure prints why and sets `status`.
-Decoded<Picture> ReadPicture(const std::string& path, int& status) {
+// Reads and decodes IN, and tells how it is turned upright when asked
+// (else as stored); on failure prints why and sets `status`.
+Decoded<Picture> ReadPicture(const std::string& path, bool upright, Orientation& orientation, int& status) {
   const std::optional<Bytes> in = ReadInput(path, status);
   if (!in) return DecodeError::kTruncated;
   auto picture = DecodePicture(*in);
   if (!picture) {
     std::fprintf(stderr, "dremlin-cli: %s: %s\n", path.c_str(), DecodeErrorText(picture.error()));
     status = kExitRefused;
+    return picture;
   }
+  orientation = upright ? PictureOrientation(*in) : Orientation::kAsStored;
   return picture;
 }
 
 }  // namespace
 
-int RunDecode(Args args) {
-  if (args.size() != 2) {
-    std::fputs("usage: dremlin-cli decode IN OUT\n", stderr);
+int RunDecode(Args all_args) {
+  const std::optional<PictureOptions> options = ParsePictureOptions("decode", all_args, false);
+  if (!options || options->operands.size() != 2) {
+    std::fputs("usage: dremlin-cli decode [--upright] IN OUT\n", stderr);
     return kExitFailed;
   }
-  const std::string in_path(args[0]);
-  const std::string out_path(args[1]);
+  const std::string in_path(options->operands[0]);
+  const std::string out_path(options->operands[1]);
   int status = 0;
-  auto picture = ReadPicture(in_path, status);
+  Orientation orientation = Orientation::kAsStored;
+  auto picture = ReadPicture(in_path, options->upright, orientation, status);
   if (!picture) return status;
   // Icons and cursors are drawn over white, as the canvas draws them.
   Picture& flat = *picture;
@@ -76,7 +82,8 @@ int RunDecode(Args args) {
     std::fprintf(stderr, "dremlin-cli: %s: cannot be laid out as a BMP file\n", in_path.c_str());
     return kExitFailed;
   }
-  const Bytes bmp = EncodeSnapshotBmp(flat.view());
+  // Upright, the rows are gathered from the stored picture into the file.
+  const Bytes bmp = EncodeSnapshotBmp(flat.view(), orientation);
   flat = {};
   std::string error;
   if (bmp.empty() || !WriteWholeFile(PathFromUtf8(out_path), bmp, &error)) {

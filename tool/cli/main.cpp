@@ -25,6 +25,14 @@ constexpr const char* kHelp =
     "                        the 100 x 100 canvas as a 30,054-byte snapshot.\n"
     "  resize IN OUT         write what the resize pane shows for IN (a GIF's first\n"
     "                        composed image) as a 30,054-byte snapshot.\n"
+    "\n"
+    "  decode, badge and resize take --upright: a JPEG photo is turned or mirrored\n"
+    "  as its camera's orientation tag says, as the page shows it (without it the\n"
+    "  pixels are taken as stored, as the windows take them). resize takes\n"
+    "  --crop X,Y,SIDE: the square of SIDE pixels whose top-left pixel is X,Y (in\n"
+    "  the upright picture with --upright) is averaged to 100 x 100 instead of the\n"
+    "  whole picture; a square not inside the picture is refused (exit 2).\n"
+    "\n"
     "  --help                this text.\n"
     "  --version             the version of the suite.\n";
 

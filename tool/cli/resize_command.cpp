@@ -1,17 +1,22 @@
-// dremlin-cli resize IN OUT: what the resize pane saves for a user who opens
-// IN with 按钮8 and presses 按钮7 straight away (for a GIF, its first
-// composed image).
+// dremlin-cli resize [--upright] [--crop X,Y,SIDE] IN OUT: what the resize
+// pane saves for a user who opens IN with 按钮8 and presses 按钮7 straight
+// away (for a GIF, its first composed image). --upright turns a photo as
+// its camera tag says; --crop averages a square of the picture (upright
+// with --upright) to 100 x 100 instead of stretching all of it.
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tool/cli/commands.h"
+#include "tool/cli/options.h"
 #include "tool/files/snapshot.h"
 #include "tool/files/mapped_file.h"
 #include "tool/files/whole_file.h"
 #include "tool/picture/box_image.h"
+#include "tool/picture/decode_picture.h"
 
 namespace tavrin::cli {
 namespace {
@@ -34,13 +39,35 @@ void Complain(const std::string& what) {
 }
 
 
+std::string SquareText(const Square& square) {
+  return std::to_string(square.x) + "," + std::to_string(square.y) + "," + std::to_string(square.side);
+}
+
+// Whether the square lies inside the picture as shown, told from its header
+// alone before anything is decoded. A picture the header refuses shows
+// nothing, so no square is wrong for it.
+bool SquareFits(ByteView bytes, const BoxShape& shape, std::string_view path) {
+  const Decoded<PictureSize> size = ProbePicture(bytes);
+  if (!size || !shape.square) return true;
+  const PixelRect shown = UprightRect(
+      size->width, size->height, shape.upright ? PictureOrientation(bytes) : Orientation::kAsStored);
+  if (SquareInside(*shape.square, shown.width, shown.height)) return true;
+  Complain("the square " + SquareText(*shape.square) + " is not inside " + Quoted(path) + ", which is " +
+           std::to_string(shown.width) + " x " + std::to_string(shown.height) +
+           (shape.upright ? " upright" : "") + " (X + SIDE at most the width, Y + SIDE at most the height)");
+  return false;
+}
+
 }  // namespace
 
-int RunResize(Args args) {
-  if (args.size() != 2) {
-    std::fputs("usage: dremlin-cli resize IN OUT\n", stderr);
+int RunResize(Args all_args) {
+  const std::optional<PictureOptions> options = ParsePictureOptions("resize", all_args, true);
+  if (!options || options->operands.size() != 2) {
+    std::fputs("usage: dremlin-cli resize [--upright] [--crop X,Y,SIDE] IN OUT\n", stderr);
     return 2;
   }
+  const std::vector<std::string_view>& args = options->operands;
+  const BoxShape shape{options->upright, options->crop};
   const MappedFile input(PathFromUtf8(args[0]));
   const ReadFailure::Kind failure = input.failure().kind;
   if (failure != ReadFailure::Kind::kNone && failure != ReadFailure::Kind::kEmpty &&
@@ -49,7 +76,13 @@ int RunResize(Args args) {
     return 2;
   }
   // An empty or oversized file reaches the window as no bytes at all.
-  const BoxPicture picture = BoxPicture::Borrowing(input.bytes());
+  if (!SquareFits(input.bytes(), shape, args[0])) return 2;
+  const BoxPicture picture = BoxPicture::Borrowing(input.bytes(), shape);
+  if (picture.square_outside()) {  // the header told another size than the data
+    Complain("the square " + SquareText(*shape.square) + " is not inside " + Quoted(args[0]) + ", which is " +
+             std::to_string(picture.shown_width()) + " x " + std::to_string(picture.shown_height()));
+    return 2;
+  }
   if (picture.kind() == BoxPicture::Kind::kNone) {
     // Not an error: the box shows its background, and so does OUT.
     const std::string why =

@@ -20,14 +20,16 @@ constexpr std::size_t kBoxPixels = std::size_t{kBoxSide} * kBoxSide;
 
 BoxPicture::BoxPicture() : bytes_(std::make_shared<const Bytes>()) {}
 
-BoxPicture::BoxPicture(ByteView bytes) : BoxPicture(Bytes(bytes.begin(), bytes.end())) {}
+BoxPicture::BoxPicture(ByteView bytes, BoxShape shape)
+    : BoxPicture(Bytes(bytes.begin(), bytes.end()), shape) {}
 
-BoxPicture::BoxPicture(Bytes&& bytes) : bytes_(std::make_shared<const Bytes>(std::move(bytes))) {
+BoxPicture::BoxPicture(Bytes&& bytes, BoxShape shape)
+    : bytes_(std::make_shared<const Bytes>(std::move(bytes))), shape_(shape) {
   Decode(*bytes_, bytes_);
 }
 
-BoxPicture::BoxPicture(std::shared_ptr<const Bytes> bytes)
-    : bytes_(bytes ? std::move(bytes) : std::make_shared<const Bytes>()) {
+BoxPicture::BoxPicture(std::shared_ptr<const Bytes> bytes, BoxShape shape)
+    : bytes_(bytes ? std::move(bytes) : std::make_shared<const Bytes>()), shape_(shape) {
   Decode(*bytes_, bytes_);
 }
 
@@ -59,8 +61,9 @@ bool QuickToDecode(ByteView b) {
   return pixels <= kQuickPixels;
 }
 
-BoxPicture BoxPicture::Borrowing(ByteView bytes) {
+BoxPicture BoxPicture::Borrowing(ByteView bytes, BoxShape shape) {
   BoxPicture picture;
+  picture.shape_ = shape;
   picture.Decode(bytes, nullptr);
   return picture;
 }
@@ -69,26 +72,40 @@ namespace {
 
 // The box's two stretches of a still picture, made together from its rows
 // as they are decoded: which one shows depends on the display, and neither
-// needs the whole picture at once.
+// needs the whole picture at once. Each is of the picture as shown: upright
+// or as stored, whole or its square.
 class BoxStretches final : public RowSink {
  public:
+  BoxStretches(Orientation orientation, std::optional<PixelRect> part)
+      : average_(orientation, part, kBoxSide, kBoxSide, Resampling::kAverage),
+        nearest_(orientation, part, kBoxSide, kBoxSide, Resampling::kNearest) {}
   void Begin(int width, int height) override {
-    average_.emplace(width, height, 3, kBoxSide, kBoxSide, Resampling::kAverage);
-    nearest_.emplace(width, height, 3, kBoxSide, kBoxSide, Resampling::kNearest);
+    began_ = true;
+    average_.Begin(width, height);
+    nearest_.Begin(width, height);
   }
   void Row(std::span<const std::uint8_t> bgr) override {
-    if (!average_) return;
-    average_->AddRow(bgr);
-    nearest_->AddRow(bgr);
+    average_.Row(bgr);
+    nearest_.Row(bgr);
   }
-  bool complete() const { return average_ && average_->complete() && nearest_->complete(); }
-  std::vector<std::uint8_t> TakeAverage() { return average_->TakeImage(); }
-  std::vector<std::uint8_t> TakeNearest() { return nearest_->TakeImage(); }
+  bool began() const { return began_; }
+  bool ok() const { return average_.ok() && nearest_.ok(); }
+  bool complete() const { return average_.complete() && nearest_.complete(); }
+  int shown_width() const { return average_.upright_width(); }
+  int shown_height() const { return average_.upright_height(); }
+  std::vector<std::uint8_t> TakeAverage() { return average_.TakeImage(); }
+  std::vector<std::uint8_t> TakeNearest() { return nearest_.TakeImage(); }
 
  private:
-  std::optional<RowStretcher> average_;
-  std::optional<RowStretcher> nearest_;
+  bool began_ = false;
+  UprightStretcher average_;
+  UprightStretcher nearest_;
 };
+
+std::optional<PixelRect> PartOf(const std::optional<Square>& square) {
+  if (!square) return std::nullopt;
+  return PixelRect{square->x, square->y, square->side, square->side};
+}
 
 }  // namespace
 
@@ -98,12 +115,14 @@ void BoxPicture::Decode(ByteView bytes, const std::shared_ptr<const Bytes>& owne
     error_ = NoFormatError(bytes);
     return;
   }
+  orientation_ = shape_.upright ? PictureOrientation(bytes) : Orientation::kAsStored;
   if (format->animated) {
     Decoded<GifPlayer> player = owner ? GifPlayer::Open(owner) : GifPlayer::OpenBorrowed(bytes);
     if (!player) {
       error_ = player.error();
       return;
     }
+    if (!TakeSize(player->width(), player->height())) return;
     kind_ = player->Animated() ? Kind::kAnimation : Kind::kStill;
     player_.emplace(std::move(*player));
     return;
@@ -116,16 +135,18 @@ void BoxPicture::Decode(ByteView bytes, const std::shared_ptr<const Bytes>& owne
       error_ = picture.error();
       return;
     }
+    if (!TakeSize(picture->width, picture->height)) return;
     kind_ = Kind::kMasked;  // a picture without mask is drawn through no mask
     picture_ = std::move(*picture);
     return;
   }
-  BoxStretches stretches;
+  BoxStretches stretches(orientation_, PartOf(shape_.square));
   const Decoded<PictureSize> size = DecodePictureRows(bytes, stretches);
   if (!size) {
     error_ = size.error();
     return;
   }
+  if (!stretches.began() || !TakeSize(stretches.shown_width(), stretches.shown_height())) return;
   if (!stretches.complete()) {  // a size the stretch refuses: never within the limits
     error_ = DecodeError::kTooLarge;
     return;
@@ -133,6 +154,16 @@ void BoxPicture::Decode(ByteView bytes, const std::shared_ptr<const Bytes>& owne
   kind_ = Kind::kStill;
   averaged_ = stretches.TakeAverage();
   nearest_ = stretches.TakeNearest();
+}
+
+bool BoxPicture::TakeSize(int width, int height) {
+  shown_width_ = width;
+  shown_height_ = height;
+  if (!shape_.square || SquareInside(*shape_.square, width, height)) return true;
+  square_outside_ = true;
+  error_ = DecodeError::kNone;
+  player_.reset();
+  return false;
 }
 
 std::vector<std::uint8_t> BoxPicture::BoxImage(Rgb background, Resampling mode) const {
@@ -152,7 +183,9 @@ void BoxPicture::DrawBoxImage(Rgb background, Resampling mode,
     case Kind::kStill:
     case Kind::kAnimation:
       if (player_) {
-        drawn = StretchInto({player_->composition(), player_->width(), player_->height()}, box, mode);
+        const ImageView composition{player_->composition(), player_->width(), player_->height()};
+        drawn = shape_.square ? StretchPartInto(composition, *PartOf(shape_.square), box, mode)
+                              : StretchInto(composition, box, mode);
       } else {
         const std::vector<std::uint8_t>& shown = mode == Resampling::kNearest ? nearest_ : averaged_;
         drawn = shown.size() == image.size();
@@ -166,7 +199,8 @@ void BoxPicture::DrawBoxImage(Rgb background, Resampling mode,
       // shows; with nearest-pixel resampling each box pixel is either the
       // icon's or the background.
       const Picture flat = FlattenMask(picture_, background);
-      drawn = StretchInto(flat.view(), box, mode);
+      drawn = shape_.square ? StretchPartInto(flat.view(), *PartOf(shape_.square), box, mode)
+                            : StretchInto(flat.view(), box, mode);
       break;
     }
   }

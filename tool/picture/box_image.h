@@ -13,6 +13,7 @@
 #include "tool/picture/gif_player.h"
 #include "tool/picture/picture.h"
 #include "tool/picture/resample.h"
+#include "tool/picture/square_crop.h"
 
 namespace tavrin {
 
@@ -25,6 +26,16 @@ inline constexpr int kBoxSide = 100;
 // structure too); a file the header alone refuses is quick, as its decode
 // stops there.
 bool QuickToDecode(ByteView bytes);
+
+// How the box takes a picture. The window's box takes it as stored and
+// whole; the page and dremlin-cli may turn a photo upright (a JPEG's camera
+// tag, every other format is upright as stored) and show a square of it.
+struct BoxShape {
+  bool upright = false;
+  // A square of the picture as shown (upright when `upright`), averaged to
+  // 100 x 100 instead of the whole picture; none: the whole picture.
+  std::optional<Square> square = std::nullopt;
+};
 
 class BoxPicture {
  public:
@@ -43,15 +54,20 @@ class BoxPicture {
   // nearest pixel), and only the two 100 x 100 results are kept: a large
   // photo is never held whole, and either stretch is exactly that of the
   // whole decoded picture.
-  explicit BoxPicture(ByteView bytes);
+  //
+  // With a shape, the stretches are those of the upright picture or of its
+  // square, made from the stored rows all the same (square_crop.h); a
+  // square that is not inside the picture shows no picture
+  // (square_outside()).
+  explicit BoxPicture(ByteView bytes, BoxShape shape = {});
   // The same, taking over bytes the caller no longer needs.
-  explicit BoxPicture(Bytes&& bytes);
+  explicit BoxPicture(Bytes&& bytes, BoxShape shape = {});
   // The same, sharing bytes that nobody changes (null: no picture).
-  explicit BoxPicture(std::shared_ptr<const Bytes> bytes);
+  explicit BoxPicture(std::shared_ptr<const Bytes> bytes, BoxShape shape = {});
   // Decodes bytes that the caller keeps alive as long as the result, without
   // copying them (the command line shows a mapped file once); bytes() is
   // then empty.
-  static BoxPicture Borrowing(ByteView bytes);
+  static BoxPicture Borrowing(ByteView bytes, BoxShape shape = {});
 
   // The bytes as they were given, also when they did not decode.
   const Bytes& bytes() const { return *bytes_; }
@@ -61,8 +77,16 @@ class BoxPicture {
     if (player_) return player_->Animated() ? Kind::kAnimation : Kind::kStill;
     return kind_;
   }
-  // Why there is no picture (kNone only); for the command line.
+  // Why there is no picture (kNone only); for the command line. A square
+  // outside the picture is no decode error: error() is then kNone.
   DecodeError error() const { return error_; }
+  bool square_outside() const { return square_outside_; }
+  // How the picture was taken: its orientation (as stored unless upright
+  // was asked for) and the size of the picture as shown, upright where it
+  // was turned, before any square is cut from it (0 without a picture).
+  Orientation orientation() const { return orientation_; }
+  int shown_width() const { return shown_width_; }
+  int shown_height() const { return shown_height_; }
 
   // The player of a GIF (a still one too), else null.
   GifPlayer* player() { return player_ ? &*player_ : nullptr; }
@@ -78,8 +102,16 @@ class BoxPicture {
 
  private:
   void Decode(ByteView bytes, const std::shared_ptr<const Bytes>& owner);
+  // Records the shown size; false, and no picture, when the square does not
+  // fit it.
+  bool TakeSize(int width, int height);
 
   std::shared_ptr<const Bytes> bytes_;
+  BoxShape shape_;
+  Orientation orientation_ = Orientation::kAsStored;
+  int shown_width_ = 0;
+  int shown_height_ = 0;
+  bool square_outside_ = false;
   Kind kind_ = Kind::kNone;
   DecodeError error_ = DecodeError::kTooShort;
   Picture picture_;                   // kMasked

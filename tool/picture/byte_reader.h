@@ -44,7 +44,14 @@ class ByteReader {
     return v;
   }
   std::int32_t I32() { return static_cast<std::int32_t>(U32()); }
-  // Big-endian, for the formats that store numbers so (PNG's chunks).
+  // Big-endian, for the formats that store numbers so (PNG's chunks, JPEG's
+  // markers, a TIFF header that says "MM").
+  std::uint16_t U16BE() {
+    if (!Need(2)) return 0;
+    auto v = static_cast<std::uint16_t>((data_[pos_] << 8) | data_[pos_ + 1]);
+    pos_ += 2;
+    return v;
+  }
   std::uint32_t U32BE() {
     if (!Need(4)) return 0;
     std::uint32_t v = (std::uint32_t{data_[pos_]} << 24) | (std::uint32_t{data_[pos_ + 1]} << 16) |

@@ -89,4 +89,10 @@ Decoded<PictureSize> CheckPicture(ByteView bytes) {
   return PictureSize{part->picture.format, part->full_width, part->full_height};
 }
 
+Orientation PictureOrientation(ByteView bytes) {
+  const PictureFormatEntry* format = FindPictureFormat(bytes);
+  if (format == nullptr || format->orientation == nullptr) return Orientation::kAsStored;
+  return format->orientation(bytes);
+}
+
 }  // namespace tavrin

@@ -9,6 +9,7 @@
 // (its first image) and PCX. PNG and anything else give nothing, as do
 // fewer than 6 bytes.
 
+#include "tool/picture/orientation.h"
 #include "tool/picture/picture.h"
 
 namespace tavrin {
@@ -40,5 +41,10 @@ namespace tavrin {
 // format and size, or the reason it gives nothing. A JPEG is read through
 // without making its pixels; the other formats are decoded.
 [[nodiscard]] Decoded<PictureSize> CheckPicture(ByteView bytes);
+
+// How the picture is meant to be turned upright: a JPEG's camera tag
+// (jpeg_exif.h); every other format, and bytes of no format, as stored.
+// Only the header's blocks are read.
+[[nodiscard]] Orientation PictureOrientation(ByteView bytes);
 
 }  // namespace tavrin

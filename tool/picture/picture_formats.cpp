@@ -6,6 +6,7 @@
 #include "tool/picture/gif.h"
 #include "tool/picture/icon.h"
 #include "tool/picture/jpeg.h"
+#include "tool/picture/jpeg_exif.h"
 #include "tool/picture/pcx.h"
 #include "tool/picture/png.h"
 
@@ -16,7 +17,8 @@ namespace {
 constexpr std::array<PictureFormatEntry, 6> kFormats = {{
     {.name = "BMP", .sniff = SniffBmp, .probe = ProbeBmp, .decode = DecodeBmp},
     {.name = "JPEG", .sniff = SniffJpeg, .probe = ProbeJpeg, .decode = DecodeJpeg,
-     .decode_rows = DecodeJpegRows, .decode_top_left = DecodeJpegTopLeft},
+     .decode_rows = DecodeJpegRows, .decode_top_left = DecodeJpegTopLeft,
+     .orientation = ReadJpegOrientation},
     {.name = "icon", .sniff = SniffIcon, .probe = ProbeIcon, .decode = DecodeIcon, .masked = true},
     {.name = "GIF", .sniff = SniffGif, .probe = ProbeGif, .decode = DecodeGif,
      .object = ObjectDecoding::kGifFrames, .animated = true},

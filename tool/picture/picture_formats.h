@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "tool/picture/orientation.h"
 #include "tool/picture/picture.h"
 
 namespace tavrin {
@@ -37,6 +38,9 @@ struct PictureFormatEntry {
   // Only the top-left part made into pixels; null: decoded whole and cut.
   Decoded<TopLeftPicture> (*decode_top_left)(ByteView bytes, int keep_width,
                                              int keep_height) = nullptr;
+  // How the stored pixels are meant to be turned, read from the header's
+  // blocks (JPEG's Exif); null: the pixels are upright as stored.
+  Orientation (*orientation)(ByteView bytes) = nullptr;
   // One frame with transparency, for the canvas's objects (PNG).
   Decoded<FramePicture> (*decode_frame)(ByteView bytes) = nullptr;
   ObjectDecoding object = ObjectDecoding::kOpaque;

@@ -71,6 +71,22 @@ Bytes EncodeSnapshotBmp(ImageView bgr) {
   return file;
 }
 
+Bytes EncodeSnapshotBmp(ImageView bgr, Orientation orientation) {
+  if (orientation == Orientation::kAsStored) return EncodeSnapshotBmp(bgr);
+  if (bgr.channels != 3 || bgr.width < 1 || bgr.height < 1) return {};
+  const PixelRect up = UprightRect(bgr.width, bgr.height, orientation);
+  const Bytes header = SnapshotBmpHeader(up.width, up.height);
+  if (header.empty()) return {};
+  if (static_cast<std::size_t>(bgr.width) * static_cast<std::size_t>(bgr.height) * 3 != bgr.pixels.size()) return {};
+  const auto h = static_cast<std::size_t>(up.height);
+  const std::size_t row = SnapshotBmpRowBytes(up.width);
+  Bytes file(kHeaderSize + row * h);  // padding bytes stay 0
+  std::memcpy(file.data(), header.data(), kHeaderSize);
+  std::uint8_t* rows = file.data() + kHeaderSize;
+  TurnRows(bgr, orientation, [&](int y) { return rows + (h - 1 - static_cast<std::size_t>(y)) * row; });
+  return file;
+}
+
 Picture FlattenMask(const Picture& picture, Rgb colour) {
   Picture flat = picture;
   FlattenMaskInPlace(flat, colour);

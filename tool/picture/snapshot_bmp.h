@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "tool/picture/orientation.h"
 #include "tool/picture/picture.h"
 
 namespace tavrin {
@@ -14,6 +15,11 @@ namespace tavrin {
 // `bgr` is a raster of 3 channels. Other channels, sizes that do not match
 // its pixels or are not above 0 give empty bytes.
 Bytes EncodeSnapshotBmp(ImageView bgr);
+
+// The same file of the picture made upright (orientation.h): each row is
+// gathered from the stored pixels straight into the file, so a large photo
+// is held once as stored and once as the file, never also turned.
+Bytes EncodeSnapshotBmp(ImageView bgr, Orientation orientation);
 
 // The 54 bytes before the rows of such a file (empty where EncodeSnapshotBmp
 // gives nothing for the size), and the bytes of one stored row, padding

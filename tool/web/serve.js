@@ -18,7 +18,15 @@ const types = {
 function serve(dir, port) {
   const root = path.resolve(dir);
   const server = http.createServer((request, response) => {
-    let name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    let name;
+    try {
+      name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    } catch (error) {
+      // An address that does not decode names no file; the server goes on.
+      response.writeHead(400, { 'Content-Type': 'text/plain' });
+      response.end('bad request\n');
+      return;
+    }
     if (name.endsWith('/')) name += 'index.html';
     const file = path.join(root, path.normalize(name));
     if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {

@@ -3,50 +3,90 @@
 #include <png.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
-#include "tool/picture/decode_picture.h"
+#include "tool/picture/limits.h"
 #include "tool/picture/snapshot_bmp.h"
+#include "tool/web/page_words.h"
+#include "tool/web/web_api_state.h"
 #include "tool/web/web_core.h"
 
+namespace tavrin::web {
 namespace {
-
-using tavrin::Bytes;
-using tavrin::ByteView;
 
 Bytes result;
 
-int Give(Bytes bytes) {
-  result = std::move(bytes);
-  return result.empty() ? -1 : 0;
-}
+std::optional<WebCanvas> canvas;
+std::optional<WebBox> box;
 
-ByteView View(const std::uint8_t* bytes, std::size_t size) {
-  if (bytes == nullptr) return {};
-  return {bytes, size};
-}
-
-int Code(tavrin::DecodeError error) { return static_cast<int>(error); }
-
-std::optional<tavrin::web::WebCanvas> canvas;
-std::optional<tavrin::web::WebBox> box;
-
-tavrin::web::WebCanvas& Canvas() {
+WebCanvas& Canvas() {
   if (!canvas) canvas.emplace();
   return *canvas;
 }
 
-tavrin::web::WebBox& Box() {
+int GiveText(std::string_view text) { return GiveResult(Bytes(text.begin(), text.end())); }
+
+std::string_view Text(const char* text) { return text == nullptr ? std::string_view() : std::string_view(text); }
+
+// The words of an open: why it was refused (1), or that it opened (0).
+int Said(std::string_view refused, std::string_view opened) {
+  if (!refused.empty()) {
+    GiveText(refused);
+    return 1;
+  }
+  GiveText(opened);
+  return 0;
+}
+
+// The rows of a snapshot the calls above made, or nothing for other bytes.
+std::optional<ByteView> SnapshotRows(ByteView snapshot) {
+  const Bytes header = SnapshotBmpHeader(kSide, kSide);
+  const std::size_t row = SnapshotBmpRowBytes(kSide);
+  if (snapshot.size() != header.size() + row * kSide ||
+      !std::equal(header.begin(), header.end(), snapshot.begin())) {
+    return std::nullopt;
+  }
+  return snapshot.subspan(header.size());
+}
+
+}  // namespace
+
+int GiveResult(Bytes bytes) {
+  result = std::move(bytes);
+  return result.empty() ? -1 : 0;
+}
+
+void ClearResult() { result.clear(); }
+
+ByteView ViewOf(const std::uint8_t* bytes, std::size_t size) {
+  if (bytes == nullptr) return {};
+  return {bytes, size};
+}
+
+WebBox& PageBox() {
   if (!box) box.emplace();
   return *box;
 }
 
-}  // namespace
+}  // namespace tavrin::web
+
+using tavrin::Bytes;
+using tavrin::ByteView;
+using tavrin::DecodeError;
+using tavrin::web::Canvas;
+using tavrin::web::GiveResult;
+using tavrin::web::GiveText;
+using tavrin::web::kSide;
+using tavrin::web::PageBox;
+using tavrin::web::Said;
+using tavrin::web::SnapshotRows;
+using tavrin::web::Text;
+using tavrin::web::ViewOf;
 
 extern "C" {
 
@@ -55,114 +95,118 @@ std::uint8_t* dremlin_alloc(std::size_t size) {
 }
 void dremlin_free(std::uint8_t* bytes) { std::free(bytes); }
 
-const std::uint8_t* dremlin_result() { return result.data(); }
-std::size_t dremlin_result_size() { return result.size(); }
+const std::uint8_t* dremlin_result() { return tavrin::web::result.data(); }
+std::size_t dremlin_result_size() { return tavrin::web::result.size(); }
 
-int dremlin_info(const std::uint8_t* bytes, std::size_t size) {
-  const auto probed = tavrin::ProbePicture(View(bytes, size));
-  if (!probed) {
-    result.clear();
-    return Code(probed.error());
+std::size_t dremlin_largest_file() { return tavrin::limits::kMaxInputBytes; }
+
+int dremlin_notice_words() { return GiveText(tavrin::web::NoticeWords()); }
+
+int dremlin_stopped_words() { return GiveText(tavrin::web::StoppedWords()); }
+
+void dremlin_canvas_start() { tavrin::web::canvas.emplace(); }
+
+int dremlin_canvas_open(const std::uint8_t* bytes, std::size_t size, const char* name) {
+  if (bytes == nullptr) {
+    Canvas().SetPic({});
+    return Said(tavrin::web::UnreadWords(size > tavrin::limits::kMaxInputBytes), {});
   }
-  const std::string text = std::string(tavrin::FormatName(probed->format)) + " " +
-                           std::to_string(probed->width) + " x " + std::to_string(probed->height);
-  return Give(Bytes(text.begin(), text.end()));
+  const DecodeError why = Canvas().SetPic(ViewOf(bytes, size));
+  return Said(why == DecodeError::kNone ? std::string() : tavrin::web::RefusedWords(why),
+              tavrin::web::CanvasOpenedWords(Text(name)));
 }
 
-int dremlin_badge(const std::uint8_t* bytes, std::size_t size, const char* names) {
-  std::vector<int> overlays;
-  const std::string_view list = names == nullptr ? std::string_view() : std::string_view(names);
-  for (std::size_t start = 0;;) {
-    const std::size_t comma = list.find(',', start);
-    const auto overlay = tavrin::web::OverlayNumber(list.substr(start, comma - start));
-    if (!overlay) return -1;
-    overlays.push_back(*overlay);
-    if (comma == std::string_view::npos) break;
-    start = comma + 1;
+int dremlin_canvas_badge(const char* button) {
+  // The badge buttons of the window, in the order of their overlays.
+  static constexpr std::array<std::string_view, 4> kButtons = {"按钮3", "按钮4", "按钮5", "按钮6"};
+  const auto found = std::find(kButtons.begin(), kButtons.end(), Text(button));
+  if (found == kButtons.end()) return -1;
+  return Canvas().Badge(static_cast<int>(found - kButtons.begin())) ? 0 : -1;
+}
+
+int dremlin_canvas_snapshot() { return GiveResult(Canvas().Snapshot()); }
+
+int dremlin_box_open(const std::uint8_t* bytes, std::size_t size, const char* name) {
+  if (bytes == nullptr) {
+    PageBox().Open({});
+    return Said(tavrin::web::UnreadWords(size > tavrin::limits::kMaxInputBytes), {});
   }
-  tavrin::web::WebCanvas one;
-  one.SetPic(View(bytes, size));
-  for (int overlay : overlays) one.Badge(overlay);
-  return Give(one.Snapshot());
+  const DecodeError why = PageBox().Open(ViewOf(bytes, size));
+  return Said(why == DecodeError::kNone ? std::string() : tavrin::web::RefusedWords(why),
+              tavrin::web::BoxOpenedWords(Text(name), PageBox().Animated()));
 }
 
-int dremlin_resize(const std::uint8_t* bytes, std::size_t size) {
-  tavrin::web::WebBox one;
-  const tavrin::DecodeError why = one.Open(View(bytes, size));
-  if (Give(one.Snapshot()) != 0) return -1;
-  return Code(why);
-}
+void dremlin_box_start() { tavrin::web::box.emplace(); }
 
-void dremlin_canvas_start() { canvas.emplace(); }
+int dremlin_box_animated() { return PageBox().Animated() ? 1 : 0; }
 
-int dremlin_canvas_set_pic(const std::uint8_t* bytes, std::size_t size) {
-  return Code(Canvas().SetPic(View(bytes, size)));
-}
+int dremlin_box_snapshot() { return GiveResult(PageBox().Snapshot()); }
 
-int dremlin_canvas_badge(int overlay) { return Canvas().Badge(overlay) ? 0 : -1; }
+void dremlin_box_play_start(double now_ms) { PageBox().Start(static_cast<std::int64_t>(now_ms)); }
 
-int dremlin_canvas_snapshot() { return Give(Canvas().Snapshot()); }
+int dremlin_box_advance(double now_ms) { return PageBox().Advance(static_cast<std::int64_t>(now_ms)) ? 1 : 0; }
 
-int dremlin_box_open(const std::uint8_t* bytes, std::size_t size) {
-  return Code(Box().Open(View(bytes, size)));
-}
-
-void dremlin_box_start() { box.emplace(); }
-
-int dremlin_box_animated() { return Box().Animated() ? 1 : 0; }
-
-int dremlin_box_snapshot() { return Give(Box().Snapshot()); }
-
-void dremlin_box_play_start(double now_ms) { Box().Start(static_cast<std::int64_t>(now_ms)); }
-
-int dremlin_box_advance(double now_ms) { return Box().Advance(static_cast<std::int64_t>(now_ms)) ? 1 : 0; }
-
-double dremlin_box_next_due_ms() { return static_cast<double>(Box().NextDueMs()); }
+double dremlin_box_next_due_ms() { return static_cast<double>(PageBox().NextDueMs()); }
 
 double dremlin_box_work_at_ms(double due_ms) {
-  return static_cast<double>(Box().WorkAtMs(static_cast<std::int64_t>(due_ms)));
+  return static_cast<double>(PageBox().WorkAtMs(static_cast<std::int64_t>(due_ms)));
 }
 
 void dremlin_box_worked(double start_ms, double end_ms) {
-  Box().Worked(static_cast<std::int64_t>(start_ms), static_cast<std::int64_t>(end_ms));
+  PageBox().Worked(static_cast<std::int64_t>(start_ms), static_cast<std::int64_t>(end_ms));
 }
 
-int dremlin_box_frames(int count) {
-  if (count < 1) return -1;
-  return Give(Box().Frames(count));
+int dremlin_pixels_of_snapshot(const std::uint8_t* bmp, std::size_t size) {
+  const auto rows = SnapshotRows(ViewOf(bmp, size));
+  if (!rows) {
+    tavrin::web::ClearResult();
+    return -1;
+  }
+  const std::size_t row = tavrin::SnapshotBmpRowBytes(kSide);
+  Bytes pixels(static_cast<std::size_t>(kSide) * kSide * 4);
+  std::uint8_t* to = pixels.data();
+  for (int y = 0; y < kSide; ++y) {
+    // Stored bottom row first, each pixel blue, green, red.
+    const std::uint8_t* from = rows->data() + static_cast<std::size_t>(kSide - 1 - y) * row;
+    for (int x = 0; x < kSide; ++x, from += 3, to += 4) {
+      to[0] = from[2];
+      to[1] = from[1];
+      to[2] = from[0];
+      to[3] = 255;
+    }
+  }
+  return GiveResult(std::move(pixels));
 }
 
 int dremlin_png_of_snapshot(const std::uint8_t* bmp, std::size_t size) {
-  const ByteView snapshot = View(bmp, size);
-  const Bytes header = tavrin::SnapshotBmpHeader(tavrin::web::kSide, tavrin::web::kSide);
-  const std::size_t row = tavrin::SnapshotBmpRowBytes(tavrin::web::kSide);
-  if (snapshot.size() != header.size() + row * tavrin::web::kSide ||
-      !std::equal(header.begin(), header.end(), snapshot.begin())) {
-    result.clear();
+  const auto rows = SnapshotRows(ViewOf(bmp, size));
+  if (!rows) {
+    tavrin::web::ClearResult();
     return -1;
   }
+  const std::size_t row = tavrin::SnapshotBmpRowBytes(kSide);
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  image.width = tavrin::web::kSide;
-  image.height = tavrin::web::kSide;
+  image.width = kSide;
+  image.height = kSide;
   image.format = PNG_FORMAT_BGR;
   // Components per row, negative: the snapshot's rows run from the bottom up.
   const auto stride = -static_cast<png_int_32>(row);
-  const std::uint8_t* pixels = snapshot.data() + header.size();
+  const std::uint8_t* pixels = rows->data();
   png_alloc_size_t png_size = 0;
   if (png_image_write_to_memory(&image, nullptr, &png_size, 0, pixels, stride, nullptr) == 0) {
     png_image_free(&image);
-    result.clear();
+    tavrin::web::ClearResult();
     return -1;
   }
   Bytes png(png_size);
   if (png_image_write_to_memory(&image, png.data(), &png_size, 0, pixels, stride, nullptr) == 0) {
     png_image_free(&image);
-    result.clear();
+    tavrin::web::ClearResult();
     return -1;
   }
   png.resize(png_size);
-  return Give(std::move(png));
+  return GiveResult(std::move(png));
 }
 
 }  // extern "C"

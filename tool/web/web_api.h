@@ -1,79 +1,86 @@
 #pragma once
-// The page's way into the core: a small C interface, bytes in, picture or
-// snapshot out. The page's worker calls it through the module's exports;
-// the test under node calls it the same way.
+// The page's way into the core: a small C interface, bytes in, pixels,
+// snapshots and the words to show out. The page's worker calls it through
+// the module's exports and passes on what it gives; the page itself knows
+// no decode error, no snapshot layout and no overlay.
 //
 // Each call that makes bytes leaves them as the result (dremlin_result,
-// dremlin_result_size), valid until the next call that makes bytes. Calls
-// return 0 when they did what was asked, else a DecodeError (picture.h) as
-// a number, or -1 for arguments that make no sense.
+// dremlin_result_size), valid until the next call that makes bytes.
+//
+// A function is exported from the module where it is declared, with
+// DREMLIN_EXPORT; the module exports nothing else. What only the tests and
+// the benchmark call is declared in web_api_testing.h and is not built into
+// the shipped module.
 
 #include <cstddef>
 #include <cstdint>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/em_macros.h>
+#define DREMLIN_EXPORT EMSCRIPTEN_KEEPALIVE
+#else
+#define DREMLIN_EXPORT
+#endif
+
 extern "C" {
 
 // Memory for the bytes the page hands in.
-std::uint8_t* dremlin_alloc(std::size_t size);
-void dremlin_free(std::uint8_t* bytes);
+DREMLIN_EXPORT std::uint8_t* dremlin_alloc(std::size_t size);
+DREMLIN_EXPORT void dremlin_free(std::uint8_t* bytes);
 
-const std::uint8_t* dremlin_result();
-std::size_t dremlin_result_size();
+DREMLIN_EXPORT const std::uint8_t* dremlin_result();
+DREMLIN_EXPORT std::size_t dremlin_result_size();
 
-// The header of a picture: result "FORMAT WIDTH x HEIGHT" (JPEG 4000 x
-// 3000), as dremlin-cli info tells it.
-int dremlin_info(const std::uint8_t* bytes, std::size_t size);
-
-// Stateless, as dremlin-cli does it: a canvas started as the window starts
-// it, `bytes` as its background picture, the comma-separated badges
-// (phone, red-diamond, member, svip) applied in order; result the
-// 30,054-byte snapshot. Returns 0 also when the picture does not decode (the
-// window then shows what the canvas shows), -1 for an unknown badge.
-int dremlin_badge(const std::uint8_t* bytes, std::size_t size, const char* names);
-// What the resize pane saves for `bytes` straight after opening them (a
-// GIF's first composed image): result the snapshot. Returns the reason when
-// the bytes show no picture (the snapshot is then the plain background).
-int dremlin_resize(const std::uint8_t* bytes, std::size_t size);
+// The largest file the tool reads: a larger one is not read at all.
+DREMLIN_EXPORT std::size_t dremlin_largest_file();
+// Words the page shows without asking the core at that moment, as UTF-8
+// results: the notice 按钮1 shows before its picker, and what the page says
+// when a picture stopped the core (the page then starts it afresh).
+DREMLIN_EXPORT int dremlin_notice_words();
+DREMLIN_EXPORT int dremlin_stopped_words();
 
 // The page's badge canvas, kept between calls as the window keeps it.
 // Start: a fresh canvas seeded over the sample portrait.
-void dremlin_canvas_start();
-// 按钮1: the new background picture; returns why DecodePicture refuses it
-// (0: it decodes). The canvas takes the bytes whatever the answer.
-int dremlin_canvas_set_pic(const std::uint8_t* bytes, std::size_t size);
-// A badge button, by the overlay's number: 0 phone (按钮3), 1 red diamond
-// (按钮4), 2 member (按钮5), 3 SVIP (按钮6).
-int dremlin_canvas_badge(int overlay);
-// The canvas snapshot (30,054-byte BMP) as the result.
-int dremlin_canvas_snapshot();
+DREMLIN_EXPORT void dremlin_canvas_start();
+// 按钮1 with the file `name` (UTF-8; empty for a pasted picture): its bytes
+// become the background picture, whatever they are. Null `bytes`: the page
+// could not read the file of `size` bytes (or did not, beyond
+// dremlin_largest_file()); the canvas then takes empty bytes, as the window
+// does for a file it cannot read. Returns 1 when the picture is refused,
+// else 0; the result is the words to show (why it was refused).
+DREMLIN_EXPORT int dremlin_canvas_open(const std::uint8_t* bytes, std::size_t size, const char* name);
+// A badge button by its control's name: 按钮3, 按钮4, 按钮5 or 按钮6.
+// Returns -1 for another name.
+DREMLIN_EXPORT int dremlin_canvas_badge(const char* button);
+// The canvas snapshot (the 30,054-byte BMP that 保存图片 saves) as the result.
+DREMLIN_EXPORT int dremlin_canvas_snapshot();
 
-// The page's picture box, kept between calls. Open returns why the bytes
-// show no picture (0: they do); the box shows its background then.
-int dremlin_box_open(const std::uint8_t* bytes, std::size_t size);
+// The page's picture box, kept between calls. Open is 按钮8, as
+// dremlin_canvas_open is 按钮1; the box shows only its background when the
+// picture is refused.
+DREMLIN_EXPORT int dremlin_box_open(const std::uint8_t* bytes, std::size_t size, const char* name);
 // Back to the sample box picture the pane starts with.
-void dremlin_box_start();
+DREMLIN_EXPORT void dremlin_box_start();
 // 1 when the box plays an animation.
-int dremlin_box_animated();
+DREMLIN_EXPORT int dremlin_box_animated();
 // The box's snapshot of what it shows now (30,054-byte BMP) as the result.
-int dremlin_box_snapshot();
+DREMLIN_EXPORT int dremlin_box_snapshot();
 // The player's clock (milliseconds of the page's clock): Start when the
 // picture is first shown; Advance shows the image due at now_ms (late
 // images are skipped) and returns 1 when the picture changed. NextDue is
 // when the next image is due; WorkAt when the player may work for it
 // without taking more than half a core; Worked records a working span.
-void dremlin_box_play_start(double now_ms);
-int dremlin_box_advance(double now_ms);
-double dremlin_box_next_due_ms();
-double dremlin_box_work_at_ms(double due_ms);
-void dremlin_box_worked(double start_ms, double end_ms);
-// The images of the box's GIF as the player shows them one after another
-// without skipping: result the 100 x 100 snapshots' pixels (rows from the
-// top, blue, green, red) of `count` images from the current one on, each
-// followed by its delay in milliseconds as 4 little-endian bytes.
-int dremlin_box_frames(int count);
+DREMLIN_EXPORT void dremlin_box_play_start(double now_ms);
+DREMLIN_EXPORT int dremlin_box_advance(double now_ms);
+DREMLIN_EXPORT double dremlin_box_next_due_ms();
+DREMLIN_EXPORT double dremlin_box_work_at_ms(double due_ms);
+DREMLIN_EXPORT void dremlin_box_worked(double start_ms, double end_ms);
 
-// A snapshot (a 100 x 100 24-bit BMP as the calls above make) as PNG:
-// the same pixels, 8-bit red, green, blue.
-int dremlin_png_of_snapshot(const std::uint8_t* bmp, std::size_t size);
+// What a snapshot (a 100 x 100 24-bit BMP as the calls above make) shows,
+// as the pixels a page draws: rows from the top, red, green, blue and an
+// opaque alpha byte. Returns -1 for bytes that are no such snapshot.
+DREMLIN_EXPORT int dremlin_pixels_of_snapshot(const std::uint8_t* bmp, std::size_t size);
+// The same snapshot as PNG: the same pixels, 8-bit red, green, blue.
+DREMLIN_EXPORT int dremlin_png_of_snapshot(const std::uint8_t* bmp, std::size_t size);
 
 }  // extern "C"

@@ -4,9 +4,11 @@
 // the resize pane; each holds its own canvas or box.
 //
 // Messages in: first {op: 'module', module}, then {id, op, ...}; each of
-// these gets one answer {id, ...}.
-// The box's worker also sends {op: 'frame', snapshot} whenever a playing
-// GIF shows its next image.
+// these gets one answer {id, ...}. What a pane shows comes as {snapshot,
+// pixels}: the bytes its save button downloads and the pixels to draw.
+// Once started the worker sends {op: 'ready', largest, notice, stopped}.
+// The box's worker also sends {op: 'frame', snapshot, pixels} whenever a
+// playing GIF shows its next image.
 if (typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScope) {
   (function () {
     'use strict';
@@ -47,69 +49,78 @@ if (typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScop
       timer = 0;
       const started = performance.now();
       if (api._dremlin_box_advance(started)) {
-        api._dremlin_box_snapshot();
-        const snapshot = result();
-        self.postMessage({ op: 'frame', snapshot }, [snapshot.buffer]);
+        const shown = view(() => api._dremlin_box_snapshot());
+        self.postMessage(Object.assign({ op: 'frame' }, shown), moved(shown));
       }
       api._dremlin_box_worked(started, performance.now());
       schedule();
     }
 
-    function snapshotOf(take) {
+    // What a pane shows after `take` made its snapshot: the snapshot the
+    // save button downloads and the pixels the page draws, one image.
+    function view(take) {
       take();
-      return result();
+      const snapshot = result();
+      const pixels = withBytes(snapshot, (at, size) => api._dremlin_pixels_of_snapshot(at, size)) === 0
+        ? result() : null;
+      return { snapshot, pixels };
+    }
+
+    // The words the core leaves as the result.
+    function words() {
+      return new TextDecoder().decode(result());
+    }
+
+    // An open of 按钮1 or 按钮8: the file's bytes, or none when the page
+    // could not read them (then its size).
+    function open(call, message) {
+      const name = new TextEncoder().encode((message.name || '') + '\0');
+      return withBytes(name, (nameAt) => (message.bytes
+        ? withBytes(message.bytes, (at, size) => call(at, size, nameAt))
+        : call(0, message.size || 0, nameAt)));
     }
 
     const ops = {
       canvasStart() {
         api._dremlin_canvas_start();
-        return { code: 0, snapshot: snapshotOf(() => api._dremlin_canvas_snapshot()) };
+        return view(() => api._dremlin_canvas_snapshot());
       },
-      canvasSetPic(message) {
-        const code = withBytes(message.bytes, (at, size) => api._dremlin_canvas_set_pic(at, size));
-        return { code, snapshot: snapshotOf(() => api._dremlin_canvas_snapshot()) };
+      canvasOpen(message) {
+        const refused = open(api._dremlin_canvas_open, message) === 1;
+        return Object.assign({ refused, words: words() }, view(() => api._dremlin_canvas_snapshot()));
       },
       canvasBadge(message) {
-        const code = api._dremlin_canvas_badge(message.overlay);
-        return { code, snapshot: snapshotOf(() => api._dremlin_canvas_snapshot()) };
+        const button = new TextEncoder().encode(message.button + '\0');
+        const code = withBytes(button, (at) => api._dremlin_canvas_badge(at));
+        return Object.assign({ code }, view(() => api._dremlin_canvas_snapshot()));
       },
       boxStart() {
         stopPlaying();
         api._dremlin_box_start();
-        return { code: 0, animated: false, snapshot: snapshotOf(() => api._dremlin_box_snapshot()) };
+        return Object.assign({ animated: false }, view(() => api._dremlin_box_snapshot()));
       },
       boxOpen(message) {
         stopPlaying();
-        const code = withBytes(message.bytes, (at, size) => api._dremlin_box_open(at, size));
-        const snapshot = snapshotOf(() => api._dremlin_box_snapshot());
+        const refused = open(api._dremlin_box_open, message) === 1;
+        const said = words();
+        const shown = view(() => api._dremlin_box_snapshot());
         const animated = api._dremlin_box_animated() === 1;
         if (animated) {
           api._dremlin_box_play_start(performance.now());
           schedule();
         }
-        return { code, animated, snapshot };
+        return Object.assign({ refused, words: said, animated }, shown);
       },
       png(message) {
         const code = withBytes(message.bmp, (at, size) => api._dremlin_png_of_snapshot(at, size));
         return { code, png: code === 0 ? result() : null };
       },
-      // For the benchmark: the stateless badge of dremlin-cli, `rounds`
-      // times, and the milliseconds each took.
-      timeBadge(message) {
-        const names = new TextEncoder().encode(message.names + '\0');
-        const times = [];
-        let code = 0;
-        withBytes(names, (namesAt) =>
-          withBytes(message.bytes, (at, size) => {
-            for (let i = 0; i < message.rounds; ++i) {
-              const started = performance.now();
-              code = api._dremlin_badge(at, size, namesAt);
-              times.push(performance.now() - started);
-            }
-          }));
-        return { code, times, snapshot: result() };
-      },
     };
+
+    // The buffers an answer hands over rather than copies.
+    function moved(answer) {
+      return ['snapshot', 'pixels', 'png'].filter((key) => answer[key]).map((key) => answer[key].buffer);
+    }
 
     function handle(message) {
       const op = ops[message.op];
@@ -119,9 +130,7 @@ if (typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScop
       }
       const answer = op(message);
       answer.id = message.id;
-      const moved = [];
-      for (const key of ['snapshot', 'png']) if (answer[key]) moved.push(answer[key].buffer);
-      self.postMessage(answer, moved);
+      self.postMessage(answer, moved(answer));
     }
 
     // The first message brings the module compiled by the page, which both
@@ -140,7 +149,11 @@ if (typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScop
       }
       DremlinModule(options).then((module) => {
         api = module;
-        self.postMessage({ op: 'ready' });
+        // What the page needs to know before it asks anything.
+        api._dremlin_notice_words();
+        const notice = words();
+        api._dremlin_stopped_words();
+        self.postMessage({ op: 'ready', largest: api._dremlin_largest_file(), notice, stopped: words() });
         for (const message of waiting.splice(0)) handle(message);
       });
     }

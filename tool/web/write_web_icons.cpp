@@ -1,5 +1,8 @@
 // write-web-icons FOLDER: run while the page is built. Draws the home screen
-// icons of the page (icon-192.png, icon-512.png) from the window's own icon.
+// icons of the page (icon-200.png, icon-400.png) from the window's own icon.
+// The icon's art is 200 x 200: the icons are it as drawn and doubled pixel
+// for pixel, which show it sharp and cost far fewer bytes than sizes that
+// blend neighbouring pixels.
 
 #include <png.h>
 
@@ -38,7 +41,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   tavrin::FlattenMaskInPlace(*icon, tavrin::Rgb{0, 0, 0});
-  for (int side : {192, 512}) {
+  for (int side : {200, 400}) {
     const auto pixels = tavrin::Stretch(icon->view(), side, side, tavrin::Resampling::kAverage);
     const std::string path = std::string(argv[1]) + "/icon-" + std::to_string(side) + ".png";
     if (pixels.empty() || !WritePng(path, pixels, side)) {

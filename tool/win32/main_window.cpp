@@ -79,6 +79,7 @@ struct Window {
   HWND box_hwnd = nullptr;
   HWND hint_hwnd = nullptr;
   std::array<HWND, 9> buttons{};  // by number
+  HWND focus = nullptr;  // the control to give the focus back to
   HFONT caption_font = nullptr;
   HFONT text_font = nullptr;
   UINT dpi = USER_DEFAULT_SCREEN_DPI;
@@ -408,6 +409,19 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
       }
       return 0;
     }
+    case WM_ACTIVATE:
+      // As in a dialog, the control that had the focus when the window was
+      // left has it again when the window comes back; the canvas at first.
+      if (w != nullptr) {
+        if (LOWORD(wparam) == WA_INACTIVE) {
+          HWND focus = GetFocus();
+          if (focus != nullptr && IsChild(hwnd, focus)) w->focus = focus;
+        } else if (HIWORD(wparam) == 0) {
+          SetFocus(w->focus != nullptr ? w->focus : w->canvas_hwnd);
+        }
+        return 0;
+      }
+      break;
     case WM_CTLCOLORSTATIC:
       if (w != nullptr && reinterpret_cast<HWND>(lparam) == w->hint_hwnd) {
         HDC dc = reinterpret_cast<HDC>(wparam);

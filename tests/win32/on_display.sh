@@ -32,8 +32,4 @@ end_wine() {
 trap end_wine EXIT
 status=0
 bash "$wine_run" "$gui_prefix" "$@" || status=$?
-# With TAVRIN_E2E_SHOTS set, the display as the tests left it.
-if [[ -n ${TAVRIN_E2E_SHOTS:-} ]]; then
-  import -window root "$TAVRIN_E2E_SHOTS/dremlin-win32-window.png" 2>/dev/null || true
-fi
 exit "$status"

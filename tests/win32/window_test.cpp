@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -142,33 +143,48 @@ void Keys(std::initializer_list<std::pair<WORD, bool>> strokes) {
 
 void Press(WORD key) { Keys({{key, true}, {key, false}}); }
 
-// What the screen shows of a window's top-left 100 x 100 pixels.
-Image Shown(HWND window) {
-  RECT place{};
-  GetWindowRect(window, &place);
+// What the screen shows in `area`: 0xAARRGGBB pixels, rows from the top.
+std::vector<std::uint32_t> Grab(const RECT& area) {
+  const int width = area.right - area.left;
+  const int height = area.bottom - area.top;
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = kSide;
-  info.bmiHeader.biHeight = -kSide;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
   info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
   HDC screen = GetDC(nullptr);
   HDC memory = CreateCompatibleDC(screen);
   HBITMAP dib = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  Image image;
+  std::vector<std::uint32_t> pixels;
   if (dib != nullptr) {
     HGDIOBJ old = SelectObject(memory, dib);
-    BitBlt(memory, 0, 0, kSide, kSide, screen, place.left, place.top, SRCCOPY);
+    BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
     GdiFlush();
-    const auto* first = static_cast<const std::uint8_t*>(bits);
-    image.assign(first, first + std::size_t{kSide} * kSide * 3);  // 300-byte rows: no padding
+    const auto* first = static_cast<const std::uint32_t*>(bits);
+    pixels.assign(first, first + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     SelectObject(memory, old);
     DeleteObject(dib);
   }
   DeleteDC(memory);
   ReleaseDC(nullptr, screen);
+  for (std::uint32_t& pixel : pixels) pixel |= 0xFF000000u;
+  return pixels;
+}
+
+// What the screen shows of a window's top-left 100 x 100 pixels.
+Image Shown(HWND window) {
+  RECT place{};
+  GetWindowRect(window, &place);
+  place.right = place.left + kSide;
+  place.bottom = place.top + kSide;
+  Image image;
+  for (const std::uint32_t pixel : Grab(place)) {
+    image.insert(image.end(), {static_cast<std::uint8_t>(pixel), static_cast<std::uint8_t>(pixel >> 8),
+                               static_cast<std::uint8_t>(pixel >> 16)});
+  }
   return image;
 }
 
@@ -179,6 +195,20 @@ COLORREF ShownPixel(HWND window, int x, int y) {
   const COLORREF colour = GetPixel(screen, place.left + x, place.top + y);
   ReleaseDC(nullptr, screen);
   return colour;
+}
+
+// With TAVRIN_E2E_SHOTS naming a folder, what the screen shows of `window`
+// goes there as a BMP file named `name`.
+void SaveShot(HWND window, const char* name) {
+  const char* folder = std::getenv("TAVRIN_E2E_SHOTS");
+  if (folder == nullptr || *folder == '\0') return;
+  RECT place{};
+  GetWindowRect(window, &place);
+  test::Dib dib;
+  dib.width = place.right - place.left;
+  dib.height = place.bottom - place.top;
+  dib.pixels = Grab(place);
+  test::WriteFile(std::filesystem::path(WindowsPath(folder)) / name, test::BmpFile(dib));
 }
 
 Image Solid(Rgb colour) {
@@ -398,6 +428,7 @@ TEST(DremlinWindowTest, TabAndShiftTabCycleThroughTheControlsAndEscCloses) {
   ASSERT_TRUE(dremlin.started());
   ASSERT_TRUE(dremlin.Activate());
   ASSERT_TRUE(WaitFor([&] { return dremlin.Focus() == dremlin.canvas(); })) << "the canvas has the focus first";
+  SaveShot(dremlin.main(), "dremlin-win32.bmp");
   const std::map<HWND, std::string> names = [&] {
     std::map<HWND, std::string> n{{dremlin.canvas(), "动画框1"}};
     for (int i = 1; i <= 8; ++i) n[dremlin.button(i)] = "按钮" + std::to_string(i);
@@ -602,9 +633,19 @@ TEST(DremlinWindowTest, ADpiChangeScalesTheLayoutButNotThePictures) {
   ASSERT_TRUE(dremlin.started());
   const Image canvas = CanvasAfter(nullptr, {});
   ASSERT_TRUE(dremlin.Shows(dremlin.canvas(), canvas));
-  // The message carries the window's new place in Dremlin's memory.
-  void* remote = VirtualAllocEx(dremlin.process(), nullptr, sizeof(RECT), MEM_COMMIT | MEM_RESERVE,
-                                PAGE_READWRITE);
+  // The message points at the window's new place. The place is written at
+  // the same address in both programs, so it is read right whether the
+  // message is handed on as it is or its rectangle is copied over.
+  void* remote = nullptr;
+  for (std::uintptr_t at = 0x10000000; at < 0x40000000 && remote == nullptr; at += 0x100000) {
+    void* wanted = reinterpret_cast<void*>(at);
+    if (VirtualAlloc(wanted, sizeof(RECT), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE) != wanted) continue;
+    if (VirtualAllocEx(dremlin.process(), wanted, sizeof(RECT), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE) == wanted) {
+      remote = wanted;
+    } else {
+      VirtualFree(wanted, 0, MEM_RELEASE);
+    }
+  }
   ASSERT_NE(remote, nullptr);
   const struct {
     int dpi;
@@ -617,6 +658,7 @@ TEST(DremlinWindowTest, ADpiChangeScalesTheLayoutButNotThePictures) {
   for (const auto& c : cases) {
     const RECT suggested{50, 40, 50 + MulDiv(404, c.dpi, 96), 40 + MulDiv(215, c.dpi, 96)};
     ASSERT_TRUE(WriteProcessMemory(dremlin.process(), remote, &suggested, sizeof suggested, nullptr));
+    *static_cast<RECT*>(remote) = suggested;
     DWORD_PTR answer = 0;
     ASSERT_TRUE(SendMessageTimeoutW(dremlin.main(), WM_DPICHANGED, MAKEWPARAM(c.dpi, c.dpi),
                                     reinterpret_cast<LPARAM>(remote), SMTO_BLOCK, 30000, &answer));
@@ -635,6 +677,7 @@ TEST(DremlinWindowTest, ADpiChangeScalesTheLayoutButNotThePictures) {
     EXPECT_TRUE(dremlin.Shows(dremlin.canvas(), canvas)) << c.dpi;
   }
   VirtualFreeEx(dremlin.process(), remote, 0, MEM_RELEASE);
+  VirtualFree(remote, 0, MEM_RELEASE);
   ASSERT_TRUE(dremlin.Activate());
   Press(VK_ESCAPE);
   EXPECT_TRUE(dremlin.EndsWithZero());

@@ -25,7 +25,7 @@
 #include "tests/support/gif_writer.h"
 #include "tests/support/picture_writers.h"
 #include "tests/support/temp_folder.h"
-#include "tests/win32/drop_files.h"
+#include "tests/win32/remote_step.h"
 #include "tool/assets/assets.h"
 #include "tool/canvas/badge_canvas.h"
 #include "tool/files/snapshot.h"
@@ -308,19 +308,39 @@ class Dremlin {
   }
 
   // Drops the file at `path` on `target` at the middle of it, as the shell
-  // does: the drop handle is made inside Dremlin by our drop library.
+  // does: the drop handle is made inside Dremlin.
   bool Drop(HWND target, const std::filesystem::path& path) const {
-    HANDLE block = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(test::DropBlock),
-                                      test::kDropBlockName);
-    if (block == nullptr) return false;
-    auto* drop = static_cast<test::DropBlock*>(MapViewOfFile(block, FILE_MAP_WRITE, 0, 0, sizeof(test::DropBlock)));
-    const std::wstring name = path.wstring();
-    drop->window = reinterpret_cast<ULONG_PTR>(target);
-    drop->point = {kSide / 2, kSide / 2};
-    wcsncpy(drop->path, name.c_str(), test::kDropPathLength - 1);
-    UnmapViewOfFile(drop);
+    test::StepBlock step{};
+    step.step = test::RemoteStep::kDropFile;
+    step.window = reinterpret_cast<ULONG_PTR>(target);
+    step.point = {kSide / 2, kSide / 2};
+    wcsncpy(step.path, path.c_str(), test::kStepPathLength - 1);
+    return TakeStep(step);
+  }
 
-    const std::wstring library = WindowsPath(TAVRIN_DROP_FILES_DLL);
+  // Changes the system's button-face colour as Dremlin sees it.
+  bool SetButtonFace(COLORREF colour) const {
+    test::StepBlock step{};
+    step.step = test::RemoteStep::kButtonFace;
+    step.colour = colour;
+    return TakeStep(step);
+  }
+
+  // Takes `step` inside Dremlin: our library, loaded there by a thread we
+  // start in it, takes it and unloads itself.
+  bool TakeStep(const test::StepBlock& step) const {
+    HANDLE block = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(test::StepBlock),
+                                      test::kStepBlockName);
+    if (block == nullptr) return false;
+    void* view = MapViewOfFile(block, FILE_MAP_WRITE, 0, 0, sizeof(test::StepBlock));
+    if (view == nullptr) {
+      CloseHandle(block);
+      return false;
+    }
+    *static_cast<test::StepBlock*>(view) = step;
+    UnmapViewOfFile(view);
+
+    const std::wstring library = WindowsPath(TAVRIN_REMOTE_STEP_DLL);
     const SIZE_T size = (library.size() + 1) * sizeof(wchar_t);
     void* remote = VirtualAllocEx(process_.hProcess, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
     bool done = remote != nullptr && WriteProcessMemory(process_.hProcess, remote, library.c_str(), size, nullptr);
@@ -446,8 +466,8 @@ TEST(DremlinWindowTest, TabAndShiftTabCycleThroughTheControlsAndEscCloses) {
   for (const std::string& next : forward) {
     EXPECT_EQ(focused_after({{VK_TAB, true}, {VK_TAB, false}}), next);
   }
-  const std::vector<std::string> backward(forward.rbegin() + 1, forward.rend());
-  EXPECT_EQ(focused_after({{VK_SHIFT, true}, {VK_TAB, true}, {VK_TAB, false}, {VK_SHIFT, false}}), "按钮7");
+  const std::vector<std::string> backward = {"按钮7", "按钮8", "按钮6", "按钮5", "按钮4",
+                                             "按钮3", "按钮2", "按钮1", "动画框1"};
   for (const std::string& next : backward) {
     EXPECT_EQ(focused_after({{VK_SHIFT, true}, {VK_TAB, true}, {VK_TAB, false}, {VK_SHIFT, false}}), next);
   }
@@ -505,13 +525,9 @@ TEST(DremlinWindowTest, TheBoxFollowsAChangeOfSystemColours) {
   const Rgb face = ButtonFace();
   ASSERT_TRUE(dremlin.Shows(dremlin.box(), Solid(face)));
 
-  const int element = COLOR_BTNFACE;
-  const COLORREF old_face = GetSysColor(COLOR_BTNFACE);
-  const COLORREF new_face = RGB(90, 160, 210);
-  ASSERT_TRUE(SetSysColors(1, &element, &new_face));
-  const bool box_follows = dremlin.Shows(dremlin.box(), Solid({90, 160, 210}));
-  SetSysColors(1, &element, &old_face);
-  EXPECT_TRUE(box_follows);
+  ASSERT_TRUE(dremlin.SetButtonFace(RGB(90, 160, 210)));
+  EXPECT_TRUE(dremlin.Shows(dremlin.box(), Solid({90, 160, 210})));
+  ASSERT_TRUE(dremlin.SetButtonFace(RGB(face.r, face.g, face.b)));
   EXPECT_TRUE(dremlin.Shows(dremlin.box(), Solid(face)));
 }
 

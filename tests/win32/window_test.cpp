@@ -197,13 +197,14 @@ COLORREF ShownPixel(HWND window, int x, int y) {
   return colour;
 }
 
-// With TAVRIN_E2E_SHOTS naming a folder, what the screen shows of `window`
-// goes there as a BMP file named `name`.
+// With TAVRIN_E2E_SHOTS naming a folder, what the screen shows of `window`'s
+// client area goes there as a BMP file named `name`.
 void SaveShot(HWND window, const char* name) {
   const char* folder = std::getenv("TAVRIN_E2E_SHOTS");
   if (folder == nullptr || *folder == '\0') return;
   RECT place{};
-  GetWindowRect(window, &place);
+  GetClientRect(window, &place);
+  MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&place), 2);
   test::Dib dib;
   dib.width = place.right - place.left;
   dib.height = place.bottom - place.top;
@@ -448,7 +449,7 @@ TEST(DremlinWindowTest, TabAndShiftTabCycleThroughTheControlsAndEscCloses) {
   ASSERT_TRUE(dremlin.started());
   ASSERT_TRUE(dremlin.Activate());
   ASSERT_TRUE(WaitFor([&] { return dremlin.Focus() == dremlin.canvas(); })) << "the canvas has the focus first";
-  SaveShot(dremlin.main(), "dremlin-win32.bmp");
+  if (dremlin.Shows(dremlin.canvas(), CanvasAfter(nullptr, {}))) SaveShot(dremlin.main(), "dremlin-win32.bmp");
   const std::map<HWND, std::string> names = [&] {
     std::map<HWND, std::string> n{{dremlin.canvas(), "动画框1"}};
     for (int i = 1; i <= 8; ++i) n[dremlin.button(i)] = "按钮" + std::to_string(i);

@@ -35,5 +35,25 @@ mkdir -p "$(dirname "$prefix")"
     echo $! >"$pid_file"
     wine wineboot --init </dev/null >/dev/null 2>&1 9>&- || true
   fi
+  # The Chinese font a Chinese Windows has, under the names it has it by,
+  # so the windows' captions show Chinese: Debian's WenQuanYi Micro Hei in
+  # the prefix's font folder and named for SimSun, 宋体, Microsoft YaHei and
+  # the dialog font. Once per prefix.
+  if [[ ! -e $prefix/tavrin-fonts ]]; then
+    font=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
+    [[ -f $font ]] || { echo "wine_run.sh: $font is missing: install fonts-wqy-microhei" >&2; exit 1; }
+    mkdir -p "$prefix/drive_c/windows/Fonts"
+    ln -sf "$font" "$prefix/drive_c/windows/Fonts/wqy-microhei.ttc"
+    reg=$prefix/tavrin-fonts.reg
+    {
+      printf '\xef\xbb\xbfWindows Registry Editor Version 5.00\r\n\r\n'
+      printf '[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes]\r\n'
+      for name in SimSun 宋体 NSimSun 新宋体 "Microsoft YaHei" 微软雅黑 "MS Shell Dlg" "MS Shell Dlg 2"; do
+        printf '"%s"="WenQuanYi Micro Hei"\r\n' "$name"
+      done
+    } | iconv -f UTF-8 -t UTF-16LE >"$reg"
+    wine regedit /S "$(winepath -w "$reg" 2>/dev/null)" </dev/null >/dev/null 2>&1 9>&- &&
+      touch "$prefix/tavrin-fonts"
+  fi
 } 9>"$prefix.lock"
 exec wine "$@"

@@ -72,6 +72,36 @@ TEST(WithDefaultExtTest, Table) {
   }
 }
 
+TEST(ProposedFileNameTest, AtMost259CharactersCutBetweenCharacters) {
+  const std::string ascii_259(259, 'a');
+  const std::string han_259 = [] {
+    std::string s;
+    for (int i = 0; i < 259; ++i) s += "图";  // three bytes each
+    return s;
+  }();
+  const struct {
+    const char* what;
+    std::string file_name;
+    std::string proposed;
+  } cases[] = {
+      {"empty", "", ""},
+      {"short", "C:\\pictures\\avatar.jpg", "C:\\pictures\\avatar.jpg"},
+      {"exactly 259", ascii_259, ascii_259},
+      {"260 ASCII", ascii_259 + "b", ascii_259},
+      {"259 Chinese characters of 777 bytes", han_259, han_259},
+      {"260 Chinese characters", han_259 + "片", han_259},
+      // A four-byte character counts once and is kept whole.
+      {"258 then a character outside the BMP", std::string(258, 'a') + "\U0001F600z",
+       std::string(258, 'a') + "\U0001F600"},
+      {"cut before a character, not inside it", std::string(258, 'a') + "图片", std::string(258, 'a') + "图"},
+  };
+  for (const auto& c : cases) {
+    CommonDlg dialog = StoredDialog(2);
+    dialog.file_name = c.file_name;
+    EXPECT_EQ(ProposedFileName(dialog), c.proposed) << c.what;
+  }
+}
+
 // An open dialog hands back the file that was chosen; only a save dialog
 // names a file that is still to be made.
 TEST(ConfirmedPathTest, OnlyASaveOrAMissingNameGetsTheExtension) {

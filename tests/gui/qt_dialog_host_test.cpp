@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
 
 #include "common/qt/qt_translations.h"
 #include "tests/support/temp_folder.h"
@@ -93,6 +94,16 @@ TEST(FileChooserTest, BuiltFromTheStoredSettings) {
   EXPECT_EQ(save.acceptMode(), QFileDialog::AcceptSave);
   EXPECT_EQ(save.defaultSuffix(), "jpg");
   EXPECT_FALSE(save.testOption(QFileDialog::DontConfirmOverwrite));
+}
+
+TEST(FileChooserTest, ProposesAtMost259CharactersOfTheStoredName) {
+  // "/tmp/" and 300 letters: the chooser gets the first 259 characters.
+  CommonDlg save = StoredDialog(2);
+  save.file_name = "/tmp/" + std::string(300, 'n');
+  FileChooser chooser(save);
+  EXPECT_EQ(chooser.findChild<QLineEdit*>("fileNameEdit")->text(), QString(254, u'n'));
+  EXPECT_EQ(chooser.directory().absolutePath(), "/tmp");
+  EXPECT_EQ(save.file_name.size(), 305u) << "the stored name itself stays whole";
 }
 
 TEST(QtTranslationsTest, QtTextsFollowTheToolInChinese) {

@@ -73,6 +73,19 @@ std::string WithDefaultExt(std::string_view path, std::string_view default_ext) 
   return result;
 }
 
+std::string ProposedFileName(const CommonDlg& dialog) {
+  const std::string& name = dialog.file_name;
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    // A character starts at every byte that does not continue one.
+    const bool continues = (static_cast<unsigned char>(name[i]) & 0xC0) == 0x80 && i > 0;
+    if (continues) continue;
+    if (characters == kProposedNameLength) return name.substr(0, i);
+    ++characters;
+  }
+  return name;
+}
+
 std::string ConfirmedPath(const CommonDlg& dialog, std::string_view chosen) {
   std::string with_ext = WithDefaultExt(chosen, dialog.default_ext);
   if (dialog.kind == DialogKind::kSave) return with_ext;

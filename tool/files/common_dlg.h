@@ -4,6 +4,7 @@
 // default extension. No Qt: the window's dialog host builds its chooser
 // from these.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,14 @@ int FirstFilterEntry(int filter_index, int entry_count);
 // path ending in a folder separator come back unchanged. The extension may
 // be given with or without its leading '.'.
 std::string WithDefaultExt(std::string_view path, std::string_view default_ext);
+
+// The most characters of `file_name` that a chooser proposes.
+inline constexpr std::size_t kProposedNameLength = 259;
+
+// The name a chooser proposes in its name field before it runs: the first
+// kProposedNameLength characters of `file_name` (UTF-8), never cut inside
+// a character.
+std::string ProposedFileName(const CommonDlg& dialog);
 
 // The full path a confirmed dialog hands back for the name the person chose.
 // A save dialog adds the default extension to a name without one. An open

@@ -66,7 +66,8 @@ FileChooser::FileChooser(const CommonDlg& settings, QWidget* parent)
   // an existing file chosen in an open dialog, which then names a file that
   // is not there; open dialogs apply the extension in accept() instead.
   if (settings.kind == DialogKind::kSave) setDefaultSuffix(FromUtf8(settings.default_ext));
-  if (!settings.file_name.empty()) selectFile(FromUtf8(settings.file_name));
+  // As on Windows, at most 259 characters of the stored name are proposed.
+  if (!settings.file_name.empty()) selectFile(FromUtf8(ProposedFileName(settings)));
 }
 
 QString FileChooser::ChosenPath() const {

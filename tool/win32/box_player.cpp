@@ -33,7 +33,24 @@ void BoxPlayer::SetPicture(Bytes&& bytes) {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     picture_ = BoxPicture();  // the old picture goes before the new one is decoded
-    picture_ = BoxPicture(std::move(bytes));
+  }
+  SetPicture(BoxPicture(std::move(bytes)));
+}
+
+void BoxPlayer::SetBackground(Rgb background) {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    background_ = background;
+    picture_.DrawBoxImage(background_, resampling_, image_);
+  }
+  InvalidateRect(box_, nullptr, FALSE);
+}
+
+void BoxPlayer::SetPicture(BoxPicture&& picture) {
+  Stop();
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    picture_ = std::move(picture);
     image_ = picture_.BoxImage(background_, resampling_);
     if (GifPlayer* player = picture_.player()) player->Start(NowMs());
   }

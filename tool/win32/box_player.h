@@ -30,6 +30,10 @@ class BoxPlayer {
   // A new picture (any bytes; empty clears the box). Stops the animation
   // of the old one first.
   void SetPicture(Bytes&& bytes);
+  // A picture decoded elsewhere (a large one, off the window's thread).
+  void SetPicture(BoxPicture&& picture);
+  // The box's background, after the system's colours changed.
+  void SetBackground(Rgb background);
   // The 100 x 100 image the box shows now: blue, green, red, rows from the top.
   std::vector<std::uint8_t> Image() const;
   Resampling resampling() const { return resampling_; }

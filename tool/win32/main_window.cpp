@@ -13,6 +13,7 @@
 #include <array>
 #include <cerrno>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@
 #include "tool/files/common_dlg.h"
 #include "tool/files/snapshot.h"
 #include "tool/files/whole_file.h"
+#include "tool/picture/box_image.h"
+#include "tool/win32/box_loader.h"
 #include "tool/win32/box_player.h"
 
 namespace tavrin::win32 {
@@ -48,7 +51,7 @@ struct ButtonLayout {
   int id;  // the button's number N
   RECT place;  // left, top, width, height at 96 dots per inch
   const char* text;
-  bool caption_font;  // 宋体 at 12 pixels; else the window's font
+  bool caption_font;  // 宋体 at 12 pixels; else the system's default GUI font
   Handler handler;
 };
 
@@ -76,11 +79,13 @@ struct Window {
   HWND box_hwnd = nullptr;
   HWND hint_hwnd = nullptr;
   std::array<HWND, 9> buttons{};  // by number
+  HWND focus = nullptr;  // the control to give the focus back to
   HFONT caption_font = nullptr;
   HFONT text_font = nullptr;
   UINT dpi = USER_DEFAULT_SCREEN_DPI;
   std::unique_ptr<CartoonBox> canvas;
   std::unique_ptr<BoxPlayer> box;
+  std::unique_ptr<BoxLoader> box_loader;  // large pictures for the box
   std::array<CommonDlg, 4> dialogs{StoredDialog(1), StoredDialog(2), StoredDialog(3), StoredDialog(4)};
 
   CommonDlg& Dialog(int number) { return dialogs[static_cast<std::size_t>(number - 1)]; }
@@ -115,34 +120,30 @@ void PaintImage(HDC dc, const std::vector<std::uint8_t>& bgr) {
   SetDIBitsToDevice(dc, 0, 0, kSide, kSide, 0, 0, 0, kSide, bgr.data(), &info, DIB_RGB_COLORS);
 }
 
-bool HasFontFace(const wchar_t* face) {
-  LOGFONTW wanted{};
-  wanted.lfCharSet = DEFAULT_CHARSET;
-  wcsncpy(wanted.lfFaceName, face, LF_FACESIZE - 1);
-  HDC screen = GetDC(nullptr);
-  bool found = false;
-  EnumFontFamiliesExW(
-      screen, &wanted,
-      [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found_flag) -> int {
-        *reinterpret_cast<bool*>(found_flag) = true;
-        return 0;
-      },
-      reinterpret_cast<LPARAM>(&found), 0);
-  ReleaseDC(nullptr, screen);
-  return found;
+// 宋体 with a character height of 12 pixels at 96 dots per inch.
+HFONT MakeCaptionFont(const Window& w) {
+  return CreateFontW(-w.Scale(12), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"SimSun");
 }
 
-HFONT MakeFont(const wchar_t* face, int pixels) {
-  return CreateFontW(-pixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
+// The system's default GUI font at the window's dots per inch. The stock
+// font is made for the system's dots per inch, so its height is scaled from
+// there to the window's.
+HFONT MakeGuiFont(const Window& w) {
+  LOGFONTW font{};
+  if (GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font) != sizeof font) return nullptr;
+  const UINT system_dpi = GetDpiForSystem();
+  if (system_dpi != 0 && font.lfHeight != 0) {
+    font.lfHeight = MulDiv(font.lfHeight, static_cast<int>(w.dpi), static_cast<int>(system_dpi));
+  }
+  return CreateFontIndirectW(&font);
 }
 
 void MakeFonts(Window& w) {
   if (w.caption_font != nullptr) DeleteObject(w.caption_font);
   if (w.text_font != nullptr) DeleteObject(w.text_font);
-  w.caption_font = MakeFont(L"SimSun", w.Scale(12));
-  // Every Chinese Windows has one of these two.
-  w.text_font = MakeFont(HasFontFace(L"Microsoft YaHei") ? L"Microsoft YaHei" : L"SimSun", w.Scale(12));
+  w.caption_font = MakeCaptionFont(w);
+  w.text_font = MakeGuiFont(w);
 }
 
 // --- the dialogs and boxes ------------------------------------------------
@@ -182,8 +183,7 @@ std::wstring FilterList(const CommonDlg& dialog) {
 // the chosen full path on OK.
 bool RunFileDialog(Window& w, CommonDlg& dialog) {
   std::vector<wchar_t> name(32768, L'\0');
-  // At most 259 characters of the stored name are proposed.
-  const std::wstring proposed = WideFromUtf8(dialog.file_name).substr(0, 259);
+  const std::wstring proposed = WideFromUtf8(ProposedFileName(dialog));
   std::copy(proposed.begin(), proposed.end(), name.begin());
   const std::wstring filter = FilterList(dialog);
   const std::wstring title = WideFromUtf8(dialog.title);
@@ -252,7 +252,24 @@ void WriteSnapshotFile(Window& w, const std::string& path, ByteView snapshot) {
 
 void LoadCanvasPicture(Window& w, const std::string& path) { w.canvas->SetPic(ReadWholeFile(PathFromUtf8(path))); }
 
-void LoadBoxPicture(Window& w, const std::string& path) { w.box->SetPicture(ReadWholeFile(PathFromUtf8(path))); }
+// A picture that takes a moment at most is shown at once; a larger one is
+// decoded off the window's thread while the box shows its background, and
+// shown when kPictureLoadedMessage comes.
+void LoadBoxPicture(Window& w, const std::string& path) {
+  Bytes bytes = ReadWholeFile(PathFromUtf8(path));
+  if (QuickToDecode(bytes)) {
+    w.box_loader->Cancel();
+    w.box->SetPicture(std::move(bytes));
+    return;
+  }
+  w.box->SetPicture(BoxPicture());  // the old picture goes before the new one is decoded
+  w.box_loader->Start(std::move(bytes));
+}
+
+// The box's picture once a large one has been decoded.
+void TakeLoadedBoxPicture(Window& w) {
+  if (std::optional<BoxPicture> picture = w.box_loader->Take()) w.box->SetPicture(std::move(*picture));
+}
 
 void ChangeCanvasPicture(Window& w) {
   ShowNotice(kNoticeText);
@@ -272,6 +289,8 @@ void ChangeBoxPicture(Window& w) {
 
 void SaveBoxPicture(Window& w) {
   if (!RunFileDialog(w, w.Dialog(3))) return;
+  // The snapshot records the picture last chosen, also one still being decoded.
+  if (std::optional<BoxPicture> picture = w.box_loader->Wait()) w.box->SetPicture(std::move(*picture));
   // The box has no border and is as large as the snapshot: its image as it is.
   const Bytes snapshot = SnapshotControl({w.box->Image(), kSide, kSide}, kSide, kSide, w.box->resampling());
   WriteSnapshotFile(w, w.Dialog(3).file_name, snapshot);
@@ -390,6 +409,19 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
       }
       return 0;
     }
+    case WM_ACTIVATE:
+      // As in a dialog, the control that had the focus when the window was
+      // left has it again when the window comes back; the canvas at first.
+      if (w != nullptr) {
+        if (LOWORD(wparam) == WA_INACTIVE) {
+          HWND focus = GetFocus();
+          if (focus != nullptr && IsChild(hwnd, focus)) w->focus = focus;
+        } else if (HIWORD(wparam) == 0) {
+          SetFocus(w->focus != nullptr ? w->focus : w->canvas_hwnd);
+        }
+        return 0;
+      }
+      break;
     case WM_CTLCOLORSTATIC:
       if (w != nullptr && reinterpret_cast<HWND>(lparam) == w->hint_hwnd) {
         HDC dc = reinterpret_cast<HDC>(wparam);
@@ -409,11 +441,16 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
       }
       return 0;
     case WM_SYSCOLORCHANGE:
+      // The canvas and the box draw the button face themselves.
       if (w != nullptr) {
         w->canvas->SetButtonFace(ButtonFace());
         InvalidateRect(w->canvas_hwnd, nullptr, FALSE);
+        w->box->SetBackground(ButtonFace());
       }
       break;
+    case kPictureLoadedMessage:
+      if (w != nullptr) TakeLoadedBoxPicture(*w);
+      return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
@@ -421,6 +458,19 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
       break;
   }
   return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+// How the window is first shown for the command it was started with: in
+// its normal state, also when asked to start hidden or maximised, since it
+// has no maximise button; minimised when asked to.
+int StartShowCommand(int requested) {
+  switch (requested) {
+    case SW_HIDE:
+    case SW_SHOWMAXIMIZED:  // also SW_MAXIMIZE
+      return SW_SHOWNORMAL;
+    default:
+      return requested;
+  }
 }
 
 // Start-up step 1: the executable's folder becomes the working folder.
@@ -480,6 +530,7 @@ int Run(HINSTANCE instance, int show) {
     InvalidateRect(w.canvas_hwnd, &area, FALSE);
   });
   w.box = std::make_unique<BoxPlayer>(w.box_hwnd, ButtonFace(), DisplayResampling());
+  w.box_loader = std::make_unique<BoxLoader>(w.hwnd);
   w.box->SetPicture(Bytes(SampleBox().begin(), SampleBox().end()));
 
   // The stored settings and the window-created handler, as every shell starts the canvas.
@@ -492,7 +543,10 @@ int Run(HINSTANCE instance, int show) {
   const int screen_height = GetSystemMetrics(SM_CYSCREEN);
   SetWindowPos(w.hwnd, nullptr, (screen_width - width) / 2, (screen_height - height) / 2, width, height,
                SWP_NOZORDER | SWP_NOACTIVATE);
-  ShowWindow(w.hwnd, show == SW_HIDE ? SW_SHOWNORMAL : show);
+  ShowWindow(w.hwnd, StartShowCommand(show));
+  // Windows may take the first show command from how the program was started
+  // instead: a window without a maximise button is never shown maximised.
+  if (IsZoomed(w.hwnd)) ShowWindow(w.hwnd, SW_RESTORE);
   UpdateWindow(w.hwnd);
   SetFocus(w.canvas_hwnd);
 
@@ -503,6 +557,7 @@ int Run(HINSTANCE instance, int show) {
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
+  w.box_loader.reset();  // decodes still running end, their pictures go
   w.box.reset();  // the player's worker ends before the window's state goes
   if (w.caption_font != nullptr) DeleteObject(w.caption_font);
   if (w.text_font != nullptr) DeleteObject(w.text_font);

@@ -35,6 +35,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The prefix is made and its server started before any window is awaited,
+# so the waits below time Dremlin alone, not wine's first start on a busy
+# machine.
+bash "$wine_run" "$prefix" cmd /c exit 0 </dev/null >/dev/null 2>&1 || true
+
 fail() {
   echo "dremlin_win32_e2e: $*" >&2
   if [[ -n ${TAVRIN_E2E_SHOTS:-} ]]; then import -window root "$TAVRIN_E2E_SHOTS/failed.png" || true; fi

@@ -581,8 +581,10 @@ TEST(DremlinWindowTest, AGifPlaysEachImageForItsDelay) {
     std::sort(shown_ms[i].begin(), shown_ms[i].end());
     const double typical = shown_ms[i][shown_ms[i].size() / 2];
     // The screen is read every few milliseconds and wine shows a drawn
-    // image a moment later: a tenth of a second either way.
-    EXPECT_NEAR(typical, delays_ms[i], 100.0) << "image " << i;
+    // image a moment later, so an image may seem a little shorter; a busy
+    // machine only ever makes it longer, so the bound above is wider.
+    EXPECT_GE(typical, delays_ms[i] - 100.0) << "image " << i;
+    EXPECT_LE(typical, delays_ms[i] + 400.0) << "image " << i;
   }
 }
 

@@ -46,6 +46,29 @@ tavrin::web::WebBox& Box() {
   return *box;
 }
 
+// The comma-separated badge names as overlay numbers; nothing when one is
+// unknown.
+std::optional<std::vector<int>> OverlayList(const char* names) {
+  std::vector<int> overlays;
+  const std::string_view list = names == nullptr ? std::string_view() : std::string_view(names);
+  for (std::size_t start = 0;;) {
+    const std::size_t comma = list.find(',', start);
+    const auto overlay = tavrin::web::OverlayNumber(list.substr(start, comma - start));
+    if (!overlay) return std::nullopt;
+    overlays.push_back(*overlay);
+    if (comma == std::string_view::npos) return overlays;
+    start = comma + 1;
+  }
+}
+
+// How the shaped calls take a picture: a side of 0 or less is the whole
+// picture.
+tavrin::BoxShape Shape(int upright, int x, int y, int side) {
+  tavrin::BoxShape shape{.upright = upright != 0};
+  if (side > 0) shape.square = tavrin::Square{x, y, side};
+  return shape;
+}
+
 }  // namespace
 
 extern "C" {
@@ -163,6 +186,33 @@ int dremlin_png_of_snapshot(const std::uint8_t* bmp, std::size_t size) {
   }
   png.resize(png_size);
   return Give(std::move(png));
+}
+
+void dremlin_canvas_start_upright(int upright) {
+  canvas.emplace(tavrin::BadgeCanvasOptions{.upright = upright != 0});
+}
+
+int dremlin_badge_upright(const std::uint8_t* bytes, std::size_t size, const char* names, int upright) {
+  const auto overlays = OverlayList(names);
+  if (!overlays) return -1;
+  tavrin::web::WebCanvas one(tavrin::BadgeCanvasOptions{.upright = upright != 0});
+  one.SetPic(View(bytes, size));
+  for (int overlay : *overlays) one.Badge(overlay);
+  return Give(one.Snapshot());
+}
+
+int dremlin_box_open_shaped(const std::uint8_t* bytes, std::size_t size, int upright, int x, int y,
+                            int side) {
+  const tavrin::DecodeError why = Box().OpenShaped(View(bytes, size), Shape(upright, x, y, side));
+  return Box().SquareOutside() ? -2 : Code(why);
+}
+
+int dremlin_resize_shaped(const std::uint8_t* bytes, std::size_t size, int upright, int x, int y,
+                          int side) {
+  tavrin::web::WebBox one;
+  const tavrin::DecodeError why = one.OpenShaped(View(bytes, size), Shape(upright, x, y, side));
+  if (Give(one.Snapshot()) != 0) return -1;
+  return one.SquareOutside() ? -2 : Code(why);
 }
 
 }  // extern "C"

@@ -83,4 +83,18 @@ DREMLIN_EXPORT int dremlin_pixels_of_snapshot(const std::uint8_t* bmp, std::size
 // The same snapshot as PNG: the same pixels, 8-bit red, green, blue.
 DREMLIN_EXPORT int dremlin_png_of_snapshot(const std::uint8_t* bmp, std::size_t size);
 
+// The same calls with the page's ways of showing photos: upright (not 0)
+// turns a photo as its camera tag says; side above 0 takes the square at
+// (x, y) of that side of the picture as shown instead of the whole picture.
+// Start the page's canvas with photos upright or as stored.
+void dremlin_canvas_start_upright(int upright);
+// dremlin_badge on a canvas that shows photos upright or as stored.
+int dremlin_badge_upright(const std::uint8_t* bytes, std::size_t size, const char* names, int upright);
+// dremlin_box_open and dremlin_resize with the shape; -2 when the square
+// does not lie inside the picture (the box then shows its background).
+int dremlin_box_open_shaped(const std::uint8_t* bytes, std::size_t size, int upright, int x, int y,
+                            int side);
+int dremlin_resize_shaped(const std::uint8_t* bytes, std::size_t size, int upright, int x, int y,
+                          int side);
+
 }  // extern "C"

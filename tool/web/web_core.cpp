@@ -42,6 +42,11 @@ WebCanvas::WebCanvas() : canvas_(kSide, kSide, kButtonFace) {
   StartBadgeCanvas(canvas_);
 }
 
+WebCanvas::WebCanvas(BadgeCanvasOptions options) : canvas_(kSide, kSide, kButtonFace) {
+  canvas_.SetResampling(Resampling::kAverage);
+  StartBadgeCanvas(canvas_, options);
+}
+
 DecodeError WebCanvas::SetPic(ByteView bytes) {
   const DecodeError why = CheckPicture(bytes).error();
   canvas_.SetPic(bytes);
@@ -62,6 +67,12 @@ WebBox::WebBox() : picture_(SampleBox()) {}
 DecodeError WebBox::Open(ByteView bytes) {
   picture_ = BoxPicture();  // the old picture goes before the new one is decoded
   picture_ = BoxPicture(bytes);
+  return picture_.kind() == BoxPicture::Kind::kNone ? picture_.error() : DecodeError::kNone;
+}
+
+DecodeError WebBox::OpenShaped(ByteView bytes, BoxShape shape) {
+  picture_ = BoxPicture();
+  picture_ = BoxPicture(bytes, shape);
   return picture_.kind() == BoxPicture::Kind::kNone ? picture_.error() : DecodeError::kNone;
 }
 

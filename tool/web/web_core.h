@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "tool/canvas/badge_canvas.h"
 #include "tool/canvas/cartoon_box.h"
 #include "tool/picture/box_image.h"
 #include "tool/picture/gif_player.h"
@@ -23,6 +24,8 @@ std::optional<int> OverlayNumber(std::string_view name);
 class WebCanvas {
  public:
   WebCanvas();
+  // Started with the canvas options (photos upright, as the page shows them).
+  explicit WebCanvas(BadgeCanvasOptions options);
   // 按钮1: the canvas takes the bytes whatever they are; the answer is why
   // DecodePicture refuses them (kNone: it decodes them).
   DecodeError SetPic(ByteView bytes);
@@ -41,6 +44,11 @@ class WebBox {
   WebBox();
   // 按钮8: why the bytes show no picture (kNone: they do).
   DecodeError Open(ByteView bytes);
+  // The same, taking the picture upright and/or a square of it (BoxShape);
+  // a square outside the picture shows no picture (SquareOutside).
+  DecodeError OpenShaped(ByteView bytes, BoxShape shape);
+  // The square asked for does not lie inside the picture.
+  bool SquareOutside() const { return picture_.square_outside(); }
   bool Animated() const;
   // The 30,054-byte snapshot of what the box shows now.
   Bytes Snapshot() const;

@@ -19,8 +19,6 @@
 namespace tavrin::cli {
 namespace {
 
-constexpr Rgb kButtonFaceColour{240, 240, 240};
-
 std::string Quoted(std::string_view text) { return std::string(1, '\'').append(text).append(1, '\''); }
 
 void Complain(const std::string& what) { std::fprintf(stderr, "dremlin-cli: badge: %s\n", what.c_str()); }
@@ -78,14 +76,12 @@ int RunBadge(Args args) {
 
   // The canvas as the window starts it on a stock desktop of more than 16
   // bits per pixel, then 按钮1, the badge buttons and 按钮2.
-  CartoonBox canvas(kCanvasSide, kCanvasSide, kButtonFaceColour);
-  canvas.SetResampling(Resampling::kAverage);
-  StartBadgeCanvas(canvas);
+  const std::unique_ptr<CartoonBox> canvas = NewBadgeCanvas(kStockButtonFace, Resampling::kAverage);
   const ByteView bytes = picture->bytes();
-  canvas.SetPicInPlace(bytes, std::move(picture));
-  for (ByteView overlay : overlays) ApplyBadge(canvas, overlay);
+  canvas->SetPicInPlace(bytes, std::move(picture));
+  for (ByteView overlay : overlays) ApplyBadge(*canvas, overlay);
 
-  const Bytes snapshot = SnapshotBadgeCanvas(canvas);
+  const Bytes snapshot = SnapshotBadgeCanvas(*canvas);
   std::string error;
   if (snapshot.empty() || !WriteWholeFile(PathFromUtf8(args[2]), snapshot, &error)) {
     Complain("cannot write " + Quoted(args[2]) + (error.empty() ? "" : ": " + error));

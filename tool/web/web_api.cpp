@@ -119,13 +119,9 @@ int dremlin_box_advance(double now_ms) { return Box().Advance(static_cast<std::i
 
 double dremlin_box_next_due_ms() { return static_cast<double>(Box().NextDueMs()); }
 
-double dremlin_box_work_at_ms(double due_ms) {
-  return static_cast<double>(Box().WorkAtMs(static_cast<std::int64_t>(due_ms)));
-}
+double dremlin_box_wait_ms() { return static_cast<double>(Box().WaitMs()); }
 
-void dremlin_box_worked(double start_ms, double end_ms) {
-  Box().Worked(static_cast<std::int64_t>(start_ms), static_cast<std::int64_t>(end_ms));
-}
+int dremlin_box_wake() { return Box().Wake() ? 1 : 0; }
 
 int dremlin_box_frames(int count) {
   if (count < 1) return -1;

@@ -56,16 +56,18 @@ void dremlin_box_start();
 int dremlin_box_animated();
 // The box's snapshot of what it shows now (30,054-byte BMP) as the result.
 int dremlin_box_snapshot();
-// The player's clock (milliseconds of the page's clock): Start when the
+// Playing, through the box's animation loop on its own steady clock: how
+// many milliseconds until the loop wants waking (-1: nothing plays), and
+// the wake, which returns 1 when the box shows another image.
+double dremlin_box_wait_ms();
+int dremlin_box_wake();
+// The player on a clock the caller reads (milliseconds): Start when the
 // picture is first shown; Advance shows the image due at now_ms (late
-// images are skipped) and returns 1 when the picture changed. NextDue is
-// when the next image is due; WorkAt when the player may work for it
-// without taking more than half a core; Worked records a working span.
+// images are skipped) and returns 1 when the picture changed; NextDue is
+// when the next image is due.
 void dremlin_box_play_start(double now_ms);
 int dremlin_box_advance(double now_ms);
 double dremlin_box_next_due_ms();
-double dremlin_box_work_at_ms(double due_ms);
-void dremlin_box_worked(double start_ms, double end_ms);
 // The images of the box's GIF as the player shows them one after another
 // without skipping: result the 100 x 100 snapshots' pixels (rows from the
 // top, blue, green, red) of `count` images from the current one on, each

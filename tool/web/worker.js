@@ -29,9 +29,9 @@ if (typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScop
       return api.HEAPU8.slice(at, at + api._dremlin_result_size());
     }
 
-    // The resize pane's player, on the page's clock: each image when it is
-    // due (late images are skipped by the player), never more than half a
-    // core.
+    // The resize pane's player: the core's animation loop says how long to
+    // wait (it skips late images and keeps to half a core); the worker only
+    // waits and passes on what the box shows.
     let timer = 0;
     function stopPlaying() {
       if (timer) clearTimeout(timer);
@@ -39,19 +39,16 @@ if (typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScop
     }
     function schedule() {
       stopPlaying();
-      if (!api._dremlin_box_animated()) return;
-      const at = api._dremlin_box_work_at_ms(api._dremlin_box_next_due_ms());
-      timer = setTimeout(tick, Math.max(0, at - performance.now()));
+      const wait = api._dremlin_box_wait_ms();
+      if (wait >= 0) timer = setTimeout(tick, wait);
     }
     function tick() {
       timer = 0;
-      const started = performance.now();
-      if (api._dremlin_box_advance(started)) {
+      if (api._dremlin_box_wake()) {
         api._dremlin_box_snapshot();
         const snapshot = result();
         self.postMessage({ op: 'frame', snapshot }, [snapshot.buffer]);
       }
-      api._dremlin_box_worked(started, performance.now());
       schedule();
     }
 
@@ -83,10 +80,7 @@ if (typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScop
         const code = withBytes(message.bytes, (at, size) => api._dremlin_box_open(at, size));
         const snapshot = snapshotOf(() => api._dremlin_box_snapshot());
         const animated = api._dremlin_box_animated() === 1;
-        if (animated) {
-          api._dremlin_box_play_start(performance.now());
-          schedule();
-        }
+        if (animated) schedule();
         return { code, animated, snapshot };
       },
       png(message) {

@@ -1,5 +1,9 @@
 #include "tool/picture/box_animation.h"
 
+// g++ 12 for Windows at -O3 warns falsely (-Wstringop-overflow) inside the
+// GIF writer's vector inserts as they are inlined into this file.
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -32,6 +36,11 @@ class FakeClock final : public AnimationClock {
 
 constexpr std::size_t kImageBytes = std::size_t{kBoxSide} * kBoxSide * 3;
 
+// A 2 x 2 GIF of these images over a colour table of 8 entries.
+Bytes Written(std::vector<GifImageSpec> images) {
+  return WriteGif(Screen(2, 2, TestPalette(8), std::move(images)));
+}
+
 // A 2 x 2 GIF whose image i covers the screen in palette entry i, and so
 // shows in the box as the solid colour of entry i, whose red is i.
 Bytes Numbered(const std::vector<int>& delays_cs) {
@@ -39,7 +48,7 @@ Bytes Numbered(const std::vector<int>& delays_cs) {
   for (std::size_t i = 0; i < delays_cs.size(); ++i) {
     images.push_back(SolidImage(0, 0, 2, 2, static_cast<std::uint8_t>(i), 1, delays_cs[i]));
   }
-  return WriteGif(Screen(2, 2, TestPalette(static_cast<int>(delays_cs.size())), std::move(images)));
+  return Written(std::move(images));
 }
 
 // Which image a box image shows: the red of its solid colour; -1 when it is
@@ -189,7 +198,7 @@ TEST(BoxAnimation, WaitIsFromNowAndNeverBelowZero) {
 // What does not play asks never to be woken, and a wake changes nothing.
 TEST(BoxAnimation, NothingPlaysWithoutAnAnimation) {
   GifImageSpec damaged = SolidImage(0, 0, 2, 2, 1, 1, 10);
-  damaged.codes = std::vector<std::uint32_t>{4, 1, 5};  // one pixel of four
+  damaged.codes = std::vector<std::uint32_t>{8, 1, 9};  // clear, one pixel of four, end
   const struct {
     const char* name;
     Bytes bytes;
@@ -198,7 +207,7 @@ TEST(BoxAnimation, NothingPlaysWithoutAnAnimation) {
       {"not a picture", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'}},
       {"a GIF of one image", Numbered({10})},
       {"a GIF whose second image is damaged",
-       WriteGif(Screen(2, 2, TestPalette(2), {SolidImage(0, 0, 2, 2, 0, 1, 10), damaged}))},
+       Written({SolidImage(0, 0, 2, 2, 0, 1, 10), damaged})},
   };
   for (const auto& row : rows) {
     FakeClock clock;

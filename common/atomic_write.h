@@ -33,6 +33,8 @@ enum class AtomicWriteStep {
 struct AtomicWriteError {
   AtomicWriteStep step = AtomicWriteStep::kCreate;
   int error_number = 0;  // an errno value, also on Windows (ErrnoFromWindowsError)
+  // On Windows the code GetLastError gave, which says more; 0 elsewhere.
+  std::uint32_t system_error = 0;
 };
 
 struct AtomicWriteOptions {

@@ -21,7 +21,7 @@ HANDLE AsHandle(std::intptr_t file) { return reinterpret_cast<HANDLE>(file); }
 
 bool Fail(AtomicWriteError* error, AtomicWriteStep step, DWORD windows_error = GetLastError()) {
   errno = ErrnoFromWindowsError(windows_error);
-  if (error != nullptr) *error = {step, errno};
+  if (error != nullptr) *error = {step, errno, windows_error};
   return false;
 }
 

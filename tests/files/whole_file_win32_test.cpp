@@ -15,6 +15,7 @@
 #include "common/utf8_path.h"
 #include "tool/files/mapped_file.h"
 #include "tool/files/whole_file.h"
+#include "tool/files/window_texts.h"
 #include "tests/support/temp_folder.h"
 
 namespace tavrin {
@@ -203,6 +204,40 @@ TEST(WindowsWriteWholeFileTest, WritesAFileWithOtherNamesInPlace) {
   ASSERT_TRUE(WriteWholeFile(folder / "a.jpg", AsBytes("new")));
   EXPECT_EQ(FileText(folder / "a.jpg"), "new");
   EXPECT_EQ(FileText(folder / "b.jpg"), "new");
+}
+
+// The system's own codes name what errno cannot on Windows: the person
+// reads the same words as on any other system.
+TEST(WindowsWriteWholeFileTest, NamesTheReasonFromTheSystemsCode) {
+  const struct {
+    DWORD code;  // 1295: ERROR_DISK_QUOTA_EXCEEDED, not named by mingw-w64
+    WriteReason reason;
+    const char* words;
+  } cases[] = {
+      {ERROR_WRITE_PROTECT, WriteReason::kReadOnly, "磁盘是只读的。"},
+      {1295, WriteReason::kQuota, "超出了磁盘配额。"},
+      {ERROR_FILE_TOO_LARGE, WriteReason::kTooLarge, "文件太大。"},
+      {ERROR_DIRECTORY, WriteReason::kNoFolder, "文件夹不存在。"},
+      {ERROR_NOT_READY, WriteReason::kNoFolder, "文件夹不存在。"},
+      {ERROR_PIPE_NOT_CONNECTED, WriteReason::kNoReader, "没有程序在读取这个管道。"},
+      {ERROR_USER_MAPPED_FILE, WriteReason::kBusy, "文件正在被使用。"},
+      {ERROR_SHARING_VIOLATION, WriteReason::kBusy, "文件正在被使用。"},
+      {ERROR_ACCESS_DENIED, WriteReason::kNoPermission, "没有写入权限。"},
+      {ERROR_DISK_FULL, WriteReason::kDiskFull, "磁盘空间不足。"},
+      {ERROR_PATH_NOT_FOUND, WriteReason::kNoFolder, "文件夹不存在。"},
+      {ERROR_FILENAME_EXCED_RANGE, WriteReason::kNameTooLong, "文件名太长。"},
+      {ERROR_CRC, WriteReason::kDiskError, "读写磁盘时出错。"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WriteReasonFromSystemError(c.code), c.reason) << c.code;
+    EXPECT_EQ(texts::WriteFailureWords(c.reason), c.words) << c.code;
+  }
+  // A real failure carries its reason: a folder that does not exist.
+  TempFolder folder;
+  WriteFailure failure;
+  ASSERT_FALSE(WriteWholeFile(folder / "no-folder" / "a.jpg", AsBytes("x"), &failure));
+  EXPECT_EQ(failure.Reason(), WriteReason::kNoFolder) << failure.Text();
+  EXPECT_EQ(texts::FailedSaveText("a.jpg", failure), "没有保存“a.jpg”：文件夹不存在。");
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     if (!decoded) return Fail("cannot decode " + path);
     const tavrin::ObjectPicture& p = *decoded;
     // Only still pictures held whole can be stored this way.
-    if (p.frame_count != 1 || p.source || p.gif || p.kept_width != p.width ||
+    if (p.frame_count != 1 || p.later || p.kept_width != p.width ||
         p.kept_height != p.height ||
         p.first.bgrt.size() != static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height) * 4) {
       return Fail("not a still picture held whole: " + path);

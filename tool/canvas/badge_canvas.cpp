@@ -4,6 +4,7 @@
 
 #include "tool/assets/assets.h"
 #include "tool/files/snapshot.h"
+#include "tool/picture/box_image.h"
 
 namespace tavrin {
 
@@ -43,6 +44,10 @@ std::unique_ptr<CartoonBox> NewBadgeCanvas(Rgb button_face, Resampling resamplin
 Bytes SnapshotBadgeCanvas(const CartoonBox& canvas) {
   return SnapshotControl({canvas.ComposeCanvas(canvas.Bounds()), canvas.width(), canvas.height()},
                          kCanvasSide, kCanvasSide, canvas.resampling());
+}
+
+Bytes SnapshotBoxImage(std::span<const std::uint8_t> box_image, Resampling resampling) {
+  return SnapshotControl({box_image, kBoxSide, kBoxSide}, kControlSide, kControlSide, resampling);
 }
 
 }  // namespace tavrin

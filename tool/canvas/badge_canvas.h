@@ -1,19 +1,23 @@
 #pragma once
-// The badge canvas as the tool window starts it, and the snapshot its save
-// button writes. Every shell (the window, dremlin-cli, the web page, the
-// Windows window) and the tests start and save the canvas through these two,
-// so the command line writes what the window saves.
+// The badge canvas as the tool window starts it, and the snapshots the two
+// save buttons write. Every shell (the window, dremlin-cli, the web page,
+// the Windows window) and the tests start the canvas and save the canvas
+// and the picture box through these, so the command line writes what the
+// window saves.
 
+#include <cstdint>
 #include <memory>
+#include <span>
 
 #include "tool/canvas/cartoon_box.h"
 #include "tool/picture/picture.h"
 #include "tool/picture/resample.h"
+#include "tool/picture/window_constants.h"
 
 namespace tavrin {
 
 // The canvas's side in the window: 100 x 100, no border.
-inline constexpr int kCanvasSide = 100;
+inline constexpr int kCanvasSide = kControlSide;
 
 // Starts `canvas` (made by the shell at kCanvasSide x kCanvasSide with its
 // button-face colour and its display's resampling, nothing else done to it)
@@ -42,5 +46,12 @@ std::unique_ptr<CartoonBox> NewBadgeCanvas(Rgb button_face, Resampling resamplin
 // What 按钮2 writes: the canvas image as a snapshot file of kCanvasSide x
 // kCanvasSide (30054 bytes); empty bytes if the snapshot fails.
 Bytes SnapshotBadgeCanvas(const CartoonBox& canvas);
+
+// What 按钮7 writes: the picture box's image (kBoxSide x kBoxSide pixels,
+// blue, green, red, rows from the top, as BoxPicture draws it) as a
+// snapshot file of the same size, taken as it is since the box has no
+// border; empty bytes if the snapshot fails. `resampling` is the display's,
+// which a box of another size would be stretched with.
+Bytes SnapshotBoxImage(std::span<const std::uint8_t> box_image, Resampling resampling);
 
 }  // namespace tavrin

@@ -25,8 +25,6 @@
 namespace tavrin::cli {
 namespace {
 
-constexpr Rgb kButtonFaceColour{240, 240, 240};
-
 std::string Quoted(std::string_view text) { return std::string(1, '\'').append(text).append(1, '\''); }
 
 void Complain(const std::string& what) { std::fprintf(stderr, "dremlin-cli: badge: %s\n", what.c_str()); }
@@ -86,15 +84,14 @@ int RunBadge(Args all_args) {
 
   // The canvas as the window starts it on a stock desktop of more than 16
   // bits per pixel, then 按钮1, the badge buttons and 按钮2.
-  CartoonBox canvas(kCanvasSide, kCanvasSide, kButtonFaceColour);
-  canvas.SetResampling(Resampling::kAverage);
   // With --upright the canvas turns the photo itself, from the mapped file.
-  StartBadgeCanvas(canvas, {.upright = options->upright});
+  const std::unique_ptr<CartoonBox> canvas =
+      NewBadgeCanvas(kStockButtonFace, Resampling::kAverage, {.upright = options->upright});
   const ByteView bytes = picture->bytes();
-  canvas.SetPicInPlace(bytes, std::move(picture));
-  for (ByteView overlay : overlays) ApplyBadge(canvas, overlay);
+  canvas->SetPicInPlace(bytes, std::move(picture));
+  for (ByteView overlay : overlays) ApplyBadge(*canvas, overlay);
 
-  const Bytes snapshot = SnapshotBadgeCanvas(canvas);
+  const Bytes snapshot = SnapshotBadgeCanvas(*canvas);
   std::string error;
   if (snapshot.empty() || !WriteWholeFile(PathFromUtf8(args[2]), snapshot, &error)) {
     Complain("cannot write " + Quoted(args[2]) + (error.empty() ? "" : ": " + error));

@@ -10,20 +10,17 @@
 #include <string_view>
 #include <vector>
 
+#include "tool/canvas/badge_canvas.h"
 #include "tool/cli/commands.h"
 #include "tool/cli/options.h"
-#include "tool/files/snapshot.h"
 #include "tool/files/mapped_file.h"
 #include "tool/files/whole_file.h"
 #include "tool/picture/box_image.h"
 #include "tool/picture/decode_picture.h"
+#include "tool/picture/window_constants.h"
 
 namespace tavrin::cli {
 namespace {
-
-// The button-face colour of a stock desktop theme, which the box shows
-// where there is no picture.
-constexpr Rgb kFace{240, 240, 240};
 
 std::string Quoted(std::string_view text) {
   // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) about
@@ -90,10 +87,9 @@ int RunResize(Args all_args) {
     std::fprintf(stderr, "dremlin-cli: resize: %s: %s; writing the plain background\n",
                  Quoted(args[0]).c_str(), why.c_str());
   }
-  // A display of more than 16 bits per pixel: the box averages.
+  // A stock desktop of more than 16 bits per pixel: the box averages.
   const Bytes snapshot =
-      SnapshotControl({picture.BoxImage(kFace, Resampling::kAverage), kBoxSide, kBoxSide}, kBoxSide,
-                      kBoxSide, Resampling::kAverage);
+      SnapshotBoxImage(picture.BoxImage(kStockButtonFace, Resampling::kAverage), Resampling::kAverage);
   std::string error;
   if (snapshot.empty() || !WriteWholeFile(PathFromUtf8(args[1]), snapshot, &error)) {
     Complain("cannot write " + Quoted(args[1]) + (error.empty() ? "" : ": " + error));

@@ -65,6 +65,29 @@ std::string ReadFailure::Text() const {
   return text;
 }
 
+WriteReason WriteReasonFromErrno(int error_number) {
+  switch (error_number) {
+    case 0: return WriteReason::kNoName;
+    case EACCES:
+    case EPERM: return WriteReason::kNoPermission;
+    case EROFS: return WriteReason::kReadOnly;
+    case ENOSPC: return WriteReason::kDiskFull;
+#ifdef EDQUOT  // not every C library names it
+    case EDQUOT: return WriteReason::kQuota;
+#endif
+    case EFBIG: return WriteReason::kTooLarge;
+    case ENOENT:
+    case ENOTDIR: return WriteReason::kNoFolder;
+    case EISDIR: return WriteReason::kIsFolder;
+    case ENXIO: return WriteReason::kNoReader;
+    case ENAMETOOLONG: return WriteReason::kNameTooLong;
+    case EBUSY:
+    case ETXTBSY: return WriteReason::kBusy;
+    case EIO: return WriteReason::kDiskError;
+    default: return WriteReason::kOther;
+  }
+}
+
 std::string WriteFailure::Text() const {
   if (error_number == 0) return step;
   return step + ": " + std::strerror(error_number);

@@ -2,7 +2,9 @@
 // Whole files in and out: picture bytes come in with ReadWholeFile and
 // snapshots go out with WriteWholeFile.
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,12 +36,41 @@ struct ReadFailure {
 // that shrinks while it is read gives the bytes that arrived.
 Bytes ReadWholeFile(const std::filesystem::path& path, ReadFailure* why = nullptr);
 
+// Why a write failed, in the terms the person is told (window_texts.h
+// words them); every system's file layer names them from its own codes.
+enum class WriteReason : std::uint8_t {
+  kOther,
+  kNoName,        // an empty path
+  kNoPermission,
+  kReadOnly,      // a disk or file system that takes no writes
+  kDiskFull,
+  kQuota,         // the user's share of the disk is used up
+  kTooLarge,      // larger than the file system or the process may make a file
+  kNoFolder,      // a folder on the way is missing or is no folder
+  kIsFolder,      // the name is a folder's
+  kNoReader,      // a pipe that nobody reads, a device that is not there
+  kNameTooLong,
+  kBusy,          // another program holds the file, or runs it
+  kDiskError,
+};
+
+// The reason an errno value gives.
+WriteReason WriteReasonFromErrno(int error_number);
+// The reason an error code of the system's own file calls gives: errno on
+// POSIX systems, GetLastError's code on Windows (whole_file_posix.cpp and
+// whole_file_win32.cpp each define it).
+WriteReason WriteReasonFromSystemError(std::uint32_t code);
+
 // Why a write failed: the step in a few English words (for developers and
-// dremlin-cli's stderr) and the system's error number, from which the
-// window words its own message.
+// dremlin-cli's stderr), the system's error number, and the reason from
+// which the window words its own message.
 struct WriteFailure {
   std::string step;
   int error_number = 0;
+  // Set by the file layer where the system's own code says more than an
+  // error number can (Windows); otherwise the error number's reason.
+  std::optional<WriteReason> reason = std::nullopt;
+  WriteReason Reason() const { return reason ? *reason : WriteReasonFromErrno(error_number); }
   // "step: system message".
   std::string Text() const;
 };

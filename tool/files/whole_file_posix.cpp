@@ -113,6 +113,10 @@ bool WriteInPlace(const fs::path& target, ByteView bytes, WriteFailure* failure)
 
 }  // namespace
 
+WriteReason WriteReasonFromSystemError(std::uint32_t code) {
+  return WriteReasonFromErrno(static_cast<int>(code));
+}
+
 bool WriteWholeFile(const fs::path& path, ByteView bytes, WriteFailure* failure) {
   if (path.empty()) return Fail(failure, "no file name", 0);
   const fs::path target = ResolveLinks(path);

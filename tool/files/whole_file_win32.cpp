@@ -25,7 +25,16 @@ bool Fail(WriteFailure* failure, const char* step, int error_number) {
 }
 
 bool FailWindows(WriteFailure* failure, const char* step, DWORD windows_error = GetLastError()) {
-  return Fail(failure, step, ErrnoFromWindowsError(windows_error));
+  if (failure != nullptr) {
+    *failure = {step, ErrnoFromWindowsError(windows_error), WriteReasonFromSystemError(windows_error)};
+  }
+  return false;
+}
+
+// An atomic write's failure, by the system's own code where it kept one.
+bool FailAtomic(WriteFailure* failure, const char* step, const AtomicWriteError& error) {
+  if (error.system_error != 0) return FailWindows(failure, step, error.system_error);
+  return Fail(failure, step, error.error_number);
 }
 
 class Handle {
@@ -91,7 +100,51 @@ bool HasOtherNames(const fs::path& target) {
   return file.valid() && GetFileInformationByHandle(file.get(), &info) && info.nNumberOfLinks > 1;
 }
 
+// ERROR_DISK_QUOTA_EXCEEDED, which mingw-w64's headers do not name.
+constexpr DWORD kDiskQuotaExceeded = 1295;
+
 }  // namespace
+
+WriteReason WriteReasonFromSystemError(std::uint32_t code) {
+  switch (code) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_PRIVILEGE_NOT_HELD:
+      return WriteReason::kNoPermission;
+    case ERROR_WRITE_PROTECT:
+      return WriteReason::kReadOnly;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return WriteReason::kDiskFull;
+    case kDiskQuotaExceeded:
+      return WriteReason::kQuota;
+    case ERROR_FILE_TOO_LARGE:
+      return WriteReason::kTooLarge;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_DIRECTORY:  // a folder on the way is a file
+    case ERROR_NOT_READY:  // a drive without its disk
+    case ERROR_DEV_NOT_EXIST:
+      return WriteReason::kNoFolder;
+    case ERROR_PIPE_NOT_CONNECTED:
+    case ERROR_NO_DATA:
+    case ERROR_BROKEN_PIPE:
+    case ERROR_BAD_PIPE:
+      return WriteReason::kNoReader;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return WriteReason::kNameTooLong;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_USER_MAPPED_FILE:  // also a program that runs from the file
+    case ERROR_UNABLE_TO_REMOVE_REPLACED:
+    case ERROR_UNABLE_TO_MOVE_REPLACEMENT:
+      return WriteReason::kBusy;
+    default:
+      return WriteReasonFromErrno(ErrnoFromWindowsError(code));
+  }
+}
 
 bool WriteWholeFile(const fs::path& path, ByteView bytes, WriteFailure* failure) {
   if (path.empty()) return Fail(failure, "no file name", 0);
@@ -105,11 +158,11 @@ bool WriteWholeFile(const fs::path& path, ByteView bytes, WriteFailure* failure)
     if (why != ERROR_FILE_NOT_FOUND) return FailWindows(failure, "cannot create the file", why);
     AtomicWriteError error;
     if (WriteFileAtomically(target, bytes, {}, &error)) return true;
-    return Fail(failure,
-                error.step == AtomicWriteStep::kCreate  ? "cannot create the file"
-                : error.step == AtomicWriteStep::kWrite ? "cannot write the file"
-                                                        : "cannot replace the file",
-                error.error_number);
+    return FailAtomic(failure,
+                      error.step == AtomicWriteStep::kCreate  ? "cannot create the file"
+                      : error.step == AtomicWriteStep::kWrite ? "cannot write the file"
+                                                              : "cannot replace the file",
+                      error);
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Fail(failure, "cannot replace a folder", EISDIR);
   // A read-only file stays as it is, although the folder would let us
@@ -126,12 +179,12 @@ bool WriteWholeFile(const fs::path& path, ByteView bytes, WriteFailure* failure)
       // No new file can be made in the folder: write the file in place.
       return WriteInPlace(target, bytes, failure);
     case AtomicWriteStep::kWrite:
-      return Fail(failure, "cannot write the file", error.error_number);
+      return FailAtomic(failure, "cannot write the file", error);
     case AtomicWriteStep::kReplace:
       break;
   }
   // Typically another program has the target open: it stays as it was.
-  return Fail(failure, "cannot replace the file", error.error_number);
+  return FailAtomic(failure, "cannot replace the file", error);
 }
 
 }  // namespace tavrin

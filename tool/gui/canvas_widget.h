@@ -7,13 +7,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "tool/canvas/badge_canvas.h"
 #include "tool/canvas/cartoon_box.h"
 
 namespace tavrin {
 
 class CanvasWidget : public QWidget {
  public:
-  static constexpr int kSide = 100;
+  static constexpr int kSide = kCanvasSide;
 
   // The model starts with the palette's button colour as its button face and
   // the resampling that the screen's colour depth calls for.

@@ -10,14 +10,16 @@
 
 #include "tool/files/common_dlg.h"
 #include "tool/files/whole_file.h"
+#include "tool/files/window_texts.h"
 #include "tool/picture/picture.h"
 
 namespace tavrin {
 
 // The notice that 按钮1 shows before its dialog.
 inline const QString kNoticeText =
-    QStringLiteral("请用100×100的图片打开！\r\n没有的请在工具的右边进行更改！");
-inline const QString kNoticeCaption = QStringLiteral("信息：");
+    QString::fromUtf8(texts::kNotice.data(), static_cast<qsizetype>(texts::kNotice.size()));
+inline const QString kNoticeCaption =
+    QString::fromUtf8(texts::kNoticeCaption.data(), static_cast<qsizetype>(texts::kNoticeCaption.size()));
 
 class DialogHost {
  public:

@@ -16,6 +16,7 @@
 #include "common/qt/window_icon.h"
 #include "tool/assets/assets.h"
 #include "tool/canvas/badge_canvas.h"
+#include "tool/files/window_texts.h"
 #include "tool/gui/canvas_pane.h"
 #include "tool/gui/file_drop.h"
 #include "tool/gui/resize_pane.h"
@@ -23,7 +24,7 @@
 namespace tavrin {
 namespace {
 
-const QString kHint = QStringLiteral("请用100×100的图片打开！没有的请在工具的右边进行更改在保存打开！");
+const QString kHint = QString::fromUtf8(texts::kHint.data(), static_cast<qsizetype>(texts::kHint.size()));
 
 // 透明标签1: red text on the window's own background. Its stored width
 // reaches past the client area; the window cuts it there.

@@ -19,7 +19,6 @@ PicBox::PicBox(QWidget* parent)
   setFocusPolicy(Qt::NoFocus);
   // Every pixel is painted from box_image_; Qt need not clear first.
   setAttribute(Qt::WA_OpaquePaintEvent);
-  clock_.start();
   Redraw();
 }
 
@@ -37,7 +36,7 @@ void PicBox::SetPicture(Bytes&& bytes) {
   loading_.reset();  // a load still running is dropped when it is done
   {
     const std::lock_guard<std::mutex> lock(picture_mutex_);
-    picture_ = BoxPicture();  // the old picture goes before the new one is decoded
+    animation_.SetPicture(BoxPicture());  // the old picture goes before the new one is decoded
   }
   bytes_ = std::make_shared<const Bytes>(std::move(bytes));
   if (QuickToDecode(*bytes_)) {
@@ -94,8 +93,7 @@ void PicBox::TakeLoad(const std::shared_ptr<Load>& load) {
 void PicBox::Show(BoxPicture&& picture) {
   {
     const std::lock_guard<std::mutex> lock(picture_mutex_);
-    picture_ = std::move(picture);
-    if (GifPlayer* player = picture_.player()) player->Start(clock_.elapsed());
+    animation_.SetPicture(std::move(picture));
   }
   Redraw();
   StartPlaying();
@@ -103,13 +101,12 @@ void PicBox::Show(BoxPicture&& picture) {
 
 bool PicBox::Animated() const {
   const std::lock_guard<std::mutex> lock(picture_mutex_);
-  return picture_.kind() == BoxPicture::Kind::kAnimation;
+  return animation_.Animated();
 }
 
 std::size_t PicBox::AnimationImage() const {
   const std::lock_guard<std::mutex> lock(picture_mutex_);
-  const GifPlayer* player = picture_.player();
-  return player != nullptr ? player->current_image() : 0;
+  return animation_.current_image();
 }
 
 Resampling PicBox::BoxResampling() const {
@@ -126,7 +123,7 @@ void PicBox::SetTimerEnabled(bool enabled) {
   if (Playing()) return;
   {
     const std::lock_guard<std::mutex> lock(picture_mutex_);
-    if (GifPlayer* player = picture_.player()) player->Start(clock_.elapsed());
+    animation_.Restart();
   }
   StartPlaying();
 }
@@ -134,9 +131,7 @@ void PicBox::SetTimerEnabled(bool enabled) {
 bool PicBox::StepAnimation() {
   {
     const std::lock_guard<std::mutex> lock(picture_mutex_);
-    GifPlayer* player = picture_.player();
-    if (player == nullptr || !player->Step()) return false;
-    player->Start(clock_.elapsed());
+    if (!animation_.Step()) return false;
   }
   Redraw();
   return true;
@@ -167,33 +162,24 @@ void PicBox::StopPlaying() {
 
 void PicBox::Play(std::uint64_t generation) {
   std::vector<std::uint8_t> image(std::size_t{kSide} * kSide * 3);
-  HalfCore pace;
   std::unique_lock<std::mutex> play_lock(play_mutex_);
   for (;;) {
-    std::int64_t due_ms = 0;
+    std::optional<std::int64_t> wait_ms;
     {
       const std::lock_guard<std::mutex> lock(picture_mutex_);
-      const GifPlayer* player = picture_.player();
-      if (player == nullptr || !player->Animated()) return;  // a damaged image ended it
-      due_ms = player->NextDueMs();
+      wait_ms = animation_.WaitMs();
     }
-    const std::int64_t wait_ms = std::max<std::int64_t>(0, pace.WorkAtMs(due_ms) - clock_.elapsed());
-    if (play_wake_.wait_for(play_lock, std::chrono::milliseconds(wait_ms),
+    if (!wait_ms) return;  // a damaged image ended the animation
+    if (play_wake_.wait_for(play_lock, std::chrono::milliseconds(*wait_ms),
                             [this] { return stop_playing_; })) {
       return;
     }
     play_lock.unlock();
-    const std::int64_t started_ms = clock_.elapsed();
     bool changed = false;
     {
       const std::lock_guard<std::mutex> lock(picture_mutex_);
-      GifPlayer* player = picture_.player();
-      if (player != nullptr && player->Advance(started_ms)) {
-        changed = true;
-        picture_.DrawBoxImage(Rgb{face_[0], face_[1], face_[2]}, resampling_, image);
-      }
+      changed = animation_.Wake(image);
     }
-    pace.Worked(started_ms, clock_.elapsed());
     if (changed) {
       QMetaObject::invokeMethod(
           this,
@@ -213,11 +199,10 @@ void PicBox::Redraw() {
   const Resampling resampling = BoxResampling();
   {
     const std::lock_guard<std::mutex> lock(picture_mutex_);
-    face_[0] = static_cast<std::uint8_t>(face.red());
-    face_[1] = static_cast<std::uint8_t>(face.green());
-    face_[2] = static_cast<std::uint8_t>(face.blue());
-    resampling_ = resampling;
-    picture_.DrawBoxImage(Rgb{face_[0], face_[1], face_[2]}, resampling_, box_image_);
+    animation_.SetLook(Rgb{static_cast<std::uint8_t>(face.red()), static_cast<std::uint8_t>(face.green()),
+                           static_cast<std::uint8_t>(face.blue())},
+                       resampling);
+    animation_.Compose(box_image_);
   }
   update();
 }
@@ -239,7 +224,7 @@ void PicBox::showEvent(QShowEvent* event) {
   if (Playing()) return;
   {
     const std::lock_guard<std::mutex> lock(picture_mutex_);
-    if (GifPlayer* player = picture_.player()) player->Start(clock_.elapsed());
+    animation_.Restart();
   }
   StartPlaying();
 }

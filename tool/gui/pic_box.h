@@ -4,14 +4,11 @@
 // over the palette's button colour. What it paints is exactly box_image(),
 // which the save button records.
 //
-// An animated GIF plays on a worker thread of the box: it composes each
-// image when its time comes and hands the 100 x 100 image to the window's
-// thread, which only copies it and paints. The picture is shared between the
-// two under a lock. After an image that took t ms to make, the worker rests
-// at least t ms, so playing never takes more than half a core. The
-// animation keeps to the clock all the same: when the worker comes back
-// later than an image's time, it shows the image due then, and the images
-// in between are never shown.
+// An animated GIF plays on a worker thread of the box, through the core's
+// animation loop (box_animation.h): the worker sleeps until the loop asks to
+// be woken, wakes it, and hands the 100 x 100 image it composed to the
+// window's thread, which only copies it and paints. The loop is shared
+// between the two under a lock.
 //
 // A picture that decodes in a moment is shown at once. A larger one is
 // decoded on a worker thread, so that the window answers input meanwhile:
@@ -19,7 +16,6 @@
 // ready, and a save in between records that. A newer picture replaces one
 // still loading, whose result is then dropped.
 
-#include <QElapsedTimer>
 #include <QWidget>
 #include <atomic>
 #include <condition_variable>
@@ -30,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "tool/picture/box_animation.h"
 #include "tool/picture/box_image.h"
 #include "tool/picture/picture.h"
 #include "tool/picture/resample.h"
@@ -115,17 +112,15 @@ class PicBox : public QWidget {
   void Play(std::uint64_t generation);
 
   std::shared_ptr<const Bytes> bytes_ = std::make_shared<const Bytes>();
-  // What the worker and the window's thread share: the picture (its player
-  // steps) and how it is drawn.
+  // What the worker and the window's thread share: the picture, its
+  // animation and how it is drawn.
+  SteadyClock clock_;
   mutable std::mutex picture_mutex_;
-  BoxPicture picture_;
-  std::uint8_t face_[3] = {0, 0, 0};  // red, green, blue of the background
-  Resampling resampling_ = Resampling::kAverage;
+  BoxAnimation animation_{clock_};
 
   std::shared_ptr<Load> loading_;       // the newest load, until it is shown
   std::vector<Loader> loaders_;         // joined before the box goes
   std::vector<std::uint8_t> box_image_;  // always kSide x kSide pixels, redrawn in place
-  QElapsedTimer clock_;
   bool timer_enabled_ = true;
   std::thread player_thread_;
   std::mutex play_mutex_;

@@ -120,7 +120,9 @@ bool QtDialogHost::RunFileDialog(CommonDlg& dialog) {
 }
 
 void QtDialogHost::ShowError(const QString& text) {
-  QMessageBox box(QMessageBox::Warning, QStringLiteral("错误："), ForLabel(text), QMessageBox::Ok);
+  const QString caption =
+      QString::fromUtf8(texts::kErrorCaption.data(), static_cast<qsizetype>(texts::kErrorCaption.size()));
+  QMessageBox box(QMessageBox::Warning, caption, ForLabel(text), QMessageBox::Ok);
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();
 }

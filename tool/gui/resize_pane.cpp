@@ -1,6 +1,6 @@
 #include "tool/gui/resize_pane.h"
 
-#include "tool/files/snapshot.h"
+#include "tool/canvas/badge_canvas.h"
 #include "tool/files/whole_file.h"
 
 namespace tavrin {
@@ -16,11 +16,7 @@ void LoadBoxPicture(PicBox& box, const std::string& path) {
 
 void SaveBoxPicture(PicBox& box, CommonDlg& dialog, DialogHost& host) {
   if (!host.RunFileDialog(dialog)) return;
-  // The box has no border and is as large as the snapshot, so the capture
-  // is the box image itself, unscaled.
-  const Bytes snapshot = SnapshotControl({box.box_image(), PicBox::kSide, PicBox::kSide},
-                                         PicBox::kSide, PicBox::kSide, box.BoxResampling());
-  WriteSnapshotFile(host, dialog.file_name, snapshot);
+  WriteSnapshotFile(host, dialog.file_name, SnapshotBoxImage(box.box_image(), box.BoxResampling()));
 }
 
 }  // namespace tavrin

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "tool/picture/decode_picture.h"
-#include "tool/picture/gif.h"
 #include "tool/picture/picture_formats.h"
 #include "tool/picture/resample.h"
 #include "tool/picture/snapshot_bmp.h"
@@ -51,12 +50,12 @@ bool QuickToDecode(ByteView b) {
   const Decoded<PictureSize> size = format->probe(b);
   if (!size) return true;  // refused from its header
   std::uint64_t pixels = Pixels(size->width, size->height);
-  if (format->animated) {
-    // The box decodes a GIF's first image whole, also where it reaches past
-    // the logical screen.
-    const Decoded<GifFile> gif = ParseGif(b);
-    if (!gif) return true;
-    pixels = std::max(pixels, Pixels(gif->images.front().width, gif->images.front().height));
+  if (format->first_image_pixels != nullptr) {
+    // The box decodes the first image whole, also where it reaches past
+    // the probed size.
+    const Decoded<std::uint64_t> first = format->first_image_pixels(b);
+    if (!first) return true;
+    pixels = std::max(pixels, *first);
   }
   return pixels <= kQuickPixels;
 }
@@ -116,8 +115,8 @@ void BoxPicture::Decode(ByteView bytes, const std::shared_ptr<const Bytes>& owne
     return;
   }
   orientation_ = shape_.upright ? PictureOrientation(bytes) : Orientation::kAsStored;
-  if (format->animated) {
-    Decoded<GifPlayer> player = owner ? GifPlayer::Open(owner) : GifPlayer::OpenBorrowed(bytes);
+  if (format->open_player != nullptr) {
+    Decoded<GifPlayer> player = format->open_player(bytes, owner);
     if (!player) {
       error_ = player.error();
       return;

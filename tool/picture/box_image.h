@@ -14,10 +14,11 @@
 #include "tool/picture/picture.h"
 #include "tool/picture/resample.h"
 #include "tool/picture/square_crop.h"
+#include "tool/picture/window_constants.h"
 
 namespace tavrin {
 
-inline constexpr int kBoxSide = 100;
+inline constexpr int kBoxSide = kControlSide;
 
 // True when decoding these bytes for the box takes a moment at most: a file
 // of at most 1 MB whose header declares at most a megapixel (for a GIF, its

@@ -503,4 +503,12 @@ Decoded<Picture> DecodeGif(ByteView bytes) {
   return picture;
 }
 
+Decoded<std::uint64_t> GifFirstImagePixels(ByteView bytes) {
+  const Decoded<GifFile> gif = ParseGif(bytes);
+  if (!gif) return gif.error();
+  const GifImage& first = gif->images.front();
+  return static_cast<std::uint64_t>(std::max(first.width, 0)) *
+         static_cast<std::uint64_t>(std::max(first.height, 0));
+}
+
 }  // namespace tavrin

@@ -112,4 +112,8 @@ Decoded<Picture> DecodeGif(ByteView bytes);
 // The logical screen alone: the size DecodeGif would give.
 Decoded<PictureSize> ProbeGif(ByteView bytes);
 
+// The pixels of the first image, which may reach past the logical screen
+// (the picture box decodes it whole): what ParseGif reads, no pixel.
+Decoded<std::uint64_t> GifFirstImagePixels(ByteView bytes);
+
 }  // namespace tavrin

@@ -34,6 +34,10 @@ Decoded<GifPlayer> GifPlayer::Open(std::shared_ptr<const Bytes> bytes) {
 
 Decoded<GifPlayer> GifPlayer::OpenBorrowed(ByteView bytes) { return OpenView(bytes, nullptr); }
 
+Decoded<GifPlayer> OpenGifPlayer(ByteView bytes, std::shared_ptr<const Bytes> owner) {
+  return owner ? GifPlayer::Open(std::move(owner)) : GifPlayer::OpenBorrowed(bytes);
+}
+
 Decoded<GifPlayer> GifPlayer::OpenView(ByteView bytes, std::shared_ptr<const Bytes> owner) {
   Decoded<GifFile> file = ParseGif(bytes);
   if (!file) return file.error();

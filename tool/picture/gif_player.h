@@ -126,6 +126,11 @@ class GifPlayer {
   std::int64_t round_ms_ = 0;
 };
 
+// The format table's way to a player: over `bytes`, which are `owner`'s
+// when it is given (the player then shares them) and else kept alive by the
+// caller as long as the player.
+Decoded<GifPlayer> OpenGifPlayer(ByteView bytes, std::shared_ptr<const Bytes> owner);
+
 // Keeps the thread that plays an animation within half a core: after working
 // w ms it rests at least w ms before it works again. Times are the thread's
 // own clock; a clock that counts more than the thread's processor time (the

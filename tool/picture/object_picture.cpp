@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "tool/picture/decode_picture.h"
-#include "tool/picture/gif.h"
 #include "tool/picture/limits.h"
 #include "tool/picture/orientation.h"
 #include "tool/picture/picture_formats.h"
@@ -14,52 +13,9 @@
 namespace tavrin {
 namespace {
 
-constexpr std::uint8_t kFullyClear = 255;
 constexpr std::uint8_t kOpaque = 0;
 
 int Kept(int keep, int whole) { return std::clamp(keep, 1, std::max(whole, 1)); }
-
-// One image of a GIF on its own logical screen, cleared to fully clear
-// pixels; the image's transparent colour leaves them clear. Only the
-// screen's top-left width x height pixels are drawn: drawing clips the
-// image to that raster as it clips it to the screen.
-Decoded<Frame> GifFrame(ByteView bytes, const GifFile& gif, std::size_t index, int width,
-                        int height) {
-  const GifImage& image = gif.images[index];
-  auto indices = DecodeGifIndices(bytes, image);
-  if (!indices) return indices.error();
-
-  Frame frame;
-  frame.delay_ms = image.delay_cs * 10;
-  const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  frame.bgrt.assign(pixels * 4, 0);
-  for (std::size_t p = 0; p < pixels; ++p) frame.bgrt[p * 4 + 3] = kFullyClear;
-  DrawGifImage(bytes, image, *indices, {frame.bgrt, width, height, 4});
-  return frame;
-}
-
-Decoded<ObjectPicture> DecodeGifObject(ByteView bytes, int keep_width, int keep_height) {
-  auto gif = ParseGif(bytes);
-  if (!gif) return gif.error();
-
-  ObjectPicture picture;
-  picture.width = gif->screen_width;
-  picture.height = gif->screen_height;
-  picture.kept_width = Kept(keep_width, picture.width);
-  picture.kept_height = Kept(keep_height, picture.height);
-  auto first = GifFrame(bytes, *gif, 0, picture.kept_width, picture.kept_height);
-  if (!first) return first.error();
-  picture.first = std::move(*first);
-  const std::uint64_t frame_bytes = std::uint64_t{4} * static_cast<std::uint64_t>(picture.width) *
-                                    static_cast<std::uint64_t>(picture.height);
-  picture.frame_count = static_cast<std::size_t>(std::min<std::uint64_t>(
-      gif->images.size(), std::max<std::uint64_t>(1, limits::kMaxGifDecodedBytes / frame_bytes)));
-  if (picture.frame_count > 1) {
-    picture.source = std::make_shared<const Bytes>(bytes.begin(), bytes.end());
-    picture.gif = std::make_shared<const GifFile>(std::move(*gif));
-  }
-  return picture;
-}
 
 // DecodePicture's other formats, only as far as they are kept (a JPEG makes
 // no other pixels): one opaque frame. An icon or a cursor is drawn over
@@ -214,25 +170,16 @@ Decoded<ObjectPicture> DecodeUprightObjectPicture(ByteView bytes, int keep_width
 Decoded<ObjectPicture> DecodeObjectPicture(ByteView bytes, int keep_width, int keep_height) {
   const PictureFormatEntry* format = FindPictureFormat(bytes);
   if (format == nullptr) return NoFormatError(bytes);
-  switch (format->object) {
-    case ObjectDecoding::kGifFrames:
-      return DecodeGifObject(bytes, keep_width, keep_height);
-    case ObjectDecoding::kFrame:
-      if (format->decode_frame == nullptr) return DecodeError::kUnknownFormat;
-      return DecodeFrameObject(*format, bytes, keep_width, keep_height);
-    case ObjectDecoding::kOpaque:
-      break;
-  }
+  if (format->decode_object != nullptr) return format->decode_object(bytes, keep_width, keep_height);
+  if (format->decode_frame != nullptr) return DecodeFrameObject(*format, bytes, keep_width, keep_height);
   return DecodeOpaqueObject(bytes, keep_width, keep_height);
 }
 
 std::optional<Frame> ObjectFrame(const ObjectPicture& picture, std::size_t index) {
   if (index >= picture.frame_count) return std::nullopt;
   if (index == 0) return picture.first;
-  if (!picture.source || !picture.gif || index >= picture.gif->images.size()) return std::nullopt;
-  auto frame = GifFrame(*picture.source, *picture.gif, index, picture.width, picture.height);
-  if (!frame) return std::nullopt;
-  return std::move(*frame);
+  if (!picture.later) return std::nullopt;
+  return picture.later->FrameAt(index);
 }
 
 }  // namespace tavrin

@@ -3,19 +3,28 @@
 // (picture_formats.h) says how each format becomes an object:
 //
 // GIF: each image becomes a frame of its own, drawn at its offset on a
-// logical screen that starts fully clear; only frame 1 is decoded up front.
-// PNG: through libpng, one frame. DecodePicture's other formats: one opaque
-// frame (icons and cursors drawn over white), only its kept part decoded
-// where the format can (DecodePictureTopLeft).
+// logical screen that starts fully clear; only frame 1 is decoded up front
+// (gif_object.h). PNG: through libpng, one frame. DecodePicture's other
+// formats: one opaque frame (icons and cursors drawn over white), only its
+// kept part decoded where the format can (DecodePictureTopLeft).
 
 #include <cstddef>
 #include <memory>
 #include <optional>
 
-#include "tool/picture/gif.h"
 #include "tool/picture/picture.h"
 
 namespace tavrin {
+
+// The frames after the first of a picture that has several, decoded when
+// they are asked for; what the format keeps of its bytes for that is its
+// own business.
+class LaterFrames {
+ public:
+  virtual ~LaterFrames() = default;
+  // Frame `index` (1 and up) whole; nothing when it cannot be decoded.
+  virtual std::optional<Frame> FrameAt(std::size_t index) const = 0;
+};
 
 struct ObjectPicture {
   int width = 0;  // the whole picture's size: the object's area
@@ -27,8 +36,7 @@ struct ObjectPicture {
   int kept_height = 0;
   Frame first;
   std::size_t frame_count = 1;  // a GIF's later images decode on demand
-  std::shared_ptr<const Bytes> source;  // GIF bytes kept for the later frames
-  std::shared_ptr<const GifFile> gif;   // and their structure, read once
+  std::shared_ptr<const LaterFrames> later;  // null with a single frame
 };
 
 // Empty bytes, and bytes that decode to nothing, give the reason.

@@ -4,6 +4,8 @@
 
 #include "tool/picture/bmp.h"
 #include "tool/picture/gif.h"
+#include "tool/picture/gif_object.h"
+#include "tool/picture/gif_player.h"
 #include "tool/picture/icon.h"
 #include "tool/picture/jpeg.h"
 #include "tool/picture/jpeg_exif.h"
@@ -15,15 +17,14 @@ namespace {
 
 // The signatures are disjoint, so the order only says which is tried first.
 constexpr std::array<PictureFormatEntry, 6> kFormats = {{
-    {.name = "BMP", .sniff = SniffBmp, .probe = ProbeBmp, .decode = DecodeBmp},
-    {.name = "JPEG", .sniff = SniffJpeg, .probe = ProbeJpeg, .decode = DecodeJpeg,
-     .decode_rows = DecodeJpegRows, .decode_top_left = DecodeJpegTopLeft,
-     .orientation = ReadJpegOrientation},
-    {.name = "icon", .sniff = SniffIcon, .probe = ProbeIcon, .decode = DecodeIcon, .masked = true},
-    {.name = "GIF", .sniff = SniffGif, .probe = ProbeGif, .decode = DecodeGif,
-     .object = ObjectDecoding::kGifFrames, .animated = true},
-    {.name = "PCX", .sniff = SniffPcx, .probe = ProbePcx, .decode = DecodePcx},
-    {.name = "PNG", .sniff = SniffPng, .decode_frame = DecodePng, .object = ObjectDecoding::kFrame},
+    {.sniff = SniffBmp, .probe = ProbeBmp, .decode = DecodeBmp},
+    {.sniff = SniffJpeg, .probe = ProbeJpeg, .decode = DecodeJpeg, .decode_rows = DecodeJpegRows,
+     .decode_top_left = DecodeJpegTopLeft, .orientation = ReadJpegOrientation},
+    {.sniff = SniffIcon, .probe = ProbeIcon, .decode = DecodeIcon, .masked = true},
+    {.sniff = SniffGif, .probe = ProbeGif, .decode = DecodeGif, .first_image_pixels = GifFirstImagePixels,
+     .decode_object = DecodeGifObject, .open_player = OpenGifPlayer},
+    {.sniff = SniffPcx, .probe = ProbePcx, .decode = DecodePcx},
+    {.sniff = SniffPng, .decode_frame = DecodePng},
 }};
 
 }  // namespace

@@ -3,28 +3,26 @@
 // the format is known by its first bytes, what its header alone tells
 // (probe: never a pixel), and how it is decoded: whole, and where the
 // format can do less work for a request (the rows in order, the top-left
-// part), that narrower decode. Every decoder is reached through this table:
-// decode_picture.h states the requests, object_picture.h the canvas's
-// picture objects.
+// part), that narrower decode; and what else the format can do, each by a
+// function of its own (a column left null: it cannot). Every decoder is
+// reached through this table: decode_picture.h states the requests,
+// object_picture.h the canvas's picture objects, box_image.h the picture
+// box.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "tool/picture/orientation.h"
 #include "tool/picture/picture.h"
 
 namespace tavrin {
 
-// How the canvas's picture objects take a format.
-enum class ObjectDecoding : std::uint8_t {
-  kOpaque,     // DecodePicture's formats but GIF: one opaque frame
-  kGifFrames,  // every image a frame on a clear logical screen
-  kFrame,      // decode_frame: one frame with transparency (PNG)
-};
+struct ObjectPicture;  // object_picture.h
+class GifPlayer;       // gif_player.h
 
-// Fields left out are null, kOpaque and false.
+// Fields left out are null and false.
 struct PictureFormatEntry {
-  const char* name = nullptr;
   bool (*sniff)(ByteView bytes) = nullptr;
   // Header only: the format and size the decode gives when the data is
   // sound, or the reason the header already refuses it. Null for formats
@@ -41,11 +39,19 @@ struct PictureFormatEntry {
   // How the stored pixels are meant to be turned, read from the header's
   // blocks (JPEG's Exif); null: the pixels are upright as stored.
   Orientation (*orientation)(ByteView bytes) = nullptr;
+  // The picture the format's first image reaches past its probed size
+  // with (a GIF's first image may reach past its logical screen, and the
+  // picture box decodes it whole): its pixels. Null: never past it.
+  Decoded<std::uint64_t> (*first_image_pixels)(ByteView bytes) = nullptr;
+  // The canvas's picture object, made the format's own way (a GIF: every
+  // image a frame of its own). Null: from decode_frame where there is one,
+  // else one opaque frame of the decode.
+  Decoded<ObjectPicture> (*decode_object)(ByteView bytes, int keep_width, int keep_height) = nullptr;
   // One frame with transparency, for the canvas's objects (PNG).
   Decoded<FramePicture> (*decode_frame)(ByteView bytes) = nullptr;
-  ObjectDecoding object = ObjectDecoding::kOpaque;
-  // Several images, played in the picture box (GIF).
-  bool animated = false;
+  // Several images, played in the picture box (GIF): a player over
+  // `bytes`, which are `owner`'s when it is given, the first image drawn.
+  Decoded<GifPlayer> (*open_player)(ByteView bytes, std::shared_ptr<const Bytes> owner) = nullptr;
   // Decodes with a mask, drawn over a background (icons and cursors).
   bool masked = false;
 };

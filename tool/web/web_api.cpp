@@ -142,19 +142,9 @@ int dremlin_box_animated() { return PageBox().Animated() ? 1 : 0; }
 
 int dremlin_box_snapshot() { return GiveResult(PageBox().Snapshot()); }
 
-void dremlin_box_play_start(double now_ms) { PageBox().Start(static_cast<std::int64_t>(now_ms)); }
+double dremlin_box_wait_ms() { return static_cast<double>(PageBox().WaitMs()); }
 
-int dremlin_box_advance(double now_ms) { return PageBox().Advance(static_cast<std::int64_t>(now_ms)) ? 1 : 0; }
-
-double dremlin_box_next_due_ms() { return static_cast<double>(PageBox().NextDueMs()); }
-
-double dremlin_box_work_at_ms(double due_ms) {
-  return static_cast<double>(PageBox().WorkAtMs(static_cast<std::int64_t>(due_ms)));
-}
-
-void dremlin_box_worked(double start_ms, double end_ms) {
-  PageBox().Worked(static_cast<std::int64_t>(start_ms), static_cast<std::int64_t>(end_ms));
-}
+int dremlin_box_wake() { return PageBox().Wake() ? 1 : 0; }
 
 int dremlin_pixels_of_snapshot(const std::uint8_t* bmp, std::size_t size) {
   const auto rows = SnapshotRows(ViewOf(bmp, size));

@@ -65,16 +65,11 @@ DREMLIN_EXPORT void dremlin_box_start();
 DREMLIN_EXPORT int dremlin_box_animated();
 // The box's snapshot of what it shows now (30,054-byte BMP) as the result.
 DREMLIN_EXPORT int dremlin_box_snapshot();
-// The player's clock (milliseconds of the page's clock): Start when the
-// picture is first shown; Advance shows the image due at now_ms (late
-// images are skipped) and returns 1 when the picture changed. NextDue is
-// when the next image is due; WorkAt when the player may work for it
-// without taking more than half a core; Worked records a working span.
-DREMLIN_EXPORT void dremlin_box_play_start(double now_ms);
-DREMLIN_EXPORT int dremlin_box_advance(double now_ms);
-DREMLIN_EXPORT double dremlin_box_next_due_ms();
-DREMLIN_EXPORT double dremlin_box_work_at_ms(double due_ms);
-DREMLIN_EXPORT void dremlin_box_worked(double start_ms, double end_ms);
+// Playing, through the box's animation loop on its own steady clock: how
+// many milliseconds until the loop wants waking (-1: nothing plays), and
+// the wake, which returns 1 when the box shows another image.
+DREMLIN_EXPORT double dremlin_box_wait_ms();
+DREMLIN_EXPORT int dremlin_box_wake();
 
 // What a snapshot (a 100 x 100 24-bit BMP as the calls above make) shows,
 // as the pixels a page draws: rows from the top, red, green, blue and an
@@ -82,19 +77,5 @@ DREMLIN_EXPORT void dremlin_box_worked(double start_ms, double end_ms);
 DREMLIN_EXPORT int dremlin_pixels_of_snapshot(const std::uint8_t* bmp, std::size_t size);
 // The same snapshot as PNG: the same pixels, 8-bit red, green, blue.
 DREMLIN_EXPORT int dremlin_png_of_snapshot(const std::uint8_t* bmp, std::size_t size);
-
-// The same calls with the page's ways of showing photos: upright (not 0)
-// turns a photo as its camera tag says; side above 0 takes the square at
-// (x, y) of that side of the picture as shown instead of the whole picture.
-// Start the page's canvas with photos upright or as stored.
-void dremlin_canvas_start_upright(int upright);
-// dremlin_badge on a canvas that shows photos upright or as stored.
-int dremlin_badge_upright(const std::uint8_t* bytes, std::size_t size, const char* names, int upright);
-// dremlin_box_open and dremlin_resize with the shape; -2 when the square
-// does not lie inside the picture (the box then shows its background).
-int dremlin_box_open_shaped(const std::uint8_t* bytes, std::size_t size, int upright, int x, int y,
-                            int side);
-int dremlin_resize_shaped(const std::uint8_t* bytes, std::size_t size, int upright, int x, int y,
-                          int side);
 
 }  // extern "C"

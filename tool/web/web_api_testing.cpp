@@ -50,6 +50,14 @@ int dremlin_resize(const std::uint8_t* bytes, std::size_t size) {
   return static_cast<int>(why);
 }
 
+void dremlin_box_play_start(double now_ms) { tavrin::web::PageBox().Start(static_cast<std::int64_t>(now_ms)); }
+
+int dremlin_box_advance(double now_ms) {
+  return tavrin::web::PageBox().Advance(static_cast<std::int64_t>(now_ms)) ? 1 : 0;
+}
+
+double dremlin_box_next_due_ms() { return static_cast<double>(tavrin::web::PageBox().NextDueMs()); }
+
 int dremlin_box_frames(int count) {
   if (count < 1) return -1;
   return GiveResult(tavrin::web::PageBox().Frames(count));

@@ -26,6 +26,14 @@ DREMLIN_EXPORT int dremlin_badge(const std::uint8_t* bytes, std::size_t size, co
 // plain background).
 DREMLIN_EXPORT int dremlin_resize(const std::uint8_t* bytes, std::size_t size);
 
+// The player on a clock the caller reads (milliseconds): Start when the
+// picture is first shown; Advance shows the image due at now_ms (late
+// images are skipped) and returns 1 when the picture changed; NextDue is
+// when the next image is due.
+DREMLIN_EXPORT void dremlin_box_play_start(double now_ms);
+DREMLIN_EXPORT int dremlin_box_advance(double now_ms);
+DREMLIN_EXPORT double dremlin_box_next_due_ms();
+
 // The images of the box's GIF as the player shows them one after another
 // without skipping: result the 100 x 100 snapshots' pixels (rows from the
 // top, blue, green, red) of `count` images from the current one on, each

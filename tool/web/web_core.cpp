@@ -6,16 +6,11 @@
 
 #include "tool/assets/assets.h"
 #include "tool/canvas/badge_canvas.h"
-#include "tool/files/snapshot.h"
 #include "tool/picture/decode_picture.h"
 #include "tool/picture/snapshot_bmp.h"
 
 namespace tavrin::web {
 namespace {
-
-// The button-face colour of a stock desktop theme, as dremlin-cli and the
-// window draw it.
-constexpr Rgb kButtonFace{240, 240, 240};
 
 ByteView Overlay(int number) {
   switch (number) {
@@ -36,73 +31,74 @@ std::optional<int> OverlayNumber(std::string_view name) {
   return std::nullopt;
 }
 
-WebCanvas::WebCanvas() : canvas_(kSide, kSide, kButtonFace) {
-  // A display of more than 16 bits per pixel: the canvas averages.
-  canvas_.SetResampling(Resampling::kAverage);
-  StartBadgeCanvas(canvas_);
-}
+// A display of more than 16 bits per pixel: the canvas averages.
+WebCanvas::WebCanvas() : canvas_(NewBadgeCanvas(kStockButtonFace, Resampling::kAverage)) {}
 
-WebCanvas::WebCanvas(BadgeCanvasOptions options) : canvas_(kSide, kSide, kButtonFace) {
-  canvas_.SetResampling(Resampling::kAverage);
-  StartBadgeCanvas(canvas_, options);
-}
+WebCanvas::WebCanvas(BadgeCanvasOptions options)
+    : canvas_(NewBadgeCanvas(kStockButtonFace, Resampling::kAverage, options)) {}
 
 DecodeError WebCanvas::SetPic(ByteView bytes) {
   const DecodeError why = CheckPicture(bytes).error();
-  canvas_.SetPic(bytes);
+  canvas_->SetPic(bytes);
   return why;
 }
 
 bool WebCanvas::Badge(int overlay) {
   const ByteView bytes = Overlay(overlay);
   if (bytes.empty()) return false;
-  ApplyBadge(canvas_, bytes);
+  ApplyBadge(*canvas_, bytes);
   return true;
 }
 
-Bytes WebCanvas::Snapshot() const { return SnapshotBadgeCanvas(canvas_); }
+Bytes WebCanvas::Snapshot() const { return SnapshotBadgeCanvas(*canvas_); }
 
-WebBox::WebBox() : picture_(SampleBox()) {}
+// The box draws over the stock button face and averages, as the canvas.
+WebBox::WebBox() : woken_image_(std::size_t{kBoxSide} * kBoxSide * 3) {
+  animation_.SetPicture(BoxPicture(SampleBox()));
+}
 
 DecodeError WebBox::Open(ByteView bytes) {
-  picture_ = BoxPicture();  // the old picture goes before the new one is decoded
-  picture_ = BoxPicture(bytes);
-  return picture_.kind() == BoxPicture::Kind::kNone ? picture_.error() : DecodeError::kNone;
+  animation_.SetPicture(BoxPicture());  // the old picture goes before the new one is decoded
+  animation_.SetPicture(BoxPicture(bytes));
+  const BoxPicture& picture = animation_.picture();
+  return picture.kind() == BoxPicture::Kind::kNone ? picture.error() : DecodeError::kNone;
 }
 
 DecodeError WebBox::OpenShaped(ByteView bytes, BoxShape shape) {
-  picture_ = BoxPicture();
-  picture_ = BoxPicture(bytes, shape);
-  return picture_.kind() == BoxPicture::Kind::kNone ? picture_.error() : DecodeError::kNone;
+  animation_.SetPicture(BoxPicture());
+  animation_.SetPicture(BoxPicture(bytes, shape));
+  const BoxPicture& picture = animation_.picture();
+  return picture.kind() == BoxPicture::Kind::kNone ? picture.error() : DecodeError::kNone;
 }
 
-bool WebBox::Animated() const { return picture_.kind() == BoxPicture::Kind::kAnimation; }
+bool WebBox::Animated() const { return animation_.Animated(); }
 
-Bytes WebBox::Snapshot() const {
-  return SnapshotControl({picture_.BoxImage(kButtonFace, Resampling::kAverage), kBoxSide, kBoxSide},
-                         kSide, kSide, Resampling::kAverage);
-}
+Bytes WebBox::Snapshot() const { return SnapshotBoxImage(animation_.Image(), animation_.resampling()); }
+
+std::int64_t WebBox::WaitMs() const { return animation_.WaitMs().value_or(-1); }
+
+bool WebBox::Wake() { return animation_.Wake(woken_image_); }
 
 void WebBox::Start(std::int64_t now_ms) {
-  if (GifPlayer* player = picture_.player()) player->Start(now_ms);
+  if (GifPlayer* player = animation_.player()) player->Start(now_ms);
 }
 
 bool WebBox::Advance(std::int64_t now_ms) {
-  GifPlayer* player = picture_.player();
+  GifPlayer* player = animation_.player();
   return player != nullptr && player->Animated() && player->Advance(now_ms);
 }
 
 std::int64_t WebBox::NextDueMs() const {
-  const GifPlayer* player = picture_.player();
+  const GifPlayer* player = animation_.player();
   return player != nullptr && player->Animated() ? player->NextDueMs() : -1;
 }
 
 Bytes WebBox::Frames(int count) {
   Bytes frames;
   for (int i = 0; i < count; ++i) {
-    const std::vector<std::uint8_t> image = picture_.BoxImage(kButtonFace, Resampling::kAverage);
+    const std::vector<std::uint8_t> image = animation_.Image();
     frames.insert(frames.end(), image.begin(), image.end());
-    GifPlayer* player = picture_.player();
+    GifPlayer* player = animation_.player();
     const auto delay = static_cast<std::uint32_t>(player != nullptr ? player->CurrentDelayMs() : 0);
     for (int shift = 0; shift < 32; shift += 8) frames.push_back(static_cast<std::uint8_t>(delay >> shift));
     if (player == nullptr || !player->Step()) break;

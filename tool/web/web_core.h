@@ -4,18 +4,21 @@
 // and the box that the page needs is in this file pair.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "tool/canvas/badge_canvas.h"
 #include "tool/canvas/cartoon_box.h"
+#include "tool/picture/box_animation.h"
 #include "tool/picture/box_image.h"
-#include "tool/picture/gif_player.h"
 #include "tool/picture/picture.h"
+#include "tool/picture/window_constants.h"
 
 namespace tavrin::web {
 
-inline constexpr int kSide = 100;
+inline constexpr int kSide = kControlSide;
 
 // 0 phone, 1 red-diamond, 2 member, 3 svip; nothing for another name.
 std::optional<int> OverlayNumber(std::string_view name);
@@ -35,7 +38,7 @@ class WebCanvas {
   Bytes Snapshot() const;
 
  private:
-  CartoonBox canvas_;
+  std::unique_ptr<CartoonBox> canvas_;
 };
 
 // The picture box 图片框1: starts with the sample box picture.
@@ -48,23 +51,30 @@ class WebBox {
   // a square outside the picture shows no picture (SquareOutside).
   DecodeError OpenShaped(ByteView bytes, BoxShape shape);
   // The square asked for does not lie inside the picture.
-  bool SquareOutside() const { return picture_.square_outside(); }
+  bool SquareOutside() const { return animation_.picture().square_outside(); }
   bool Animated() const;
   // The 30,054-byte snapshot of what the box shows now.
   Bytes Snapshot() const;
 
+  // Playing, as the window's box plays: the box's animation loop on the
+  // page's steady clock. How long until the loop wants waking (-1: nothing
+  // plays), and the wake: true when the box shows another image.
+  std::int64_t WaitMs() const;
+  bool Wake();
+
+  // The player on a clock the caller reads (for tests): Start when the
+  // picture is first shown, Advance to the image due at now_ms.
   void Start(std::int64_t now_ms);
   bool Advance(std::int64_t now_ms);
   std::int64_t NextDueMs() const;
-  std::int64_t WorkAtMs(std::int64_t due_ms) const { return pace_.WorkAtMs(due_ms); }
-  void Worked(std::int64_t start_ms, std::int64_t end_ms) { pace_.Worked(start_ms, end_ms); }
   // `count` images from the current one on, stepping through them: each
   // the box's pixels followed by its delay (4 bytes, little-endian).
   Bytes Frames(int count);
 
  private:
-  BoxPicture picture_;
-  HalfCore pace_;
+  SteadyClock clock_;
+  BoxAnimation animation_{clock_};
+  std::vector<std::uint8_t> woken_image_;
 };
 
 }  // namespace tavrin::web

@@ -31,9 +31,9 @@ if (typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScop
       return api.HEAPU8.slice(at, at + api._dremlin_result_size());
     }
 
-    // The resize pane's player, on the page's clock: each image when it is
-    // due (late images are skipped by the player), never more than half a
-    // core.
+    // The resize pane's player: the core's animation loop says how long to
+    // wait (it skips late images and keeps to half a core); the worker only
+    // waits and passes on what the box shows.
     let timer = 0;
     function stopPlaying() {
       if (timer) clearTimeout(timer);
@@ -41,18 +41,15 @@ if (typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScop
     }
     function schedule() {
       stopPlaying();
-      if (!api._dremlin_box_animated()) return;
-      const at = api._dremlin_box_work_at_ms(api._dremlin_box_next_due_ms());
-      timer = setTimeout(tick, Math.max(0, at - performance.now()));
+      const wait = api._dremlin_box_wait_ms();
+      if (wait >= 0) timer = setTimeout(tick, wait);
     }
     function tick() {
       timer = 0;
-      const started = performance.now();
-      if (api._dremlin_box_advance(started)) {
+      if (api._dremlin_box_wake()) {
         const shown = view(() => api._dremlin_box_snapshot());
         self.postMessage(Object.assign({ op: 'frame' }, shown), moved(shown));
       }
-      api._dremlin_box_worked(started, performance.now());
       schedule();
     }
 
@@ -105,10 +102,7 @@ if (typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScop
         const said = words();
         const shown = view(() => api._dremlin_box_snapshot());
         const animated = api._dremlin_box_animated() === 1;
-        if (animated) {
-          api._dremlin_box_play_start(performance.now());
-          schedule();
-        }
+        if (animated) schedule();
         return Object.assign({ refused, words: said, animated }, shown);
       },
       png(message) {

@@ -1,26 +1,22 @@
 #include "tool/win32/box_player.h"
 
+#include <chrono>
+#include <optional>
 #include <utility>
 
 namespace tavrin::win32 {
 
 BoxPlayer::BoxPlayer(HWND box, Rgb background, Resampling resampling)
     : box_(box),
-      background_(background),
-      resampling_(resampling),
-      image_(picture_.BoxImage(background, resampling)) {}
+      animation_(clock_, background, resampling),
+      composing_(animation_.Image()),
+      shown_(composing_) {}
 
 BoxPlayer::~BoxPlayer() { Stop(); }
 
-std::int64_t BoxPlayer::NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 void BoxPlayer::Stop() {
   {
-    const std::lock_guard<std::mutex> lock(mutex_);
+    const std::lock_guard<std::mutex> lock(stop_mutex_);
     stop_ = true;
   }
   wake_.notify_all();
@@ -28,52 +24,52 @@ void BoxPlayer::Stop() {
   stop_ = false;
 }
 
-void BoxPlayer::SetPicture(Bytes&& bytes) {
-  Stop();
+void BoxPlayer::Show() {
   {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    picture_ = BoxPicture();  // the old picture goes before the new one is decoded
+    const std::lock_guard<std::mutex> lock(shown_mutex_);
+    shown_.swap(composing_);
   }
-  SetPicture(BoxPicture(std::move(bytes)));
+  PostMessageW(box_, kFrameMessage, 0, 0);
 }
 
-void BoxPlayer::SetBackground(Rgb background) {
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    background_ = background;
-    picture_.DrawBoxImage(background_, resampling_, image_);
-  }
-  InvalidateRect(box_, nullptr, FALSE);
+void BoxPlayer::SetPicture(Bytes&& bytes) {
+  Stop();
+  animation_.SetPicture(BoxPicture());  // the old picture goes before the new one is decoded
+  SetPicture(BoxPicture(std::move(bytes)));
 }
 
 void BoxPlayer::SetPicture(BoxPicture&& picture) {
   Stop();
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    picture_ = std::move(picture);
-    image_ = picture_.BoxImage(background_, resampling_);
-    if (GifPlayer* player = picture_.player()) player->Start(NowMs());
-  }
-  InvalidateRect(box_, nullptr, FALSE);
-  if (picture_.kind() == BoxPicture::Kind::kAnimation) worker_ = std::thread([this] { Play(); });
+  animation_.SetPicture(std::move(picture));
+  ShowAndPlay();
+}
+
+void BoxPlayer::SetBackground(Rgb background) {
+  Stop();
+  animation_.SetLook(background, animation_.resampling());
+  ShowAndPlay();
+}
+
+void BoxPlayer::ShowAndPlay() {
+  animation_.Compose(composing_);
+  Show();
+  if (animation_.Animated()) worker_ = std::thread([this] { Play(); });
 }
 
 std::vector<std::uint8_t> BoxPlayer::Image() const {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  return image_;
+  const std::lock_guard<std::mutex> lock(shown_mutex_);
+  return shown_;
 }
 
 void BoxPlayer::Play() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  while (!stop_) {
-    GifPlayer* player = picture_.player();
-    if (player == nullptr || !player->Animated()) return;
-    const auto due = std::chrono::steady_clock::time_point(std::chrono::milliseconds(player->NextDueMs()));
-    if (wake_.wait_until(lock, due, [this] { return stop_; })) return;
-    if (player->Advance(NowMs())) {
-      picture_.DrawBoxImage(background_, resampling_, image_);
-      PostMessageW(box_, kFrameMessage, 0, 0);
-    }
+  std::unique_lock<std::mutex> lock(stop_mutex_);
+  for (;;) {
+    const std::optional<std::int64_t> wait_ms = animation_.WaitMs();
+    if (!wait_ms) return;  // a damaged image ended the animation
+    if (wake_.wait_for(lock, std::chrono::milliseconds(*wait_ms), [this] { return stop_; })) return;
+    lock.unlock();
+    if (animation_.Wake(composing_)) Show();
+    lock.lock();
   }
 }
 

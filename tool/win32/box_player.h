@@ -1,18 +1,20 @@
 #pragma once
-// The picture of 图片框1 on Windows: the core's BoxPicture, and a worker
-// thread that plays an animated GIF. The worker composes each image due on
-// the wall clock into the box's raster and asks the window's thread to
-// paint; the window's thread only copies the raster under the same lock.
+// The picture of 图片框1 on Windows: the core's BoxPicture and its animation
+// loop (box_animation.h), and a worker thread that plays an animated GIF.
+// The worker sleeps until the loop asks to be woken, wakes it, composes the
+// image due into a raster of its own and only then, under the lock that
+// painting takes, swaps it for the one shown and asks the window's thread to
+// paint; painting only copies the shown raster.
 
 #include <windows.h>
 
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "tool/picture/box_animation.h"
 #include "tool/picture/box_image.h"
 
 namespace tavrin::win32 {
@@ -36,20 +38,26 @@ class BoxPlayer {
   void SetBackground(Rgb background);
   // The 100 x 100 image the box shows now: blue, green, red, rows from the top.
   std::vector<std::uint8_t> Image() const;
-  Resampling resampling() const { return resampling_; }
+  Resampling resampling() const { return animation_.resampling(); }
 
  private:
   void Stop();
   void Play();
-  static std::int64_t NowMs();
+  // Makes `composing_` the shown image.
+  void Show();
+  // Composes the image due, shows it and plays it when it is animated.
+  void ShowAndPlay();
 
   HWND box_;
-  Rgb background_;
-  Resampling resampling_;
-  mutable std::mutex mutex_;
+  SteadyClock clock_;
+  // The worker's alone while it plays, the window thread's otherwise.
+  BoxAnimation animation_;
+  std::vector<std::uint8_t> composing_;
+  // What painting takes: only the image shown.
+  mutable std::mutex shown_mutex_;
+  std::vector<std::uint8_t> shown_;
+  std::mutex stop_mutex_;
   std::condition_variable wake_;
-  BoxPicture picture_;
-  std::vector<std::uint8_t> image_;
   bool stop_ = false;
   std::thread worker_;
 };

@@ -11,10 +11,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/utf8_path.h"
@@ -22,8 +22,8 @@
 #include "tool/canvas/badge_canvas.h"
 #include "tool/canvas/cartoon_box.h"
 #include "tool/files/common_dlg.h"
-#include "tool/files/snapshot.h"
 #include "tool/files/whole_file.h"
+#include "tool/files/window_texts.h"
 #include "tool/picture/box_image.h"
 #include "tool/win32/box_loader.h"
 #include "tool/win32/box_player.h"
@@ -31,14 +31,12 @@
 namespace tavrin::win32 {
 namespace {
 
-constexpr int kSide = 100;
+constexpr int kSide = kControlSide;
 constexpr int kOuterWidth = 404;
 constexpr int kOuterHeight = 215;
 constexpr wchar_t kWindowClass[] = L"TavrinDremlin";
 constexpr wchar_t kCanvasClass[] = L"TavrinCartoonBox";
 constexpr wchar_t kBoxClass[] = L"TavrinPicBox";
-constexpr char kNoticeText[] = "请用100×100的图片打开！\r\n没有的请在工具的右边进行更改！";
-constexpr char kHint[] = "请用100×100的图片打开！没有的请在工具的右边进行更改在保存打开！";
 
 struct Window;
 using Handler = void (*)(Window&);
@@ -148,13 +146,15 @@ void MakeFonts(Window& w) {
 
 // --- the dialogs and boxes ------------------------------------------------
 
-void ShowNotice(const char* text) {
+void ShowNotice(std::string_view text) {
   // No owner and task-modal: every window of the tool waits for it.
-  MessageBoxW(nullptr, WideFromUtf8(text).c_str(), L"信息：", MB_OK | MB_TASKMODAL);
+  MessageBoxW(nullptr, WideFromUtf8(text).c_str(), WideFromUtf8(texts::kNoticeCaption).c_str(),
+              MB_OK | MB_TASKMODAL);
 }
 
 void ShowError(Window& w, const std::string& text) {
-  MessageBoxW(w.hwnd, WideFromUtf8(text).c_str(), L"错误：", MB_OK | MB_ICONWARNING);
+  MessageBoxW(w.hwnd, WideFromUtf8(text).c_str(), WideFromUtf8(texts::kErrorCaption).c_str(),
+              MB_OK | MB_ICONWARNING);
 }
 
 std::wstring PicturesFolder() {
@@ -221,31 +221,13 @@ bool RunFileDialog(Window& w, CommonDlg& dialog) {
   return true;
 }
 
-// Why a save failed, in words for the person.
-const char* WriteFailureReason(const WriteFailure& failure) {
-  switch (failure.error_number) {
-    case 0: return "没有文件名。";
-    case EACCES:
-    case EPERM: return "没有写入权限。";
-    case ENOSPC: return "磁盘空间不足。";
-    case ENOENT: return "文件夹不存在。";
-    case EISDIR: return "这是一个文件夹，不是文件。";
-    case ENAMETOOLONG: return "文件名太长。";
-    case EBUSY: return "文件正在被使用。";
-    case EIO: return "读写磁盘时出错。";
-    default: return "无法写入文件。";
-  }
-}
-
 void WriteSnapshotFile(Window& w, const std::string& path, ByteView snapshot) {
   if (snapshot.empty()) {
-    ShowError(w, "没有保存“" + path + "”：无法截取图片。");
+    ShowError(w, texts::FailedCaptureText(path));
     return;
   }
   WriteFailure failure;
-  if (!WriteWholeFile(PathFromUtf8(path), snapshot, &failure)) {
-    ShowError(w, "没有保存“" + path + "”：" + WriteFailureReason(failure));
-  }
+  if (!WriteWholeFile(PathFromUtf8(path), snapshot, &failure)) ShowError(w, texts::FailedSaveText(path, failure));
 }
 
 // --- the handlers -----------------------------------------------------------
@@ -272,7 +254,7 @@ void TakeLoadedBoxPicture(Window& w) {
 }
 
 void ChangeCanvasPicture(Window& w) {
-  ShowNotice(kNoticeText);
+  ShowNotice(texts::kNotice);
   if (!RunFileDialog(w, w.Dialog(1))) return;
   LoadCanvasPicture(w, w.Dialog(1).file_name);
 }
@@ -291,9 +273,7 @@ void SaveBoxPicture(Window& w) {
   if (!RunFileDialog(w, w.Dialog(3))) return;
   // The snapshot records the picture last chosen, also one still being decoded.
   if (std::optional<BoxPicture> picture = w.box_loader->Wait()) w.box->SetPicture(std::move(*picture));
-  // The box has no border and is as large as the snapshot: its image as it is.
-  const Bytes snapshot = SnapshotControl({w.box->Image(), kSide, kSide}, kSide, kSide, w.box->resampling());
-  WriteSnapshotFile(w, w.Dialog(3).file_name, snapshot);
+  WriteSnapshotFile(w, w.Dialog(3).file_name, SnapshotBoxImage(w.box->Image(), w.box->resampling()));
 }
 
 void Badge(Window& w, ByteView overlay) { ApplyBadge(*w.canvas, overlay); }
@@ -385,7 +365,7 @@ void CreateControls(Window& w, HINSTANCE instance) {
   w.box_hwnd = CreateWindowExW(0, kBoxClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, kSide, kSide, w.hwnd, nullptr,
                                instance, nullptr);
   // 透明标签1: a press on it does nothing (no SS_NOTIFY).
-  w.hint_hwnd = CreateWindowExW(0, L"STATIC", WideFromUtf8(kHint).c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 0,
+  w.hint_hwnd = CreateWindowExW(0, L"STATIC", WideFromUtf8(texts::kHint).c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 0,
                                 1, 1, w.hwnd, nullptr, instance, nullptr);
   DragAcceptFiles(w.canvas_hwnd, TRUE);
   DragAcceptFiles(w.box_hwnd, TRUE);
@@ -521,9 +501,10 @@ int Run(HINSTANCE instance, int show) {
   if (w.dpi == 0) w.dpi = USER_DEFAULT_SCREEN_DPI;
   MakeFonts(w);
 
-  // The models before the controls that paint them.
-  w.canvas = std::make_unique<CartoonBox>(kSide, kSide, ButtonFace());
-  w.canvas->SetResampling(DisplayResampling());
+  // The models before the controls that paint them. The canvas starts with
+  // the stored settings and the window-created handler, as every shell
+  // starts it.
+  w.canvas = NewBadgeCanvas(ButtonFace(), DisplayResampling());
   CreateControls(w, instance);
   w.canvas->SetRepaintHandler([&w](Rect r) {
     const RECT area{r.left, r.top, r.left + r.width, r.top + r.height};
@@ -532,9 +513,6 @@ int Run(HINSTANCE instance, int show) {
   w.box = std::make_unique<BoxPlayer>(w.box_hwnd, ButtonFace(), DisplayResampling());
   w.box_loader = std::make_unique<BoxLoader>(w.hwnd);
   w.box->SetPicture(Bytes(SampleBox().begin(), SampleBox().end()));
-
-  // The stored settings and the window-created handler, as every shell starts the canvas.
-  StartBadgeCanvas(*w.canvas);
 
   // Centred on the screen by its outer size, by integer division.
   const int width = w.Scale(kOuterWidth);

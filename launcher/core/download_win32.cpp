@@ -74,12 +74,14 @@ std::optional<Address> ParseAddress(const std::string& url) {
   parts.dwHostNameLength = static_cast<DWORD>(-1);
   parts.dwUrlPathLength = static_cast<DWORD>(-1);
   parts.dwExtraInfoLength = static_cast<DWORD>(-1);
-  if (!WinHttpCrackUrl(wide.c_str(), static_cast<DWORD>(wide.size()), 0, &parts)) return std::nullopt;
+  if (!WinHttpCrackUrl(wide.c_str(), static_cast<DWORD>(wide.size()), 0, &parts))
+    return std::nullopt;
   if (parts.dwHostNameLength == 0 || parts.lpszHostName == nullptr) return std::nullopt;
   address.host.assign(parts.lpszHostName, parts.dwHostNameLength);
   address.port = parts.nPort;
   if (parts.lpszUrlPath != nullptr) address.path.assign(parts.lpszUrlPath, parts.dwUrlPathLength);
-  if (parts.lpszExtraInfo != nullptr) address.path.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+  if (parts.lpszExtraInfo != nullptr)
+    address.path.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
   if (address.path.empty()) address.path = L"/";
   // The fragment is not sent.
   if (const std::size_t hash = address.path.find(L'#'); hash != std::wstring::npos) {
@@ -92,7 +94,8 @@ std::optional<Address> ParseAddress(const std::string& url) {
 std::string Resolve(const std::string& base, const std::string& location) {
   const std::size_t scheme_end = location.find("://");
   const std::size_t first_slash = location.find('/');
-  if (scheme_end != std::string::npos && (first_slash == std::string::npos || scheme_end < first_slash)) {
+  if (scheme_end != std::string::npos &&
+      (first_slash == std::string::npos || scheme_end < first_slash)) {
     return location;  // absolute, whatever its scheme
   }
   if (location.find(':') != std::string::npos &&
@@ -105,7 +108,8 @@ std::string Resolve(const std::string& base, const std::string& location) {
   if (location.starts_with("//")) return base.substr(0, authority - 2) + location;
   if (location.starts_with('/')) return origin + location;
   std::string folder = path_start == std::string::npos ? "/" : base.substr(path_start);
-  folder.resize(folder.find_first_of("?#") == std::string::npos ? folder.size() : folder.find_first_of("?#"));
+  folder.resize(folder.find_first_of("?#") == std::string::npos ? folder.size()
+                                                                : folder.find_first_of("?#"));
   folder.resize(folder.rfind('/') + 1);
   return origin + folder + location;
 }
@@ -180,9 +184,11 @@ class Watch {
   }
 
   // Why the download must stop now, if it must.
-  std::optional<DownloadStatus> Check(bool connected, std::uint64_t received, std::uint64_t expected) {
+  std::optional<DownloadStatus> Check(bool connected, std::uint64_t received,
+                                      std::uint64_t expected) {
     const Clock::time_point now = Clock::now();
-    if (options_.total_timeout_s > 0 && now - start_ >= std::chrono::seconds(options_.total_timeout_s)) {
+    if (options_.total_timeout_s > 0 &&
+        now - start_ >= std::chrono::seconds(options_.total_timeout_s)) {
       reason_ = "the whole transfer took too long";
       return DownloadStatus::kTimedOut;
     }
@@ -202,7 +208,8 @@ class Watch {
         reason_ = "the transfer was slower than the low-speed limit";
         return DownloadStatus::kTimedOut;
       }
-      if (samples_.back().second != received || now - samples_.back().first >= std::chrono::milliseconds(500)) {
+      if (samples_.back().second != received ||
+          now - samples_.back().first >= std::chrono::milliseconds(500)) {
         samples_.push_back({now, received});
       }
     }
@@ -257,9 +264,7 @@ DownloadStatus StatusOfError(DWORD error) {
   }
 }
 
-std::string ErrorText(DWORD error) {
-  return "WinHTTP error " + std::to_string(error);
-}
+std::string ErrorText(DWORD error) { return "WinHTTP error " + std::to_string(error); }
 
 // One request: its handles, the step under way and the reads.
 class Request {
@@ -287,16 +292,17 @@ class Request {
                                             WINHTTP_CALLBACK_FLAG_HANDLES |
                                             WINHTTP_CALLBACK_FLAG_CONNECT_TO_SERVER,
                                         0) != WINHTTP_INVALID_STATUS_CALLBACK;
-    ready_ = watched_ &&
-             WinHttpSetOption(request_.get(), WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof(context)) &&
-             WinHttpSetOption(request_.get(), WINHTTP_OPTION_DISABLE_FEATURE, &no_redirects,
-                              sizeof(no_redirects)) &&
-             WinHttpSetOption(request_.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &answer_ms,
-                              sizeof(answer_ms)) &&
-             WinHttpSetTimeouts(request_.get(), watch_.StepTimeoutMs(options_.connect_timeout_s),
-                                watch_.StepTimeoutMs(options_.connect_timeout_s),
-                                watch_.StepTimeoutMs(options_.stall_timeout_s),
-                                watch_.StepTimeoutMs(options_.stall_timeout_s));
+    ready_ =
+        watched_ &&
+        WinHttpSetOption(request_.get(), WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof(context)) &&
+        WinHttpSetOption(request_.get(), WINHTTP_OPTION_DISABLE_FEATURE, &no_redirects,
+                         sizeof(no_redirects)) &&
+        WinHttpSetOption(request_.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &answer_ms,
+                         sizeof(answer_ms)) &&
+        WinHttpSetTimeouts(request_.get(), watch_.StepTimeoutMs(options_.connect_timeout_s),
+                           watch_.StepTimeoutMs(options_.connect_timeout_s),
+                           watch_.StepTimeoutMs(options_.stall_timeout_s),
+                           watch_.StepTimeoutMs(options_.stall_timeout_s));
   }
 
   ~Request() { Close(); }
@@ -309,8 +315,8 @@ class Request {
 
   // Sends the request and waits for the answer's headers.
   bool Send() {
-    if (!WinHttpSendRequest(request_.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA,
-                            0, 0, reinterpret_cast<DWORD_PTR>(pending_))) {
+    if (!WinHttpSendRequest(request_.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0,
+                            WINHTTP_NO_REQUEST_DATA, 0, 0, reinterpret_cast<DWORD_PTR>(pending_))) {
       return Failed(GetLastError());
     }
     if (!Await()) return false;
@@ -325,7 +331,8 @@ class Request {
     piece = {};
     if (!WinHttpQueryDataAvailable(request_.get(), nullptr)) return Failed(GetLastError());
     if (!Await()) return false;
-    const DWORD available = std::min<DWORD>(pending_->bytes, static_cast<DWORD>(pending_->buffer.size()));
+    const DWORD available =
+        std::min<DWORD>(pending_->bytes, static_cast<DWORD>(pending_->buffer.size()));
     if (available == 0) return true;
     if (!WinHttpReadData(request_.get(), pending_->buffer.data(), available, nullptr)) {
       return Failed(GetLastError());
@@ -397,7 +404,8 @@ class Request {
 
 std::optional<std::wstring> QueryHeader(HINTERNET request, DWORD which) {
   DWORD size = 0;
-  WinHttpQueryHeaders(request, which, WINHTTP_HEADER_NAME_BY_INDEX, nullptr, &size, WINHTTP_NO_HEADER_INDEX);
+  WinHttpQueryHeaders(request, which, WINHTTP_HEADER_NAME_BY_INDEX, nullptr, &size,
+                      WINHTTP_NO_HEADER_INDEX);
   if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0) return std::nullopt;
   std::wstring value(size / sizeof(wchar_t) + 1, L'\0');
   if (!WinHttpQueryHeaders(request, which, WINHTTP_HEADER_NAME_BY_INDEX, value.data(), &size,
@@ -436,10 +444,10 @@ DownloadResult DownloadToFile(const std::string& url, const std::filesystem::pat
 
   // The loopback demo site never goes through a proxy; other hosts take the
   // system's proxy settings.
-  Handle session(WinHttpOpen(L"Tavrin",
-                             IsLoopback(address->host) ? WINHTTP_ACCESS_TYPE_NO_PROXY
-                                                       : WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
-                             WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC));
+  Handle session(WinHttpOpen(
+      L"Tavrin",
+      IsLoopback(address->host) ? WINHTTP_ACCESS_TYPE_NO_PROXY : WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
+      WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC));
   if (!session) return {DownloadStatus::kOther, 0, ErrorText(GetLastError())};
   // TLS 1.2 and later only, checked against the system's certificate store
   // (WinHTTP's default); nothing here turns a check off.
@@ -453,10 +461,12 @@ DownloadResult DownloadToFile(const std::string& url, const std::filesystem::pat
     Request request(session.get(), *address, options, watch);
     if (!request.ready()) return {DownloadStatus::kOther, 0, ErrorText(GetLastError())};
     if (!request.Send()) return {request.status(), http_code, request.message()};
-    http_code = static_cast<long>(QueryNumber(request.handle(), WINHTTP_QUERY_STATUS_CODE).value_or(0));
+    http_code =
+        static_cast<long>(QueryNumber(request.handle(), WINHTTP_QUERY_STATUS_CODE).value_or(0));
 
     if (http_code >= 300 && http_code < 400 && http_code != 304) {
-      const std::optional<std::wstring> location = QueryHeader(request.handle(), WINHTTP_QUERY_LOCATION);
+      const std::optional<std::wstring> location =
+          QueryHeader(request.handle(), WINHTTP_QUERY_LOCATION);
       if (location) {
         // The address's scheme is the only one spoken, also after a
         // redirect: an https:// address never falls back to plain HTTP.
@@ -473,17 +483,20 @@ DownloadResult DownloadToFile(const std::string& url, const std::filesystem::pat
         continue;
       }
     }
-    if (http_code >= 400) return {DownloadStatus::kHttpError, http_code, "HTTP status " + std::to_string(http_code)};
+    if (http_code >= 400)
+      return {DownloadStatus::kHttpError, http_code, "HTTP status " + std::to_string(http_code)};
 
     // A body in an encoding that was not asked to be decoded would be saved
     // as it came: refused.
-    const std::optional<std::wstring> encoding = QueryHeader(request.handle(), WINHTTP_QUERY_CONTENT_ENCODING);
+    const std::optional<std::wstring> encoding =
+        QueryHeader(request.handle(), WINHTTP_QUERY_CONTENT_ENCODING);
     if (!request.decoding() && encoding && !encoding->empty() && *encoding != L"identity") {
       return {DownloadStatus::kOther, http_code, "an encoded body that cannot be decoded"};
     }
     // Content-Length may be missing or lie, so the cap is held while
     // receiving too. Where the body is decoded it counts the decoded bytes.
-    const std::optional<std::uint64_t> length = QueryNumber(request.handle(), WINHTTP_QUERY_CONTENT_LENGTH);
+    const std::optional<std::uint64_t> length =
+        QueryNumber(request.handle(), WINHTTP_QUERY_CONTENT_LENGTH);
     if (length && !encoding && *length > options.max_bytes) {
       return {DownloadStatus::kTooLarge, http_code, "the body is larger than allowed"};
     }
@@ -498,7 +511,8 @@ DownloadResult DownloadToFile(const std::string& url, const std::filesystem::pat
       if (piece.size() > options.max_bytes - received) {
         return {DownloadStatus::kTooLarge, http_code, "the body is larger than allowed"};
       }
-      if (!file.Write(piece)) return {DownloadStatus::kWriteFailed, http_code, "cannot write the temporary file"};
+      if (!file.Write(piece))
+        return {DownloadStatus::kWriteFailed, http_code, "cannot write the temporary file"};
       received += piece.size();
       // A steady trickle completes every read within a slice: the deadlines
       // and the progress are checked after each read as well.
@@ -518,8 +532,9 @@ DownloadResult DownloadToFile(const std::string& url, const std::filesystem::pat
   AtomicWriteError error;
   if (!file.Commit(target, &error)) {
     return {DownloadStatus::kWriteFailed, http_code,
-            std::string(error.step == AtomicWriteStep::kReplace ? "cannot replace the target: "
-                                                                : "cannot finish writing the target: ") +
+            std::string(error.step == AtomicWriteStep::kReplace
+                            ? "cannot replace the target: "
+                            : "cannot finish writing the target: ") +
                 std::strerror(error.error_number)};
   }
   return {DownloadStatus::kOk, http_code, {}};

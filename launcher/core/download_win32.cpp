@@ -236,6 +236,13 @@ class Watch {
     return static_cast<int>(std::clamp<long long>(ms, kSliceMs, std::numeric_limits<int>::max()));
   }
 
+  // An answer came (a redirect's, say): that counts as movement, so the
+  // low-speed window starts again.
+  void Answered(std::uint64_t received) {
+    samples_.clear();
+    samples_.push_back({Clock::now(), received});
+  }
+
   const std::string& reason() const { return reason_; }
 
  private:
@@ -461,6 +468,7 @@ DownloadResult DownloadToFile(const std::string& url, const std::filesystem::pat
     Request request(session.get(), *address, options, watch);
     if (!request.ready()) return {DownloadStatus::kOther, 0, ErrorText(GetLastError())};
     if (!request.Send()) return {request.status(), http_code, request.message()};
+    watch.Answered(0);
     http_code =
         static_cast<long>(QueryNumber(request.handle(), WINHTTP_QUERY_STATUS_CODE).value_or(0));
 

@@ -1,11 +1,14 @@
 #pragma once
-// Blocking HTTP download of one address to one file, with libcurl.
+// Blocking HTTP download of one address to one file: libcurl on Linux
+// (download_posix.cpp), WinHTTP on Windows (download_win32.cpp).
 //
 // An http:// address is fetched over plain HTTP and follows redirects only to
 // http://; an https:// address is fetched over HTTPS with the system's CA
-// store and follows redirects only to https://. Bodies sent with a
-// Content-Encoding that libcurl offers (gzip, deflate, ...) are decoded; the
-// size cap counts decoded bytes. The body goes to a new file beside the
+// store and follows redirects only to https://; at most 10 redirects. Bodies
+// sent with a Content-Encoding that the HTTP library offers (gzip, deflate,
+// ...) are decoded; the size cap counts decoded bytes. On Windows a body in an
+// encoding that WinHTTP does not decode there (wine decodes none) fails the
+// download rather than being saved encoded. The body goes to a new file beside the
 // target through the atomic writer (unnamed until complete where the system
 // allows), which replaces the target only when the whole transfer
 // succeeded, so a failed or killed download leaves an earlier copy in place

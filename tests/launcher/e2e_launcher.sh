@@ -41,13 +41,30 @@ skin=$3
 site=$4
 release=$(cd "$(dirname "$0")/../.." && pwd)/scripts/release
 
-# Deadlines in seconds. The sanitizer build starts WebEngine slowly.
-readonly FIRST_WINDOW_S=120
+# Bounds in seconds, only for a launcher that hangs: every wait below ends
+# at the event it waits for. The launcher's start-up has no bound of its own
+# while WebEngine starts (slow in the sanitizer build on a busy machine), so
+# it gets the most; what follows its own-name record is quick.
+readonly START_UP_S=240
 readonly STEP_S=60
 
 work=$(mktemp -d /tmp/tavrin-e2e.XXXXXX)
 server_pid=
 launcher_pid=
+
+# Every log line carries the seconds since the test began, so the test's
+# steps, the launcher's output and the server's requests read as one
+# timeline when a step fails.
+started_at=$(date +%s.%N)
+stamp() {
+  python3 -u -c '
+import sys, time
+start = float(sys.argv[1])
+for line in sys.stdin:
+    sys.stdout.write("%8.2f %s" % (time.time() - start, line))
+' "$started_at"
+}
+note() { echo "test: $*" | stamp >>"$work/test.log"; }
 
 cleanup() {
   [[ -n $launcher_pid ]] && kill "$launcher_pid" 2>/dev/null || true
@@ -57,11 +74,41 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-  echo "FAIL ($scenario): $*" >&2
-  for log in "$work"/launcher.log "$work"/server.log; do
-    [[ -f $log ]] && { echo "--- $log (tail)"; tail -n 30 "$log"; } >&2
+# What the launcher was doing when a step failed: whether it still runs and
+# where each of its threads waits, which of its start-up's files exist, the
+# windows on the display, and the timeline of the test, the launcher and
+# the server.
+report_state() {
+  local pid=$launcher_pid task
+  echo "--- state at $(echo | stamp | tr -d ' \n') s"
+  if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then
+    echo "launcher $pid runs; its threads (name: state, kernel wait):"
+    for task in /proc/"$pid"/task/*; do
+      printf '  %s: %s, %s\n' "$(cat "$task/comm" 2>/dev/null)" \
+        "$(awk '{print $3}' "$task/stat" 2>/dev/null)" "$(cat "$task/wchan" 2>/dev/null)"
+    done | sort | uniq -c
+    if command -v gdb >/dev/null; then
+      echo "the launcher's main thread:"
+      timeout 60 gdb -p "$pid" -batch -ex 'thread 1' -ex 'bt 25' 2>/dev/null | grep '^#'
+    fi
+  else
+    echo "the launcher is not running"
+  fi
+  if [[ -n ${folder:-} ]]; then
+    echo "launcher folder: $(cd "$folder" && ls -A | tr '\n' ' ')"
+  fi
+  echo "windows on $DISPLAY:"
+  xwininfo -root -children 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) \(".*"\).*/  \1 \2/p' | head -n 20
+  for id in $(xdotool search --onlyvisible --name '' 2>/dev/null | head -n 20); do
+    echo "  visible: $id \"$(xdotool getwindowname "$id" 2>/dev/null)\" $(window_size "$id" 2>/dev/null)"
   done
+  echo "--- timeline (seconds since the test began)"
+  cat "$work"/test.log "$work"/launcher.log "$work"/server.log 2>/dev/null | sort -s -n -k 1,1 | tail -n 80
+}
+
+fail() {
+  note "FAIL: $*"
+  { echo "FAIL ($scenario): $*"; report_state; } >&2
   exit 1
 }
 
@@ -142,7 +189,7 @@ if [[ $scenario == server-down ]]; then
   # Bind a port and let it go again: nothing listens there afterwards.
   port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 else
-  python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$work/site" >"$work/server.log" 2>&1 &
+  python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$work/site" > >(stamp >"$work/server.log") 2>&1 &
   server_pid=$!
   server_port() { sed -n 's/.* port \([0-9]*\) .*/\1/p' "$work/server.log" | head -n 1; }
   server_listening() { [[ -n $(server_port) ]]; }
@@ -178,30 +225,44 @@ printf '[update]\r\nnew=%s\r\n[server]\r\nsite=127.0.0.1:%s\r\nupdate=127.0.0.1:
 
 if [[ $scenario == replaced ]]; then
   # What the prompt leaves: the name record and the signed download.
-  printf 'Tavrin\r\n' >"$folder/name.ini"
+  printf 'Tavrin
+' >"$folder/name.ini"
   cp "$bundle" "$folder/Tavrin最新版"
   cp "$bundle.minisig" "$folder/Tavrin最新版.minisig"
   cp "$bin/Brannet" "$folder/Brannet.other"
   started=$work/started
   mkdir -p "$started/previous-version"
   echo "a person's photo" >"$started/previous-version/photo.txt"
-  started_before=$(cd "$started" && find . -printf '%p %s %T@\n' | sort)
+  started_before=$(cd "$started" && find . -printf '%p %s %T@
+' | sort)
   # Brannet is held right after loading until the other copy has taken its
   # name: it then runs from a file the system calls deleted.
   # Its exit status is checked, so leak checking is off: in a sanitizer
   # build a buffer that libdbus never frees would fail it at exit.
+  note "starting Brannet from another folder, replaced while it starts"
   (cd "$started" && export ASAN_OPTIONS=detect_leaks=0 && exec "$bin/start_replaced" "$folder/Brannet" "$folder/Brannet.other") \
-    >"$work/launcher.log" 2>&1 &
+    > >(stamp >"$work/launcher.log") 2>&1 &
 else
   # Started from another folder: the launcher must find its files by its own
   # place, not by the current directory.
-  (cd "$work" && exec "$folder/$own_name") >"$work/launcher.log" 2>&1 &
+  note "starting the launcher as $own_name"
+  (cd "$work" && exec "$folder/$own_name") > >(stamp >"$work/launcher.log") 2>&1 &
 fi
 launcher_pid=$!
 
+# The launcher records its own name (name.ini) at the end of its start-up,
+# just before it shows its first window: wait for that, or for its end.
+started_up() { [[ -s $folder/name.ini ]] || launcher_gone; }
+if [[ $scenario != replaced ]]; then
+  wait_until "$START_UP_S" started_up || fail "the launcher's start-up did not end"
+  launcher_gone && fail "the launcher ended during its start-up"
+  note "name.ini written"
+fi
+start_up_s=$(echo | stamp | tr -d ' \n')
+
 case $scenario in
   equal)
-    form1=$(window_titled "$own_name" "$FIRST_WINDOW_S") || fail "no launcher window"
+    form1=$(window_titled "$own_name" "$STEP_S") || fail "no launcher window"
     [[ $(window_size "$form1") == 474x277 ]] || fail "launcher window is $(window_size "$form1")"
     [[ $(cat "$folder/name.ini") == "$own_name"$'\r' ]] || fail "name.ini holds '$(cat "$folder/name.ini")'"
     [[ -f $folder/Update.ini ]] || fail "Update.ini was not downloaded"
@@ -221,7 +282,7 @@ case $scenario in
     ;;
 
   update | renamed | refused-*)
-    prompt=$(window_titled "$own_name" "$FIRST_WINDOW_S") || fail "no update prompt"
+    prompt=$(window_titled "$own_name" "$STEP_S") || fail "no update prompt"
     [[ $(window_size "$prompt") == 235x122 ]] || fail "the visible window is $(window_size "$prompt"), not the prompt"
     [[ $(xdotool search --onlyvisible --name "^$own_name\$" | wc -l) -eq 1 ]] || fail "the launcher window shows too"
     [[ $(cat "$folder/name.ini") == "$own_name"$'\r' ]] || fail "name.ini holds '$(cat "$folder/name.ini")'"
@@ -234,7 +295,7 @@ case $scenario in
     launcher_pid=
 
     # Brannet refuses what it was given, deletes it and changes nothing else.
-    brannet=$(window_titled 软件升级 "$FIRST_WINDOW_S") || fail "Brannet's window did not come"
+    brannet=$(window_titled 软件升级 "$START_UP_S") || fail "Brannet's window did not come"
     newest_gone() { [[ -z $(find "$folder" -name '*最新版*') ]]; }
     wait_until "$STEP_S" newest_gone || fail "the refused download is still there: $(ls "$folder")"
     after=$(cd "$folder" && find . -type f ! -name Update.ini -print0 | sort -z | xargs -0 sha256sum)
@@ -254,7 +315,7 @@ case $scenario in
     ;;
 
   install)
-    prompt=$(window_titled "$own_name" "$FIRST_WINDOW_S") || fail "no update prompt"
+    prompt=$(window_titled "$own_name" "$STEP_S") || fail "no update prompt"
     [[ $(window_size "$prompt") == 235x122 ]] || fail "the visible window is $(window_size "$prompt"), not the prompt"
     xdotool windowfocus --sync "$prompt" key Return
     wait_until "$STEP_S" launcher_gone || fail "the launcher did not end"
@@ -262,7 +323,7 @@ case $scenario in
     launcher_pid=
 
     # The new launcher, started by Brannet, finds equal marks: its window.
-    form1=$(window_titled "$own_name" "$FIRST_WINDOW_S") || fail "the new launcher's window did not come"
+    form1=$(window_titled "$own_name" "$START_UP_S") || fail "the new launcher's window did not come"
     [[ $(window_size "$form1") == 474x277 ]] || fail "the new launcher shows $(window_size "$form1")"
     launcher_pid=$(xdotool getwindowpid "$form1")
     for f in Tavrin Dremlin Brannet dremlin-cli VevAzIrorIvi.she; do
@@ -278,7 +339,7 @@ case $scenario in
     ;;
 
   replaced)
-    form1=$(window_titled "$own_name" "$FIRST_WINDOW_S") || fail "the new launcher's window did not come"
+    form1=$(window_titled "$own_name" "$START_UP_S") || fail "the new launcher's window did not come"
     wait_until "$STEP_S" launcher_gone || fail "Brannet did not end"
     wait "$launcher_pid" || fail "Brannet ended with status $?"
     launcher_pid=$(xdotool getwindowpid "$form1")
@@ -296,14 +357,14 @@ case $scenario in
   server-down)
     # No Update.ini can come and none lies in the folder: nothing is known
     # about a newer version, so the launcher window is the first window.
-    form1=$(window_titled "$own_name" "$FIRST_WINDOW_S") || fail "no first window with the servers down"
+    form1=$(window_titled "$own_name" "$STEP_S") || fail "no first window with the servers down"
     [[ $(window_size "$form1") == 474x277 ]] || fail "the first window is $(window_size "$form1")"
     [[ ! -e $folder/Update.ini ]] || fail "an Update.ini appeared"
     [[ $(cat "$folder/name.ini") == "$own_name"$'\r' ]] || fail "name.ini holds '$(cat "$folder/name.ini")'"
     ;;
 
   tool-missing)
-    form1=$(window_titled "$own_name" "$FIRST_WINDOW_S") || fail "no launcher window"
+    form1=$(window_titled "$own_name" "$STEP_S") || fail "no launcher window"
     xdotool mousemove --window "$form1" 328 204 click 1
     welcome=$(window_titled 提示 "$STEP_S") || fail "no welcome box"
     xdotool windowfocus --sync "$welcome" key Return
@@ -329,4 +390,4 @@ case $scenario in
     ;;
 esac
 
-echo "PASS ($scenario)"
+echo "PASS ($scenario): the start-up ended ${start_up_s} s after the test began"

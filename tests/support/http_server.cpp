@@ -1,50 +1,21 @@
 #include "tests/support/http_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
 
+#include "tests/support/loopback_socket.h"
+
 namespace tavrin::test {
 namespace {
 
-int BindLoopback(int& port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) throw std::runtime_error("socket failed");
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  socklen_t length = sizeof address;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    ::close(fd);
-    throw std::runtime_error("bind failed");
-  }
-  port = ntohs(address.sin_port);
-  return fd;
-}
-
-bool SendAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (sent <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(sent));
-  }
-  return true;
-}
-
 // The request's path, or empty when the request is not readable.
-std::string ReadRequestPath(int fd) {
+std::string ReadRequestPath(Socket fd) {
   std::string request;
   char buffer[4096];
   while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536) {
-    const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+    const long got = Receive(fd, buffer, sizeof buffer);
     if (got <= 0) return {};
     request.append(buffer, static_cast<std::size_t>(got));
   }
@@ -62,25 +33,22 @@ std::string Head(int status, std::string_view extra) {
 }  // namespace
 
 TestHttpServer::TestHttpServer() {
-  listen_fd_ = BindLoopback(port_);
-  if (::listen(listen_fd_, 16) != 0) {
-    ::close(listen_fd_);
-    throw std::runtime_error("listen failed");
-  }
+  listen_fd_ = BindLoopbackSocket(port_, /*listen=*/true);
+  if (listen_fd_ == kNoSocket) throw std::runtime_error("cannot listen on 127.0.0.1");
   acceptor_ = std::thread([this] { AcceptLoop(); });
 }
 
 TestHttpServer::~TestHttpServer() {
   stopping_ = true;
-  ::shutdown(listen_fd_, SHUT_RDWR);  // wakes accept()
+  ShutdownSocket(listen_fd_);  // wakes accept() on Linux
+  CloseSocket(listen_fd_);     // and on Windows
   acceptor_.join();
   {
     std::lock_guard lock(mutex_);
-    for (const int client : clients_) ::shutdown(client, SHUT_RDWR);  // wakes a stalled worker
+    for (const Socket client : clients_) ShutdownSocket(client);  // wakes a stalled worker
   }
   for (auto& worker : workers_) worker.join();
-  for (const int client : clients_) ::close(client);
-  ::close(listen_fd_);
+  for (const Socket client : clients_) CloseSocket(client);
 }
 
 void TestHttpServer::Add(std::string path, Route route) {
@@ -100,8 +68,8 @@ int TestHttpServer::Requests(std::string_view path) const {
 
 void TestHttpServer::AcceptLoop() {
   while (!stopping_) {
-    const int client = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (client < 0) {
+    const Socket client = AcceptClient(listen_fd_);
+    if (client == kNoSocket) {
       if (stopping_) return;
       continue;
     }
@@ -111,7 +79,7 @@ void TestHttpServer::AcceptLoop() {
   }
 }
 
-void TestHttpServer::Serve(int client) {
+void TestHttpServer::Serve(Socket client) {
   const std::string path = ReadRequestPath(client);
   Route route = Route::Status(404);
   {
@@ -143,7 +111,7 @@ void TestHttpServer::Serve(int client) {
       // Holds the connection open, answering nothing, until the client
       // closes it (or the server stops).
       char buffer[256];
-      while (::recv(client, buffer, sizeof buffer, 0) > 0) {
+      while (Receive(client, buffer, sizeof buffer) > 0) {
       }
       break;
     }
@@ -159,12 +127,14 @@ void TestHttpServer::Serve(int client) {
       break;
     }
   }
-  ::shutdown(client, SHUT_RDWR);
+  ShutdownSocket(client);
 }
 
 int ClosedLoopbackPort() {
   int port = 0;
-  ::close(BindLoopback(port));
+  const Socket socket = BindLoopbackSocket(port, /*listen=*/false);
+  if (socket == kNoSocket) throw std::runtime_error("cannot bind on 127.0.0.1");
+  CloseSocket(socket);
   return port;
 }
 

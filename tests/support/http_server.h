@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/loopback_socket.h"
+
 namespace tavrin::test {
 
 struct Route {
@@ -54,15 +56,15 @@ class TestHttpServer {
 
  private:
   void AcceptLoop();
-  void Serve(int client);
+  void Serve(Socket client);
 
-  int listen_fd_ = -1;
+  Socket listen_fd_ = kNoSocket;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
   mutable std::mutex mutex_;
   std::map<std::string, Route, std::less<>> routes_;
   std::map<std::string, int, std::less<>> requests_;
-  std::vector<int> clients_;
+  std::vector<Socket> clients_;
   std::vector<std::thread> workers_;
   std::thread acceptor_;
 };

@@ -12,6 +12,7 @@
 
 #include "tool/picture/limits.h"
 #include "tool/picture/snapshot_bmp.h"
+#include "tool/picture/square_crop.h"
 #include "tool/web/page_words.h"
 #include "tool/web/web_api_state.h"
 #include "tool/web/web_core.h"
@@ -141,6 +142,37 @@ void dremlin_box_start() { tavrin::web::box.emplace(); }
 int dremlin_box_animated() { return PageBox().Animated() ? 1 : 0; }
 
 int dremlin_box_snapshot() { return GiveResult(PageBox().Snapshot()); }
+
+int dremlin_box_show(int x, int y, int side) {
+  std::optional<tavrin::Square> square;
+  if (side == -1) {
+    square = tavrin::LargestCentredSquare(PageBox().ShownWidth(), PageBox().ShownHeight());
+  } else if (side != 0) {
+    square = tavrin::Square{x, y, side};
+  }
+  return PageBox().Show(square) ? 0 : -1;
+}
+
+int dremlin_box_shape() {
+  const auto& square = PageBox().square();
+  const tavrin::Square shown = square ? *square : tavrin::Square{};
+  return GiveText(std::to_string(PageBox().ShownWidth()) + ',' + std::to_string(PageBox().ShownHeight()) + ',' +
+                  std::to_string(shown.x) + ',' + std::to_string(shown.y) + ',' + std::to_string(shown.side));
+}
+
+int dremlin_box_preview(int max_side) {
+  int width = 0;
+  int height = 0;
+  Bytes pixels = PageBox().Preview(max_side, width, height);
+  if (pixels.empty()) {
+    tavrin::web::ClearResult();
+    return -1;
+  }
+  Bytes sized = {static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(width >> 8),
+                 static_cast<std::uint8_t>(height), static_cast<std::uint8_t>(height >> 8)};
+  sized.insert(sized.end(), pixels.begin(), pixels.end());
+  return GiveResult(std::move(sized));
+}
 
 void dremlin_box_play_start(double now_ms) { PageBox().Start(static_cast<std::int64_t>(now_ms)); }
 

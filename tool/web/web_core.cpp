@@ -8,6 +8,8 @@
 #include "tool/canvas/badge_canvas.h"
 #include "tool/files/snapshot.h"
 #include "tool/picture/decode_picture.h"
+#include "tool/picture/orientation.h"
+#include "tool/picture/square_crop.h"
 #include "tool/picture/snapshot_bmp.h"
 
 namespace tavrin::web {
@@ -57,12 +59,97 @@ bool WebCanvas::Badge(int overlay) {
 
 Bytes WebCanvas::Snapshot() const { return SnapshotBadgeCanvas(canvas_); }
 
-WebBox::WebBox() : picture_(SampleBox()) {}
+WebBox::WebBox()
+    : bytes_(std::make_shared<const Bytes>(SampleBox().begin(), SampleBox().end())), picture_(bytes_, shape_) {}
 
 DecodeError WebBox::Open(ByteView bytes) {
   picture_ = BoxPicture();  // the old picture goes before the new one is decoded
-  picture_ = BoxPicture(bytes);
+  bytes_.reset();
+  bytes_ = std::make_shared<const Bytes>(bytes.begin(), bytes.end());
+  shape_.square.reset();
+  if (cropping_) {
+    // Decoded once: the square from the header's size, unless the decode
+    // tells another.
+    const Decoded<PictureSize> size = ProbePicture(*bytes_);
+    if (size) {
+      const PixelRect upright = UprightRect(size->width, size->height, PictureOrientation(*bytes_));
+      if (upright.width > 0 && upright.height > 0) shape_.square = LargestCentredSquare(upright.width, upright.height);
+    }
+    picture_ = BoxPicture(bytes_, shape_);
+    if (picture_.square_outside() || (!shape_.square && ShownWidth() > 0)) {
+      shape_.square = LargestCentredSquare(ShownWidth(), ShownHeight());
+      picture_ = BoxPicture();
+      picture_ = BoxPicture(bytes_, shape_);
+    }
+    if (ShownWidth() <= 0) shape_.square.reset();
+  } else {
+    picture_ = BoxPicture(bytes_, shape_);
+  }
   return picture_.kind() == BoxPicture::Kind::kNone ? picture_.error() : DecodeError::kNone;
+}
+
+bool WebBox::Show(std::optional<Square> square) {
+  if (square && (ShownWidth() <= 0 || !SquareInside(*square, ShownWidth(), ShownHeight()))) return false;
+  cropping_ = square.has_value();
+  if (square == shape_.square) return true;
+  shape_.square = square;
+  picture_ = BoxPicture();
+  picture_ = BoxPicture(bytes_, shape_);
+  return true;
+}
+
+namespace {
+
+// The upright picture's rows averaged to fit a square, sized once the
+// stored size is known.
+class PreviewSink final : public RowSink {
+ public:
+  PreviewSink(Orientation orientation, int max_side) : orientation_(orientation), max_side_(max_side) {}
+  void Begin(int width, int height) override {
+    const PixelRect upright = UprightRect(width, height, orientation_);
+    const int longest = std::max(upright.width, upright.height);
+    if (longest <= 0) return;
+    width_ = std::max(1, static_cast<int>(static_cast<std::int64_t>(upright.width) * max_side_ / longest));
+    height_ = std::max(1, static_cast<int>(static_cast<std::int64_t>(upright.height) * max_side_ / longest));
+    stretcher_.emplace(orientation_, std::nullopt, width_, height_, Resampling::kAverage);
+    stretcher_->Begin(width, height);
+  }
+  void Row(std::span<const std::uint8_t> bgr) override {
+    if (stretcher_) stretcher_->Row(bgr);
+  }
+  bool complete() const { return stretcher_ && stretcher_->complete(); }
+  std::vector<std::uint8_t> TakeImage() { return stretcher_->TakeImage(); }
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+ private:
+  Orientation orientation_;
+  int max_side_;
+  int width_ = 0;
+  int height_ = 0;
+  std::optional<UprightStretcher> stretcher_;
+};
+
+}  // namespace
+
+Bytes WebBox::Preview(int max_side, int& width, int& height) const {
+  width = 0;
+  height = 0;
+  if (ShownWidth() <= 0) return {};
+  if (max_side < 1 || max_side > 4096 || !bytes_) return {};
+  PreviewSink sink(picture_.orientation(), max_side);
+  if (!DecodePictureRows(*bytes_, sink, kButtonFace) || !sink.complete()) return {};
+  const std::vector<std::uint8_t> bgr = sink.TakeImage();
+  Bytes rgba(bgr.size() / 3 * 4);
+  for (std::size_t from = 0, to = 0; from + 2 < bgr.size(); from += 3, to += 4) {
+    rgba[to] = bgr[from + 2];
+    rgba[to + 1] = bgr[from + 1];
+    rgba[to + 2] = bgr[from];
+    rgba[to + 3] = 255;
+  }
+  width = sink.width();
+  height = sink.height();
+  return rgba;
 }
 
 bool WebBox::Animated() const { return picture_.kind() == BoxPicture::Kind::kAnimation; }

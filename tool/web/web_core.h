@@ -4,6 +4,7 @@
 // and the box that the page needs is in this file pair.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -35,12 +36,30 @@ class WebCanvas {
   CartoonBox canvas_;
 };
 
-// The picture box 图片框1: starts with the sample box picture.
+// The picture box 图片框1: starts with the sample box picture. The page
+// shows every photo upright (a JPEG's camera tag), and either the whole
+// picture stretched, as the window's box, or a square of it.
 class WebBox {
  public:
   WebBox();
-  // 按钮8: why the bytes show no picture (kNone: they do).
+  // 按钮8: why the bytes show no picture (kNone: they do). The box keeps
+  // showing the whole picture, or a square of the new one: the largest
+  // centred.
   DecodeError Open(ByteView bytes);
+  // The whole picture (none), or a square of the upright picture; false,
+  // and the box as it was, for a square that is not inside it or when the
+  // box shows no picture. A picture opened after a square shows its own
+  // largest centred square.
+  bool Show(std::optional<Square> square);
+  // The square shown, if any.
+  const std::optional<Square>& square() const { return shape_.square; }
+  // The upright picture's size; 0 without a picture.
+  int ShownWidth() const { return picture_.shown_width(); }
+  int ShownHeight() const { return picture_.shown_height(); }
+  // The upright picture averaged to fit a max_side square with its sides'
+  // ratio kept (at least one pixel each way), for choosing a square on it:
+  // rows from the top, red, green, blue, alpha; empty without a picture.
+  Bytes Preview(int max_side, int& width, int& height) const;
   bool Animated() const;
   // The 30,054-byte snapshot of what the box shows now.
   Bytes Snapshot() const;
@@ -55,6 +74,9 @@ class WebBox {
   Bytes Frames(int count);
 
  private:
+  std::shared_ptr<const Bytes> bytes_;
+  BoxShape shape_{.upright = true};
+  bool cropping_ = false;
   BoxPicture picture_;
   HalfCore pace_;
 };

@@ -343,16 +343,17 @@ async function main() {
     const byKeys = await dataset('square');
     // Smaller by a tenth three times about the centre (120, 109, 99, 90),
     // then down one step and right two (a twentieth of the side).
-    check('- shrinks the square, the arrows move it', byKeys === '20,35,90', byKeys);
+    check('- shrinks the square, the arrows move it', byKeys === '26,41,90', byKeys);
     await page.key('+', 'Equal', 187, 8);
     await settled();
-    check('+ grows it', await dataset('square') === '15,30,99', await dataset('square'));
+    check('+ grows it', await dataset('square') === '22,37,99', await dataset('square'));
 
     // A finger drags it, two fingers pinch it, through Chromium's touch emulation.
     await page.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 2 });
     const area = await page.evaluate(`(() => {
+      document.getElementById('裁剪').scrollIntoView({ block: 'center' });
       const r = document.getElementById('裁剪图').getBoundingClientRect();
-      return { x: r.left, y: r.top, scale: 160 / r.height };
+      return { x: r.left, y: r.top };
     })()`);
     const touch = (type, points) => page.send('Input.dispatchTouchEvent', {
       type, touchPoints: points.map(([x, y], id) => ({ x: area.x + x, y: area.y + y, id })) });
@@ -361,7 +362,7 @@ async function main() {
     await touch('touchEnd', []);
     await settled();
     const dragged = (await dataset('square')).split(',').map(Number);
-    check('a finger drags the square', dragged[2] === 99 && dragged[0] < 15 && dragged[1] > 30, dragged.join());
+    check('a finger drags the square', dragged[2] === 99 && dragged[0] < 22 && dragged[1] > 37, dragged.join());
     await touch('touchStart', [[30, 60], [60, 60]]);
     await touch('touchMove', [[25, 60], [65, 60]]);
     await touch('touchMove', [[20, 60], [70, 60]]);

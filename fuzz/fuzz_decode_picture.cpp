@@ -14,11 +14,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <span>
+#include <vector>
 
 #include "tool/picture/box_image.h"
 #include "tool/picture/decode_picture.h"
 #include "tool/picture/snapshot_bmp.h"
 #include "tool/picture/limits.h"
+#include "tool/picture/object_picture.h"
 #include "tool/picture/orientation.h"
 #include "tool/picture/resample.h"
 
@@ -84,6 +86,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         tavrin::Stretch({tavrin::TurnImage(picture->view(), orientation), up.width, up.height, 3}, 100, 100,
                         tavrin::Resampling::kAverage)) {
       std::abort();
+    }
+    // So is the canvas's upright object: the top-left of the turned picture.
+    const auto object = tavrin::DecodeUprightObjectPicture(bytes, 37, 100);
+    if (!object || object->width != up.width || object->height != up.height) std::abort();
+    const std::vector<std::uint8_t> turned = tavrin::TurnImage(picture->view(), orientation);
+    for (int y = 0; y < object->kept_height; ++y) {
+      for (int x = 0; x < object->kept_width; ++x) {
+        const std::size_t from = (static_cast<std::size_t>(y) * static_cast<std::size_t>(up.width) +
+                                  static_cast<std::size_t>(x)) * 3;
+        const std::size_t to = (static_cast<std::size_t>(y) * static_cast<std::size_t>(object->kept_width) +
+                                static_cast<std::size_t>(x)) * 4;
+        if (!std::equal(turned.begin() + static_cast<std::ptrdiff_t>(from),
+                        turned.begin() + static_cast<std::ptrdiff_t>(from + 3),
+                        object->first.bgrt.begin() + static_cast<std::ptrdiff_t>(to))) {
+          std::abort();
+        }
+      }
     }
   }
   return 0;

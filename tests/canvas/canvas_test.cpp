@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "tool/assets/assets.h"
@@ -13,6 +14,7 @@
 #include "tool/picture/decode_picture.h"
 #include "tool/picture/jpeg.h"
 #include "tool/picture/object_picture.h"
+#include "tool/picture/orientation.h"
 #include "tool/picture/resample.h"
 #include "tool/picture/snapshot_bmp.h"
 
@@ -410,6 +412,114 @@ TEST(BadgeTest, StartBadgeCanvasStartsAndSavesAsTheWindowDoes) {
     EXPECT_EQ(saved.size(), 30054u);
     EXPECT_EQ(saved, EncodeSnapshotBmp({Whole(by_hand.canvas), 100, 100}));
   }
+}
+
+// ---- photos upright -------------------------------------------------------------
+
+// A canvas that shows photos upright shows a tagged JPEG exactly as a canvas
+// as stored shows the upright picture (a BMP of the stored decode turned):
+// in every layout and both resamplings, as the background and as objects
+// whose kept part lies anywhere on the upright picture; sizes smaller and
+// larger than the canvas, odd sides.
+TEST(UprightTest, ATaggedPhotoShowsAsItsUprightPicture) {
+  struct Size {
+    int width;
+    int height;
+  };
+  for (const Size size : {Size{37, 23}, Size{151, 97}}) {
+    const Bytes photo = test::EncodeJpeg({.width = size.width, .height = size.height, .luma_h = 2, .luma_v = 2});
+    const auto stored = DecodePicture(photo);
+    ASSERT_TRUE(stored);
+    for (int value = 1; value <= 8; ++value) {
+      const Bytes tagged = test::TaggedJpeg(photo, value, value % 2 == 1);
+      const Bytes upright_bmp = EncodeSnapshotBmp(stored->view(), OrientationFromValue(value));
+      ASSERT_FALSE(upright_bmp.empty());
+      for (const Resampling resampling : {Resampling::kAverage, Resampling::kNearest}) {
+        for (int mode = 0; mode <= 3; ++mode) {
+          CartoonBox upright(100, 100, kFace);
+          upright.SetPicUpright(true);
+          CartoonBox reference(100, 100, kFace);
+          for (CartoonBox* canvas : {&upright, &reference}) {
+            canvas->SetResampling(resampling);
+            canvas->SetPicDrawMode(mode);
+            canvas->SetPic(canvas == &upright ? tagged : upright_bmp);
+          }
+          EXPECT_EQ(Whole(upright), Whole(reference)) << size.width << " value " << value << " mode " << mode;
+        }
+      }
+      // Objects: at the corner, moved left and up (their kept part starts
+      // inside the picture), and moved right and down.
+      CartoonBox upright(100, 100, kFace);
+      upright.SetPicUpright(true);
+      CartoonBox reference(100, 100, kFace);
+      for (CartoonBox* canvas : {&upright, &reference}) {
+        const Bytes& pic = canvas == &upright ? tagged : upright_bmp;
+        for (const auto& [left, top] : {std::pair{0.0, 0.0}, std::pair{-13.0, -4.0}, std::pair{60.0, 71.0}}) {
+          canvas->SetObjectPicture(canvas->CreateObject(left, top), pic);
+        }
+      }
+      for (int id = 1; id <= 3; ++id) {
+        ASSERT_TRUE(upright.Object(id)->has_picture) << value;
+        EXPECT_EQ(upright.Object(id)->width, reference.Object(id)->width) << value;
+        EXPECT_EQ(upright.Object(id)->height, reference.Object(id)->height) << value;
+      }
+      EXPECT_EQ(Whole(upright), Whole(reference)) << size.width << " value " << value;
+    }
+  }
+}
+
+// Without the setting a tagged photo shows as stored, as the windows show
+// it; the untagged photo shows the same either way; and a photo decoded one
+// way is not taken for the other.
+TEST(UprightTest, AsStoredByDefaultAndForUntaggedPictures) {
+  const Bytes photo = test::EncodeJpeg({.width = 61, .height = 43, .luma_h = 2, .luma_v = 2});
+  const Bytes tagged = test::TaggedJpeg(photo, 6);
+  const auto show = [](const Bytes& pic, bool upright) {
+    CartoonBox canvas(100, 100, kFace);
+    canvas.SetPicUpright(upright);
+    canvas.SetPicDrawMode(1);
+    canvas.SetPic(pic);
+    canvas.SetObjectPicture(canvas.CreateObject(10, 10), pic);
+    return Whole(canvas);
+  };
+  EXPECT_FALSE(CartoonBox(100, 100, kFace).PicUpright());
+  EXPECT_EQ(show(tagged, false), show(photo, false));
+  EXPECT_EQ(show(photo, true), show(photo, false));
+  EXPECT_NE(show(tagged, true), show(tagged, false));
+
+  CartoonBox canvas(100, 100, kFace);
+  canvas.SetObjectPicture(canvas.CreateObject(), tagged);
+  canvas.SetPicUpright(true);
+  canvas.SetObjectPicture(canvas.CreateObject(), tagged);
+  EXPECT_EQ(canvas.Object(1)->width, 61);
+  EXPECT_EQ(canvas.Object(2)->width, 43);
+  EXPECT_EQ(canvas.DistinctPictureCount(), 2u);
+}
+
+// The start option: the default starts the window's canvas; upright starts
+// the same canvas, which then shows a tagged photo upright.
+TEST(UprightTest, TheCanvasStartTakesTheOption) {
+  const Bytes photo = test::EncodeJpeg({.width = 130, .height = 90, .luma_h = 2, .luma_v = 2});
+  const Bytes tagged = test::TaggedJpeg(photo, 8);
+  const auto stored = DecodePicture(photo);
+  ASSERT_TRUE(stored);
+  const auto window = NewBadgeCanvas(kFace, Resampling::kAverage);
+  const auto as_default = NewBadgeCanvas(kFace, Resampling::kAverage, {});
+  const auto upright = NewBadgeCanvas(kFace, Resampling::kAverage, {.upright = true});
+  const auto reference = NewBadgeCanvas(kFace, Resampling::kAverage);
+  EXPECT_FALSE(as_default->PicUpright());
+  EXPECT_TRUE(upright->PicUpright());
+  EXPECT_EQ(Whole(*upright), Whole(*window));
+  window->SetPic(tagged);
+  as_default->SetPic(tagged);
+  upright->SetPic(tagged);
+  reference->SetPic(EncodeSnapshotBmp(stored->view(), Orientation::kTurnedLeft));
+  for (CartoonBox* canvas : {window.get(), as_default.get(), upright.get(), reference.get()}) {
+    ApplyBadge(*canvas, MemberOverlay());
+  }
+  EXPECT_EQ(SnapshotBadgeCanvas(*as_default), SnapshotBadgeCanvas(*window));
+  EXPECT_EQ(SnapshotBadgeCanvas(*upright), SnapshotBadgeCanvas(*reference));
+  EXPECT_NE(SnapshotBadgeCanvas(*upright), SnapshotBadgeCanvas(*window));
 }
 
 TEST(BadgeTest, SeedingWithoutAPictureLeavesAnEmptyStartObject) {

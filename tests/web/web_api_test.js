@@ -162,9 +162,11 @@ async function main() {
       check(file, 'info refused', infoCode !== 0);
     }
 
-    // badge: one badge and several, stateless and on the kept canvas.
+    // badge: one badge and several, stateless and on the kept canvas (the
+    // page's, which shows photos upright).
     for (const names of ['phone', 'svip,member,red-diamond']) {
       const expected = native(['badge', names, file, '@OUT']);
+      const upright = native(['badge', '--upright', names, file, '@OUT']);
       check(file, `badge ${names} runs natively`, expected.status === 0 && expected.out, `exit ${expected.status}`);
       const code = withBytes(text(names), (namesAt) =>
         withBytes(bytes, (at, size) => api._dremlin_badge(at, size, namesAt)));
@@ -175,7 +177,7 @@ async function main() {
         withBytes(text(buttons[name]), (button) => api._dremlin_canvas_badge(button));
       }
       api._dremlin_canvas_snapshot();
-      check(file, `canvas ${names}`, expected.out && result().equals(expected.out));
+      check(file, `canvas ${names}`, upright.out && result().equals(upright.out));
     }
 
     // resize: what the box saves straight after opening (the page shows
@@ -246,6 +248,16 @@ async function main() {
     check(file, 'whole again', api._dremlin_box_show(0, 0, 0) === 0 && shape() === `${width},${height},0,0,0` &&
           boxMatches([file]));
   }
+  // The canvas takes a tagged photo upright, as dremlin-cli badge --upright.
+  for (const [file] of cropped.slice(1, 4)) {
+    api._dremlin_canvas_start();
+    withBytes(fs.readFileSync(file), (at, size) => api._dremlin_canvas_open(at, size, 0));
+    withBytes(text('按钮5'), (button) => api._dremlin_canvas_badge(button));
+    api._dremlin_canvas_snapshot();
+    const expected = native(['badge', '--upright', 'member', file, '@OUT']).out;
+    check(file, 'the canvas shows it upright', expected && result().equals(expected));
+  }
+
   // No picture: no square and no preview.
   withBytes(Buffer.from('not a picture'), (at, size) => api._dremlin_box_open(at, size, 0));
   check('no picture', 'no square', api._dremlin_box_show(0, 0, -1) === -1 && shape() === '0,0,0,0,0', shape());

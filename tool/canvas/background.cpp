@@ -8,7 +8,9 @@
 #include "tool/canvas/geometry.h"
 #include "tool/picture/decode_picture.h"
 #include "tool/picture/resample.h"
+#include "tool/picture/orientation.h"
 #include "tool/picture/snapshot_bmp.h"
+#include "tool/picture/square_crop.h"
 
 namespace tavrin {
 namespace {
@@ -95,6 +97,16 @@ std::vector<std::uint8_t> DrawBackground(int width, int height,
   // anything else it refuses leave the plain colour. Icons and cursors are
   // drawn onto white.
   if (settings.pic.empty() || w == 0 || h == 0) return raster;
+  const Orientation orientation =
+      settings.upright ? PictureOrientation(settings.pic) : Orientation::kAsStored;
+  if (settings.pic_draw_mode == 1 && orientation != Orientation::kAsStored) {
+    // The upright stretch made from the stored rows: no turned copy.
+    UprightStretcher stretched(orientation, std::nullopt, width, height, settings.resampling);
+    if (!DecodePictureRows(settings.pic, stretched, Rgb{255, 255, 255}) || !stretched.complete()) {
+      return raster;
+    }
+    return stretched.TakeImage();
+  }
   if (settings.pic_draw_mode == 1) {
     StretchRows stretched(width, height, settings.resampling);
     if (!DecodePictureRows(settings.pic, stretched, Rgb{255, 255, 255}) || !stretched.complete()) {
@@ -106,6 +118,7 @@ std::vector<std::uint8_t> DrawBackground(int width, int height,
   if (!Usable(decoded)) return raster;
   Picture& picture = *decoded;
   FlattenMaskInPlace(picture, Rgb{255, 255, 255});
+  if (orientation != Orientation::kAsStored) TurnUpright(picture, orientation);
   LayCopies(picture, settings.pic_draw_mode, width, height, raster);
   return raster;
 }

@@ -15,6 +15,9 @@ struct BackgroundSettings {
   ByteView pic;
   int pic_draw_mode = 1;  // 0 top-left, 1 stretched, 2 centred, 3 tiled
   Resampling resampling = Resampling::kAverage;
+  // A photo turned upright as its camera tag says (the picture's upright
+  // size is laid out); else as stored.
+  bool upright = false;
 };
 
 // width x height pixels, rows from the top, blue, green, red. A picture that

@@ -26,6 +26,20 @@ std::unique_ptr<CartoonBox> NewBadgeCanvas(Rgb button_face, Resampling resamplin
   return canvas;
 }
 
+void StartBadgeCanvas(CartoonBox& canvas, BadgeCanvasOptions options) {
+  // Set first, so the start object shows the picture as the canvas will.
+  canvas.SetPicUpright(options.upright);
+  StartBadgeCanvas(canvas);
+}
+
+std::unique_ptr<CartoonBox> NewBadgeCanvas(Rgb button_face, Resampling resampling,
+                                           BadgeCanvasOptions options) {
+  auto canvas = std::make_unique<CartoonBox>(kCanvasSide, kCanvasSide, button_face);
+  canvas->SetResampling(resampling);
+  StartBadgeCanvas(*canvas, options);
+  return canvas;
+}
+
 Bytes SnapshotBadgeCanvas(const CartoonBox& canvas) {
   return SnapshotControl({canvas.ComposeCanvas(canvas.Bounds()), canvas.width(), canvas.height()},
                          kCanvasSide, kCanvasSide, canvas.resampling());

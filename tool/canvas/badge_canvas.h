@@ -26,6 +26,19 @@ void StartBadgeCanvas(CartoonBox& canvas);
 // A canvas made and started as above, for a shell without a widget of its own.
 std::unique_ptr<CartoonBox> NewBadgeCanvas(Rgb button_face, Resampling resampling);
 
+// How a shell may start the canvas beyond the window's way.
+struct BadgeCanvasOptions {
+  // Photos upright as their camera tag says (CartoonBox::SetPicUpright), as
+  // the page shows them; the windows keep them as stored.
+  bool upright = false;
+};
+
+// StartBadgeCanvas and NewBadgeCanvas with those options; the default
+// options start the canvas exactly as the window does.
+void StartBadgeCanvas(CartoonBox& canvas, BadgeCanvasOptions options);
+std::unique_ptr<CartoonBox> NewBadgeCanvas(Rgb button_face, Resampling resampling,
+                                           BadgeCanvasOptions options);
+
 // What 按钮2 writes: the canvas image as a snapshot file of kCanvasSide x
 // kCanvasSide (30054 bytes); empty bytes if the snapshot fails.
 Bytes SnapshotBadgeCanvas(const CartoonBox& canvas);

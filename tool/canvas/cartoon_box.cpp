@@ -83,6 +83,11 @@ void CartoonBox::SetResampling(Resampling resampling) {
   RebuildBackground();
 }
 
+void CartoonBox::SetPicUpright(bool upright) {
+  pic_upright_ = upright;
+  RebuildBackground();
+}
+
 void CartoonBox::SetButtonFace(Rgb button_face) {
   button_face_ = button_face;
   RebuildBackground();
@@ -97,7 +102,7 @@ void CartoonBox::EnsureBackground() const {
   if (!background_stale_) return;
   background_stale_ = false;
   background_ = DrawBackground(
-      width_, height_, {back_color_, button_face_, pic_bytes_, pic_draw_mode_, resampling_});
+      width_, height_, {back_color_, button_face_, pic_bytes_, pic_draw_mode_, resampling_, pic_upright_});
 }
 
 // ---- objects ----------------------------------------------------------------
@@ -149,7 +154,7 @@ void CartoonBox::SetObjectPicture(int id, ByteView bytes, ColourKey key) {
   };
   // The background picture's own bytes are shared, not copied.
   object->picture = pictures_.Load(bytes, keep(width_, object->left), keep(height_, object->top),
-                                   pic_bytes_, pic_owner_);
+                                   pic_bytes_, pic_owner_, pic_upright_);
   if (!object->picture) return;
   switch (key.kind) {
     case KeyKind::kNone:

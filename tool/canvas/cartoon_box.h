@@ -88,6 +88,12 @@ class CartoonBox {
   // (averaging above 16 bits per pixel, else nearest). Default kAverage.
   void SetResampling(Resampling resampling);
   Resampling resampling() const { return resampling_; }
+  // Whether photos show upright as their camera tag says (a JPEG's tag;
+  // every other picture is upright as stored): the background picture, and
+  // the pictures objects are given from then on. Default false: as stored,
+  // as the windows show them.
+  void SetPicUpright(bool upright);
+  bool PicUpright() const { return pic_upright_; }
   // The platform's button-face colour, should it change after creation.
   void SetButtonFace(Rgb button_face);
 
@@ -144,6 +150,7 @@ class CartoonBox {
   mutable std::shared_ptr<const Bytes> pic_;  // what pic() gives; made when first asked for
   int pic_draw_mode_ = 0;
   Resampling resampling_ = Resampling::kAverage;
+  bool pic_upright_ = false;
   mutable std::vector<std::uint8_t> background_;  // width_ x height_, blue, green, red
   mutable bool background_stale_ = true;
 

@@ -54,7 +54,8 @@ bool FirstFrameOpaque(const ObjectPicture& picture) {
 
 std::shared_ptr<const SharedPicture> SharedPictures::Load(ByteView bytes, int keep_width,
                                                           int keep_height, ByteView owned,
-                                                          const std::shared_ptr<const void>& owner) {
+                                                          const std::shared_ptr<const void>& owner,
+                                                          bool upright) {
   if (bytes.empty()) return nullptr;
   // Pictures given ahead are known by where their bytes lie: the program's
   // artwork is never read for them.
@@ -67,14 +68,15 @@ std::shared_ptr<const SharedPicture> SharedPictures::Load(ByteView bytes, int ke
   auto [begin, end] = held_.equal_range(hash);
   for (auto it = begin; it != end; ++it) {
     if (auto shared = it->second.lock();
-        shared && KeepsEnough(shared->picture, keep_width, keep_height) &&
+        shared && shared->upright == upright && KeepsEnough(shared->picture, keep_width, keep_height) &&
         (SameMemory(shared->bytes, bytes) ||
          std::equal(bytes.begin(), bytes.end(), shared->bytes.begin(), shared->bytes.end()))) {
       return shared;
     }
   }
 
-  Decoded<ObjectPicture> decoded = DecodeObjectPicture(bytes, keep_width, keep_height);
+  Decoded<ObjectPicture> decoded = upright ? DecodeUprightObjectPicture(bytes, keep_width, keep_height)
+                                           : DecodeObjectPicture(bytes, keep_width, keep_height);
   if (!decoded) return nullptr;
   const std::size_t pixels =
       static_cast<std::size_t>(std::max(decoded->kept_width, 0)) *
@@ -95,6 +97,7 @@ std::shared_ptr<const SharedPicture> SharedPictures::Load(ByteView bytes, int ke
   }
   shared->picture = std::move(*decoded);
   shared->opaque = FirstFrameOpaque(shared->picture);
+  shared->upright = upright;
 
   // Entries of pictures no object holds any more are dropped each time the
   // table has doubled, which keeps the sweep's cost constant per insert.

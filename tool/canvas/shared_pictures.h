@@ -21,6 +21,7 @@ struct SharedPicture {
   ByteView bytes;
   ObjectPicture picture;
   bool opaque = false;  // no pixel of frame 1 has a transparency byte above 0
+  bool upright = false;  // decoded upright (DecodeUprightObjectPicture)
 };
 
 class SharedPictures {
@@ -30,9 +31,11 @@ class SharedPictures {
   // bytes and for bytes that do not decode. A held picture that came from
   // the same bytes and keeps enough is returned again. When `bytes` are
   // exactly `owned` (the same memory), which `owner` keeps valid, they are
-  // shared instead of copied.
+  // shared instead of copied. Upright: a photo is decoded upright as its
+  // camera tag says, and only a picture decoded so serves again.
   std::shared_ptr<const SharedPicture> Load(ByteView bytes, int keep_width, int keep_height,
-                                            ByteView owned, const std::shared_ptr<const void>& owner);
+                                            ByteView owned, const std::shared_ptr<const void>& owner,
+                                            bool upright = false);
 
   // A picture decoded ahead of time (by DecodeObjectPicture, kept whole)
   // for `bytes`, which stay valid as long as this table: Load of these very

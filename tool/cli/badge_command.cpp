@@ -68,20 +68,6 @@ std::shared_ptr<const MappedFile> ReadInput(const std::filesystem::path& path) {
   return nullptr;
 }
 
-// A photo whose camera tag says it is turned, as the upright picture's
-// bytes: a 24-bit BMP holds every decoded pixel as it is, so the canvas
-// shows the upright picture exactly. Nothing for bytes that are upright as
-// stored or do not decode (the canvas then takes them as they are).
-std::optional<Bytes> UprightBytes(ByteView bytes) {
-  const Orientation orientation = PictureOrientation(bytes);
-  if (orientation == Orientation::kAsStored) return std::nullopt;
-  Decoded<Picture> picture = DecodePicture(bytes);
-  if (!picture) return std::nullopt;
-  Bytes bmp = EncodeSnapshotBmp(picture->view(), orientation);
-  if (bmp.empty()) return std::nullopt;
-  return bmp;
-}
-
 }  // namespace
 
 int RunBadge(Args all_args) {
@@ -102,15 +88,10 @@ int RunBadge(Args all_args) {
   // bits per pixel, then 按钮1, the badge buttons and 按钮2.
   CartoonBox canvas(kCanvasSide, kCanvasSide, kButtonFaceColour);
   canvas.SetResampling(Resampling::kAverage);
-  StartBadgeCanvas(canvas);
+  // With --upright the canvas turns the photo itself, from the mapped file.
+  StartBadgeCanvas(canvas, {.upright = options->upright});
   const ByteView bytes = picture->bytes();
-  std::optional<Bytes> upright = options->upright ? UprightBytes(bytes) : std::nullopt;
-  if (upright) {
-    picture.reset();
-    canvas.AdoptPic(std::move(*upright));
-  } else {
-    canvas.SetPicInPlace(bytes, std::move(picture));
-  }
+  canvas.SetPicInPlace(bytes, std::move(picture));
   for (ByteView overlay : overlays) ApplyBadge(canvas, overlay);
 
   const Bytes snapshot = SnapshotBadgeCanvas(canvas);

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
+#include <vector>
 
 #include "tool/picture/decode_picture.h"
 #include "tool/picture/gif.h"
 #include "tool/picture/limits.h"
+#include "tool/picture/orientation.h"
 #include "tool/picture/picture_formats.h"
 
 namespace tavrin {
@@ -126,7 +129,87 @@ Decoded<ObjectPicture> DecodeFrameObject(const PictureFormatEntry& format, ByteV
   return picture;
 }
 
+// Gathers the stored rectangle `part` of a picture from its stored rows.
+class PartRows final : public RowSink {
+ public:
+  PartRows(Orientation orientation, int keep_width, int keep_height)
+      : orientation_(orientation), keep_width_(keep_width), keep_height_(keep_height) {}
+
+  void Begin(int width, int height) override {
+    stored_width_ = width;
+    stored_height_ = height;
+    const PixelRect up = UprightRect(width, height, orientation_);
+    upright_width_ = up.width;
+    upright_height_ = up.height;
+    if (width <= 0 || height <= 0) return;
+    const PixelRect kept{0, 0, Kept(keep_width_, up.width), Kept(keep_height_, up.height)};
+    part_ = StoredRect(kept, width, height, orientation_);
+    pixels_.assign(static_cast<std::size_t>(part_.width) * static_cast<std::size_t>(part_.height) * 3, 0);
+  }
+  void Row(std::span<const std::uint8_t> bgr) override {
+    const int y = next_row_++;
+    if (y < part_.y || y >= part_.y + part_.height || part_.width <= 0) return;
+    if (bgr.size() < static_cast<std::size_t>(stored_width_) * 3) return;
+    const auto row_bytes = static_cast<std::size_t>(part_.width) * 3;
+    std::memcpy(pixels_.data() + static_cast<std::size_t>(y - part_.y) * row_bytes,
+                bgr.data() + static_cast<std::size_t>(part_.x) * 3, row_bytes);
+    ++rows_kept_;
+  }
+
+  bool complete() const {
+    return part_.width > 0 && part_.height > 0 && next_row_ == stored_height_ && rows_kept_ == part_.height;
+  }
+  int upright_width() const { return upright_width_; }
+  int upright_height() const { return upright_height_; }
+  ImageView part() const { return {pixels_, part_.width, part_.height, 3}; }
+
+ private:
+  Orientation orientation_;
+  int keep_width_;
+  int keep_height_;
+  int stored_width_ = 0;
+  int stored_height_ = 0;
+  int upright_width_ = 0;
+  int upright_height_ = 0;
+  PixelRect part_;
+  int next_row_ = 0;
+  int rows_kept_ = 0;
+  std::vector<std::uint8_t> pixels_;
+};
+
+// A turned photo: the stored pixels under the upright top-left part, turned
+// as one small picture (the turn of a rectangle is the rectangle of the
+// turn), one opaque frame.
+Decoded<ObjectPicture> DecodeTurnedObject(ByteView bytes, Orientation orientation, int keep_width,
+                                          int keep_height) {
+  PartRows rows(orientation, keep_width, keep_height);
+  auto size = DecodePictureRows(bytes, rows);
+  if (!size) return size.error();
+  if (!rows.complete()) return DecodeError::kCorrupt;
+  const std::vector<std::uint8_t> turned = TurnImage(rows.part(), orientation);
+  ObjectPicture picture;
+  picture.width = rows.upright_width();
+  picture.height = rows.upright_height();
+  picture.kept_width = Kept(keep_width, picture.width);
+  picture.kept_height = Kept(keep_height, picture.height);
+  const std::size_t pixels =
+      static_cast<std::size_t>(picture.kept_width) * static_cast<std::size_t>(picture.kept_height);
+  if (turned.size() != pixels * 3) return DecodeError::kCorrupt;
+  picture.first.bgrt.resize(pixels * 4);
+  for (std::size_t p = 0; p < pixels; ++p) {
+    std::memcpy(picture.first.bgrt.data() + p * 4, turned.data() + p * 3, 3);
+    picture.first.bgrt[p * 4 + 3] = kOpaque;
+  }
+  return picture;
+}
+
 }  // namespace
+
+Decoded<ObjectPicture> DecodeUprightObjectPicture(ByteView bytes, int keep_width, int keep_height) {
+  const Orientation orientation = PictureOrientation(bytes);
+  if (orientation == Orientation::kAsStored) return DecodeObjectPicture(bytes, keep_width, keep_height);
+  return DecodeTurnedObject(bytes, orientation, keep_width, keep_height);
+}
 
 Decoded<ObjectPicture> DecodeObjectPicture(ByteView bytes, int keep_width, int keep_height) {
   const PictureFormatEntry* format = FindPictureFormat(bytes);

@@ -42,6 +42,15 @@ struct ObjectPicture {
 Decoded<ObjectPicture> DecodeObjectPicture(ByteView bytes, int keep_width = 1 << 30,
                                            int keep_height = 1 << 30);
 
+// The same for a canvas that shows photos upright: a JPEG whose camera tag
+// says it is turned becomes the upright picture (its size swapped where the
+// turn swaps it) and keeps the upright picture's top-left part. Only the
+// stored pixels under that part are held, gathered from the stored rows as
+// they are decoded and turned: a large photo is never held whole. Every
+// other picture decodes as DecodeObjectPicture decodes it.
+Decoded<ObjectPicture> DecodeUprightObjectPicture(ByteView bytes, int keep_width = 1 << 30,
+                                                  int keep_height = 1 << 30);
+
 // Frame `index` (0 = frame 1 as kept, later frames whole) of an object
 // picture; nothing past the end or when that image of the GIF cannot be
 // decoded.

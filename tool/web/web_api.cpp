@@ -25,8 +25,11 @@ Bytes result;
 std::optional<WebCanvas> canvas;
 std::optional<WebBox> box;
 
+// The page's canvas shows photos upright, as its box does.
+constexpr BadgeCanvasOptions kPageCanvas{.upright = true};
+
 WebCanvas& Canvas() {
-  if (!canvas) canvas.emplace();
+  if (!canvas) canvas.emplace(kPageCanvas);
   return *canvas;
 }
 
@@ -105,7 +108,7 @@ int dremlin_notice_words() { return GiveText(tavrin::web::NoticeWords()); }
 
 int dremlin_stopped_words() { return GiveText(tavrin::web::StoppedWords()); }
 
-void dremlin_canvas_start() { tavrin::web::canvas.emplace(); }
+void dremlin_canvas_start() { tavrin::web::canvas.emplace(tavrin::web::kPageCanvas); }
 
 int dremlin_canvas_open(const std::uint8_t* bytes, std::size_t size, const char* name) {
   if (bytes == nullptr) {

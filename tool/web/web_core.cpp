@@ -44,6 +44,11 @@ WebCanvas::WebCanvas() : canvas_(kSide, kSide, kButtonFace) {
   StartBadgeCanvas(canvas_);
 }
 
+WebCanvas::WebCanvas(BadgeCanvasOptions options) : canvas_(kSide, kSide, kButtonFace) {
+  canvas_.SetResampling(Resampling::kAverage);
+  StartBadgeCanvas(canvas_, options);
+}
+
 DecodeError WebCanvas::SetPic(ByteView bytes) {
   const DecodeError why = CheckPicture(bytes).error();
   canvas_.SetPic(bytes);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "tool/canvas/badge_canvas.h"
 #include "tool/canvas/cartoon_box.h"
 #include "tool/picture/box_image.h"
 #include "tool/picture/gif_player.h"
@@ -24,6 +25,8 @@ std::optional<int> OverlayNumber(std::string_view name);
 class WebCanvas {
  public:
   WebCanvas();
+  // Started with the canvas options (the page's: photos upright).
+  explicit WebCanvas(BadgeCanvasOptions options);
   // 按钮1: the canvas takes the bytes whatever they are; the answer is why
   // DecodePicture refuses them (kNone: it decodes them).
   DecodeError SetPic(ByteView bytes);

@@ -346,7 +346,8 @@ async function main() {
     check('- shrinks the square, the arrows move it', byKeys === '26,41,90', byKeys);
     await page.key('+', 'Equal', 187, 8);
     await settled();
-    check('+ grows it', await dataset('square') === '22,37,99', await dataset('square'));
+    // Larger by a tenth about its centre, kept inside the picture's width.
+    check('+ grows it', await dataset('square') === '21,37,99', await dataset('square'));
 
     // A finger drags it, two fingers pinch it, through Chromium's touch emulation.
     await page.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 2 });
@@ -362,7 +363,7 @@ async function main() {
     await touch('touchEnd', []);
     await settled();
     const dragged = (await dataset('square')).split(',').map(Number);
-    check('a finger drags the square', dragged[2] === 99 && dragged[0] < 22 && dragged[1] > 37, dragged.join());
+    check('a finger drags the square', dragged[2] === 99 && dragged[0] < 21 && dragged[1] > 37, dragged.join());
     await touch('touchStart', [[30, 60], [60, 60]]);
     await touch('touchMove', [[25, 60], [65, 60]]);
     await touch('touchMove', [[20, 60], [70, 60]]);

@@ -372,11 +372,27 @@ async function main() {
     await page.send('Emulation.setTouchEmulationEnabled', { enabled: false });
     const pinched = await dataset('square');
     check('two fingers pinched apart grow the square', Number(pinched.split(',')[2]) > 99, pinched);
+
+    // The mouse: the wheel turned towards the person shrinks it, a drag moves it.
+    const mouse = (type, x, y, extra = {}) => page.send('Input.dispatchMouseEvent',
+      Object.assign({ type, x: area.x + x, y: area.y + y, button: 'left', clickCount: 1 }, extra));
+    await mouse('mouseWheel', 60, 60, { button: 'none', deltaX: 0, deltaY: 100 });
+    await settled();
+    const wheeled = await dataset('square');
+    check('the wheel shrinks the square', wheeled === '6,41,109', wheeled);
+    await mouse('mouseMoved', 60, 60);
+    await mouse('mousePressed', 60, 60);
+    for (let i = 1; i <= 3; ++i) await mouse('mouseMoved', 60 + 2 * i, 60 - 3 * i);
+    await mouse('mouseReleased', 66, 51);
+    await settled();
+    const moved = await dataset('square');
+    const [movedX, movedY, movedSide] = moved.split(',').map(Number);
+    check('a mouse drags it', movedX > 6 && movedY < 41 && movedSide === 109, moved);
     download = nextDownload();
     await page.click('按钮7');
     saved = await download;
-    check(`the cropped box saves dremlin-cli resize --upright --crop ${pinched}`,
-      saved.bytes.equals(native(['resize', '--upright', '--crop', pinched, turned, '@OUT'])));
+    check(`the cropped box saves dremlin-cli resize --upright --crop ${moved}`,
+      saved.bytes.equals(native(['resize', '--upright', '--crop', moved, turned, '@OUT'])));
 
     // The choice is kept on the device: loaded again, the pane crops.
     await page.navigate(url);

@@ -206,7 +206,7 @@ async function main() {
     [tagged(stored, 'turned-6.jpg', 6), 90, 150, '0,30,90', ['0,60,90', '7,100,50']],
     [tagged(stored, 'transverse-7.jpg', 7), 90, 150, '0,30,90', ['0,0,90', '40,3,17']],
     [tagged(stored, 'mirrored-2.jpg', 2), 150, 90, '30,0,90', ['5,5,80']],
-    [path.join(work, 'animated.gif'), 80, 60, '10,0,60', ['0,0,60', '20,0,40']],
+    [path.join(work, 'animated.gif'), 60, 40, '10,0,40', ['0,0,40', '20,0,40', '3,4,5']],
     [path.join(work, '24.bmp'), 150, 90, '30,0,90', ['1,2,3']],
     [path.join(work, 'icon.ico'), 32, 32, '0,0,32', ['8,8,16']],
   ];
@@ -239,7 +239,7 @@ async function main() {
     withBytes(bytes, (at, size) => api._dremlin_box_open(at, size, 0));
     check(file, 'opened again: the largest centred square', shape() === `${width},${height},${largest}`, shape());
     // The picture to choose on: the upright picture within 240 pixels.
-    check(file, 'preview', api._dremlin_box_preview(240) === 0, shape());
+    check(file, 'preview', api._dremlin_box_preview(240) === 0);
     const preview = result();
     const [pw, ph] = [preview.readUInt16LE(0), preview.readUInt16LE(2)];
     const longest = Math.max(width, height);

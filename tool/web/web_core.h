@@ -17,6 +17,8 @@
 namespace tavrin::web {
 
 inline constexpr int kSide = 100;
+// The side the page draws the photo to choose a square on within.
+inline constexpr int kPreviewSide = 240;
 
 // 0 phone, 1 red-diamond, 2 member, 3 svip; nothing for another name.
 std::optional<int> OverlayNumber(std::string_view name);
@@ -80,6 +82,11 @@ class WebBox {
   std::shared_ptr<const Bytes> bytes_;
   BoxShape shape_{.upright = true};
   bool cropping_ = false;
+  // The photo to choose on, made while a picture opened for a square is
+  // decoded (kPreviewSide).
+  Bytes preview_;
+  int preview_width_ = 0;
+  int preview_height_ = 0;
   BoxPicture picture_;
   HalfCore pace_;
 };

@@ -2,14 +2,15 @@
 // prints every figure beside its goal or peer, and the ratio. The badge is
 // timed in a worker of its own over the testing module, served beside a
 // copy of the site; the shipped site has no call that only a benchmark makes.
-//   node page.js SITE_DIR TESTING_DIR PHOTO ROUNDS NATIVE_MS_FILE SOURCE_DIR
+//   node page.js SITE_DIR TESTING_DIR PHOTO ROUNDS NATIVE_MS_FILE SOURCE_DIR CLI HUGE_PHOTO
 'use strict';
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
 
-const [siteDir, testingDir, photo, rounds, nativeFile, sourceDir] = process.argv.slice(2);
+const [siteDir, testingDir, photo, rounds, nativeFile, sourceDir, cli, hugePhoto] = process.argv.slice(2);
+const { execFileSync } = require('child_process');
 const { serve } = require(path.join(sourceDir, 'tool', 'web', 'serve.js'));
 const { Chromium } = require(path.join(sourceDir, 'tests', 'support', 'chromium.js'));
 
@@ -82,6 +83,67 @@ async function main() {
     const native = fs.readFileSync(nativeFile, 'utf8').trim().split('\n').map(Number);
     // The first round of each side warms its heap: the medians leave it aside.
     row('badge of a 4000 x 3000 JPEG (median)', median(times.slice(1)), median(native.slice(1)), 'ms', '<= 3.0');
+
+    // The photo picked on the resize pane while it crops, until its square
+    // is shown, against the native command for that square.
+    await page.evaluate("localStorage.setItem('tavrin.resize.shape', 'crop'), true");
+    await page.navigate(url);
+    await page.until("document.documentElement.dataset.state === 'ready'");
+    const cropTimes = [];
+    const cropRounds = Math.max(2, Math.min(5, Number(rounds)));
+    for (let i = 0; i < cropRounds; ++i) {
+      await page.evaluate(`(() => {
+        const root = document.documentElement;
+        const steps = Number(root.dataset.steps || 0);
+        window.cropTimed = new Promise((resolve) => {
+          document.getElementById('文件8').addEventListener('change', () => {
+            const picked = performance.now();
+            const observer = new MutationObserver(() => {
+              if (Number(root.dataset.steps || 0) > steps && root.dataset.busy === '0') {
+                observer.disconnect();
+                resolve(performance.now() - picked);
+              }
+            });
+            observer.observe(root, { attributes: true });
+          }, { once: true, capture: true });
+        });
+        return true;
+      })()`);
+      await page.setFile('文件8', photo);
+      cropTimes.push(await page.evaluate('window.cropTimed'));
+    }
+    const square = await page.evaluate('document.documentElement.dataset.square');
+    const out = path.join(os.tmpdir(), `tavrin-bench-crop-${process.pid}.bmp`);
+    const nativeCrop = [];
+    for (let i = 0; i < cropRounds; ++i) {
+      const started = process.hrtime.bigint();
+      execFileSync(cli, ['resize', '--crop', square, photo, out], { stdio: 'ignore' });
+      nativeCrop.push(Number(process.hrtime.bigint() - started) / 1e6);
+    }
+    fs.rmSync(out, { force: true });
+    row(`picked to its square (${square}) shown (median)`, median(cropTimes), median(nativeCrop), 'ms', '<= 2.0');
+
+    // The core's memory after a 48-megapixel photo tagged 6, opened in the
+    // box, cropped and previewed as the page does, in a fresh module.
+    const huge = fs.readFileSync(hugePhoto);
+    const tiff = Buffer.from([0x49, 0x49, 0x2a, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0]);
+    const exif = Buffer.concat([Buffer.from('Exif\0\0', 'latin1'), tiff]);
+    const length = Buffer.alloc(2);
+    length.writeUInt16BE(exif.length + 2);
+    const tagged = Buffer.concat([huge.subarray(0, 2), Buffer.from([0xff, 0xe1]), length, exif, huge.subarray(2)]);
+    const memory = await page.evaluate(`(async () => {
+      const bytes = Uint8Array.from(atob(${JSON.stringify(tagged.toString('base64'))}), (c) => c.charCodeAt(0));
+      const worker = new Worker('badge_worker.js');
+      await new Promise((resolve) => { worker.onmessage = (e) => { if (e.data.ready) resolve(); }; });
+      const answer = await new Promise((resolve) => {
+        worker.onmessage = (e) => resolve(e.data);
+        worker.postMessage({ box: bytes });
+      });
+      worker.terminate();
+      if (answer.code !== 0) throw new Error('the box refused the photo: ' + answer.code);
+      return answer;
+    })()`);
+    row(`memory after a 48 MP photo tagged 6 (${memory.shape})`, memory.memory / 1048576, 64, 'MiB', '<= 1.0');
   } finally {
     await browser.close();
     server.close();

@@ -41,6 +41,20 @@ function sample(name, args, format = '') {
   return file;
 }
 
+// A copy of a JPEG carrying a camera orientation tag: an Exif block (APP1)
+// right after the start of the image, IFD0 with tag 0x0112 (SHORT, 1).
+function tagged(file, name, value) {
+  const jpeg = fs.readFileSync(file);
+  const tiff = Buffer.from([0x49, 0x49, 0x2a, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0,
+                            value, 0, 0, 0, 0, 0, 0, 0]);
+  const body = Buffer.concat([Buffer.from('Exif\0\0', 'latin1'), tiff]);
+  const length = Buffer.from([0, 0]);
+  length.writeUInt16BE(body.length + 2);
+  const out = path.join(work, name);
+  fs.writeFileSync(out, Buffer.concat([jpeg.subarray(0, 2), Buffer.from([0xff, 0xe1]), length, body, jpeg.subarray(2)]));
+  return out;
+}
+
 async function main() {
   const portrait = path.join(sourceDir, 'tool', 'assets', 'sample-portrait.jpg');
   const photo = sample('photo.jpg', ['-size', '640x480', 'gradient:#204080-#f0c060', '-quality', '90']);
@@ -267,6 +281,132 @@ async function main() {
     await page.click('按钮7');
     saved = await download;
     check('... and the box shows its background', saved.bytes.equals(native(['resize', empty, '@OUT'])));
+
+    // Photos upright: a photo stored 160 x 120 whose tag turns it (6) or
+    // mirrors it about a diagonal (7) shows upright in the box and on the
+    // canvas, as dremlin-cli --upright writes it.
+    const stored = sample('stored.jpg', ['-seed', '3', '-size', '160x120', 'plasma:fractal', '-quality', '92']);
+    const upright = [['6', tagged(stored, 'turned-6.jpg', 6)], ['7', tagged(stored, 'mirrored-7.jpg', 7)]];
+    for (const [value, file] of upright) {
+      before = await steps();
+      await page.setFile('文件8', file);
+      await stepDone(before);
+      download = nextDownload();
+      await page.click('按钮7');
+      saved = await download;
+      check(`the box shows a photo tagged ${value} upright: dremlin-cli resize --upright`,
+        saved.bytes.equals(native(['resize', '--upright', file, '@OUT'])));
+      check(`... which is not the photo as stored (${value})`, !saved.bytes.equals(native(['resize', file, '@OUT'])));
+      before = await steps();
+      await page.setFile('文件1', file);
+      await stepDone(before);
+      before = await steps();
+      await page.click('按钮4');
+      await stepDone(before);
+      download = nextDownload();
+      await page.click('按钮2');
+      saved = await download;
+      check(`the canvas takes a photo tagged ${value} upright: dremlin-cli badge --upright`,
+        saved.bytes.equals(native(['badge', '--upright', 'red-diamond', file, '@OUT'])));
+    }
+
+    // 裁成正方形 on the photo tagged 6 (upright 120 x 160): the largest
+    // centred square first, then moved and sized by keys, a finger and two.
+    const [, turned] = upright[0];
+    before = await steps();
+    await page.setFile('文件8', turned);
+    await stepDone(before);
+    before = await steps();
+    await page.click('裁成正方形');
+    await stepDone(before);
+    const dataset = (name) => page.evaluate(`document.documentElement.dataset.${name} || ''`);
+    const settled = () => page.until("document.documentElement.dataset.busy === '0' && " +
+      'document.documentElement.dataset.square === document.documentElement.dataset.chosen');
+    check('the square starts as the largest centred one on the upright photo', await dataset('square') === '0,20,120',
+      await dataset('square'));
+    download = nextDownload();
+    await page.click('按钮7');
+    saved = await download;
+    check('... and the box saves dremlin-cli resize --upright --crop 0,20,120',
+      saved.bytes.equals(native(['resize', '--upright', '--crop', '0,20,120', turned, '@OUT'])));
+    check('裁成正方形 is pressed', await page.evaluate("document.getElementById('裁成正方形').getAttribute('aria-pressed')") === 'true');
+
+    await page.evaluate("document.getElementById('按钮8').focus(), true");
+    await page.key('ArrowRight', 'ArrowRight', 39);
+    await page.key('ArrowRight', 'ArrowRight', 39);
+    check('the arrows reach 裁成正方形 and the square beside 按钮8', await focused() === '裁剪', await focused());
+    for (const [key, code, keyCode] of [['-', 'Minus', 189], ['-', 'Minus', 189], ['-', 'Minus', 189],
+      ['ArrowDown', 'ArrowDown', 40], ['ArrowRight', 'ArrowRight', 39], ['ArrowRight', 'ArrowRight', 39]]) {
+      await page.key(key, code, keyCode);
+    }
+    await settled();
+    const byKeys = await dataset('square');
+    // Smaller by a tenth three times about the centre (120, 109, 99, 90),
+    // then down one step and right two (a twentieth of the side).
+    check('- shrinks the square, the arrows move it', byKeys === '26,41,90', byKeys);
+    await page.key('+', 'Equal', 187, 8);
+    await settled();
+    // Larger by a tenth about its centre, kept inside the picture's width.
+    check('+ grows it', await dataset('square') === '21,37,99', await dataset('square'));
+
+    // A finger drags it, two fingers pinch it, through Chromium's touch emulation.
+    await page.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 2 });
+    const area = await page.evaluate(`(() => {
+      document.getElementById('裁剪').scrollIntoView({ block: 'center' });
+      const r = document.getElementById('裁剪图').getBoundingClientRect();
+      return { x: r.left, y: r.top };
+    })()`);
+    const touch = (type, points) => page.send('Input.dispatchTouchEvent', {
+      type, touchPoints: points.map(([x, y], id) => ({ x: area.x + x, y: area.y + y, id })) });
+    await touch('touchStart', [[40, 60]]);
+    for (let i = 1; i <= 4; ++i) await touch('touchMove', [[40 - 2 * i, 60 + 3 * i]]);
+    await touch('touchEnd', []);
+    await settled();
+    const dragged = (await dataset('square')).split(',').map(Number);
+    check('a finger drags the square', dragged[2] === 99 && dragged[0] < 21 && dragged[1] > 37, dragged.join());
+    await touch('touchStart', [[30, 60], [60, 60]]);
+    await touch('touchMove', [[25, 60], [65, 60]]);
+    await touch('touchMove', [[20, 60], [70, 60]]);
+    await touch('touchEnd', []);
+    await settled();
+    await page.send('Emulation.setTouchEmulationEnabled', { enabled: false });
+    const pinched = await dataset('square');
+    check('two fingers pinched apart grow the square', Number(pinched.split(',')[2]) > 99, pinched);
+
+    // The mouse: the wheel turned towards the person shrinks it, a drag moves it.
+    const mouse = (type, x, y, extra = {}) => page.send('Input.dispatchMouseEvent',
+      Object.assign({ type, x: area.x + x, y: area.y + y, button: 'left', clickCount: 1 }, extra));
+    await mouse('mouseWheel', 60, 60, { button: 'none', deltaX: 0, deltaY: 100 });
+    await settled();
+    const wheeled = await dataset('square');
+    check('the wheel shrinks the square', wheeled === '6,41,109', wheeled);
+    await mouse('mouseMoved', 60, 60);
+    await mouse('mousePressed', 60, 60);
+    for (let i = 1; i <= 3; ++i) await mouse('mouseMoved', 60 + 2 * i, 60 - 3 * i);
+    await mouse('mouseReleased', 66, 51);
+    await settled();
+    const moved = await dataset('square');
+    const [movedX, movedY, movedSide] = moved.split(',').map(Number);
+    check('a mouse drags it', movedX > 6 && movedY < 41 && movedSide === 109, moved);
+    download = nextDownload();
+    await page.click('按钮7');
+    saved = await download;
+    check(`the cropped box saves dremlin-cli resize --upright --crop ${moved}`,
+      saved.bytes.equals(native(['resize', '--upright', '--crop', moved, turned, '@OUT'])));
+
+    // The choice is kept on the device: loaded again, the pane crops.
+    await page.navigate(url);
+    await page.until("document.documentElement.dataset.state === 'ready'");
+    check('loaded again, 裁成正方形 is still chosen',
+      await page.evaluate("document.getElementById('裁成正方形').getAttribute('aria-pressed') === 'true' && !document.getElementById('裁剪').hidden"));
+    before = await steps();
+    await page.setFile('文件8', stored);
+    await stepDone(before);
+    download = nextDownload();
+    await page.click('按钮7');
+    saved = await download;
+    check('... and a picture opened then shows its largest centred square',
+      saved.bytes.equals(native(['resize', '--crop', '20,0,120', stored, '@OUT'])));
 
     // A phone's width stacks the panes; the pictures stay whole multiples.
     await page.send('Emulation.setDeviceMetricsOverride', { width: 360, height: 740, deviceScaleFactor: 2, mobile: true });

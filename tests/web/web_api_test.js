@@ -162,9 +162,11 @@ async function main() {
       check(file, 'info refused', infoCode !== 0);
     }
 
-    // badge: one badge and several, stateless and on the kept canvas.
+    // badge: one badge and several, stateless and on the kept canvas (the
+    // page's, which shows photos upright).
     for (const names of ['phone', 'svip,member,red-diamond']) {
       const expected = native(['badge', names, file, '@OUT']);
+      const upright = native(['badge', '--upright', names, file, '@OUT']);
       check(file, `badge ${names} runs natively`, expected.status === 0 && expected.out, `exit ${expected.status}`);
       const code = withBytes(text(names), (namesAt) =>
         withBytes(bytes, (at, size) => api._dremlin_badge(at, size, namesAt)));
@@ -175,23 +177,92 @@ async function main() {
         withBytes(text(buttons[name]), (button) => api._dremlin_canvas_badge(button));
       }
       api._dremlin_canvas_snapshot();
-      check(file, `canvas ${names}`, expected.out && result().equals(expected.out));
+      check(file, `canvas ${names}`, upright.out && result().equals(upright.out));
     }
 
-    // resize: what the box saves straight after opening.
+    // resize: what the box saves straight after opening (the page shows
+    // photos upright).
     const resized = native(['resize', file, '@OUT']);
     const why = withBytes(bytes, (at, size) => api._dremlin_resize(at, size));
     check(file, 'resize', resized.out && result().equals(resized.out));
+    const upright = native(['resize', '--upright', file, '@OUT']);
     api._dremlin_box_start();
     const refused = withBytes(bytes, (at, size) => api._dremlin_box_open(at, size, 0));
     const said = result().toString();
     api._dremlin_box_snapshot();
-    check(file, 'box', resized.out && result().equals(resized.out));
+    check(file, 'box', upright.out && result().equals(upright.out));
     // The words: why a picture is refused, in the page's language, exactly
     // when the box shows none of it.
     check(file, 'words', refused === (why === 0 ? 0 : 1) &&
           (refused ? /^无法打开：/ : /^已打开 /).test(said), `${refused} ${said} ${why}`);
   }
+
+  // The box's square: the largest centred one, others inside the upright
+  // picture, and back to the whole picture, each what dremlin-cli resize
+  // --upright [--crop] writes; a square not inside changes nothing.
+  const stored = write('stored.jpg', fs.readFileSync(path.join(work, 'baseline.jpg')));  // 150 x 90
+  const cropped = [
+    [stored, 150, 90, '30,0,90', ['0,0,1', '149,89,1', '60,0,90', '10,20,33']],
+    [tagged(stored, 'turned-6.jpg', 6), 90, 150, '0,30,90', ['0,60,90', '7,100,50']],
+    [tagged(stored, 'transverse-7.jpg', 7), 90, 150, '0,30,90', ['0,0,90', '40,3,17']],
+    [tagged(stored, 'mirrored-2.jpg', 2), 150, 90, '30,0,90', ['5,5,80']],
+    [path.join(work, 'animated.gif'), 60, 40, '10,0,40', ['0,0,40', '20,0,40', '3,4,5']],
+    [path.join(work, '24.bmp'), 150, 90, '30,0,90', ['1,2,3']],
+    [path.join(work, 'icon.ico'), 32, 32, '0,0,32', ['8,8,16']],
+  ];
+  const shape = () => {
+    api._dremlin_box_shape();
+    return result().toString();
+  };
+  const boxMatches = (args) => {
+    api._dremlin_box_snapshot();
+    const expected = native(['resize', '--upright', ...args, '@OUT']).out;
+    return expected && result().equals(expected);
+  };
+  for (const [file, width, height, largest, squares] of cropped) {
+    const bytes = fs.readFileSync(file);
+    api._dremlin_box_start();
+    withBytes(bytes, (at, size) => api._dremlin_box_open(at, size, 0));
+    check(file, 'the whole picture, upright', shape() === `${width},${height},0,0,0`, shape());
+    check(file, 'largest centred square', api._dremlin_box_show(0, 0, -1) === 0 && shape() === `${width},${height},${largest}`, shape());
+    check(file, `crop ${largest}`, boxMatches(['--crop', largest, file]));
+    for (const square of squares) {
+      const [x, y, side] = square.split(',').map(Number);
+      check(file, `show ${square}`, api._dremlin_box_show(x, y, side) === 0 && shape() === `${width},${height},${square}`, shape());
+      check(file, `crop ${square}`, boxMatches(['--crop', square, file]));
+    }
+    const last = squares[squares.length - 1];
+    for (const [x, y, side] of [[width - 9, 0, 10], [0, height, 1], [-1, 0, 5], [0, 0, Math.min(width, height) + 1]]) {
+      check(file, `${x},${y},${side} is not inside`, api._dremlin_box_show(x, y, side) === -1 && shape() === `${width},${height},${last}`, shape());
+    }
+    // A picture opened while a square is shown shows its own largest one.
+    withBytes(bytes, (at, size) => api._dremlin_box_open(at, size, 0));
+    check(file, 'opened again: the largest centred square', shape() === `${width},${height},${largest}`, shape());
+    // The picture to choose on: the upright picture within 240 pixels.
+    check(file, 'preview', api._dremlin_box_preview(240) === 0);
+    const preview = result();
+    const [pw, ph] = [preview.readUInt16LE(0), preview.readUInt16LE(2)];
+    const longest = Math.max(width, height);
+    check(file, 'preview size', pw === Math.max(1, Math.floor(width * 240 / longest)) &&
+          ph === Math.max(1, Math.floor(height * 240 / longest)) && preview.length === 4 + pw * ph * 4, `${pw} x ${ph}`);
+    check(file, 'whole again', api._dremlin_box_show(0, 0, 0) === 0 && shape() === `${width},${height},0,0,0` &&
+          boxMatches([file]));
+  }
+  // The canvas takes a tagged photo upright, as dremlin-cli badge --upright.
+  for (const [file] of cropped.slice(1, 4)) {
+    api._dremlin_canvas_start();
+    withBytes(fs.readFileSync(file), (at, size) => api._dremlin_canvas_open(at, size, 0));
+    withBytes(text('按钮5'), (button) => api._dremlin_canvas_badge(button));
+    api._dremlin_canvas_snapshot();
+    const expected = native(['badge', '--upright', 'member', file, '@OUT']).out;
+    check(file, 'the canvas shows it upright', expected && result().equals(expected));
+  }
+
+  // No picture: no square and no preview.
+  withBytes(Buffer.from('not a picture'), (at, size) => api._dremlin_box_open(at, size, 0));
+  check('no picture', 'no square', api._dremlin_box_show(0, 0, -1) === -1 && shape() === '0,0,0,0,0', shape());
+  check('no picture', 'no preview', api._dremlin_box_preview(240) === -1);
+  check('no picture', 'the whole picture', api._dremlin_box_show(0, 0, 0) === 0);
 
   // A GIF in the box: its images in turn with their delays; the first is
   // what dremlin-cli resize gives.
@@ -289,6 +360,18 @@ async function main() {
 
   console.log(`${pictures.length} pictures, ${checks} checks, ${failures} failed`);
   process.exit(failures === 0 ? 0 : 1);
+}
+
+// A copy of a JPEG carrying a camera orientation tag: an Exif block (APP1)
+// right after the start of the image, IFD0 with tag 0x0112 (SHORT, 1).
+function tagged(file, name, value) {
+  const jpeg = fs.readFileSync(file);
+  const tiff = Buffer.from([0x49, 0x49, 0x2a, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0,
+                            value, 0, 0, 0, 0, 0, 0, 0]);
+  const body = Buffer.concat([Buffer.from('Exif\0\0', 'latin1'), tiff]);
+  const length = Buffer.alloc(2);
+  length.writeUInt16BE(body.length + 2);
+  return write(name, Buffer.concat([jpeg.subarray(0, 2), Buffer.from([0xff, 0xe1]), length, body, jpeg.subarray(2)]));
 }
 
 // A snapshot's pixel rows, bottom row first, as rows from the top.

@@ -25,11 +25,13 @@ BoxPicture::BoxPicture(ByteView bytes, BoxShape shape)
 BoxPicture::BoxPicture(Bytes&& bytes, BoxShape shape)
     : bytes_(std::make_shared<const Bytes>(std::move(bytes))), shape_(shape) {
   Decode(*bytes_, bytes_);
+  shape_.also = nullptr;
 }
 
 BoxPicture::BoxPicture(std::shared_ptr<const Bytes> bytes, BoxShape shape)
     : bytes_(bytes ? std::move(bytes) : std::make_shared<const Bytes>()), shape_(shape) {
   Decode(*bytes_, bytes_);
+  shape_.also = nullptr;
 }
 
 namespace {
@@ -64,6 +66,7 @@ BoxPicture BoxPicture::Borrowing(ByteView bytes, BoxShape shape) {
   BoxPicture picture;
   picture.shape_ = shape;
   picture.Decode(bytes, nullptr);
+  picture.shape_.also = nullptr;
   return picture;
 }
 
@@ -75,17 +78,20 @@ namespace {
 // or as stored, whole or its square.
 class BoxStretches final : public RowSink {
  public:
-  BoxStretches(Orientation orientation, std::optional<PixelRect> part)
+  BoxStretches(Orientation orientation, std::optional<PixelRect> part, RowSink* also)
       : average_(orientation, part, kBoxSide, kBoxSide, Resampling::kAverage),
-        nearest_(orientation, part, kBoxSide, kBoxSide, Resampling::kNearest) {}
+        nearest_(orientation, part, kBoxSide, kBoxSide, Resampling::kNearest),
+        also_(also) {}
   void Begin(int width, int height) override {
     began_ = true;
     average_.Begin(width, height);
     nearest_.Begin(width, height);
+    if (also_ != nullptr) also_->Begin(width, height);
   }
   void Row(std::span<const std::uint8_t> bgr) override {
     average_.Row(bgr);
     nearest_.Row(bgr);
+    if (also_ != nullptr) also_->Row(bgr);
   }
   bool began() const { return began_; }
   bool ok() const { return average_.ok() && nearest_.ok(); }
@@ -99,6 +105,7 @@ class BoxStretches final : public RowSink {
   bool began_ = false;
   UprightStretcher average_;
   UprightStretcher nearest_;
+  RowSink* also_;
 };
 
 std::optional<PixelRect> PartOf(const std::optional<Square>& square) {
@@ -139,7 +146,7 @@ void BoxPicture::Decode(ByteView bytes, const std::shared_ptr<const Bytes>& owne
     picture_ = std::move(*picture);
     return;
   }
-  BoxStretches stretches(orientation_, PartOf(shape_.square));
+  BoxStretches stretches(orientation_, PartOf(shape_.square), shape_.also);
   const Decoded<PictureSize> size = DecodePictureRows(bytes, stretches);
   if (!size) {
     error_ = size.error();

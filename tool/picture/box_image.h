@@ -36,6 +36,10 @@ struct BoxShape {
   // A square of the picture as shown (upright when `upright`), averaged to
   // 100 x 100 instead of the whole picture; none: the whole picture.
   std::optional<Square> square = std::nullopt;
+  // Also handed a still picture's stored rows as they are decoded (the
+  // page draws the photo to choose a square on from the same decode); not
+  // kept past the constructor.
+  RowSink* also = nullptr;
 };
 
 class BoxPicture {

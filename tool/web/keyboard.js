@@ -23,7 +23,7 @@ export function keepWindowOrder(ids) {
       else cycle[(at + 1) % cycle.length].focus();
       return;
     }
-    const group = [control, ...beside(control)];
+    const group = [control, ...beside(control).filter((element) => !element.hidden)];
     if (group.length < 2) return;
     const here = group.indexOf(active);
     if (event.key === 'ArrowRight' || event.key === 'ArrowDown') {

@@ -2,6 +2,7 @@
 // picture, snapshot and word shown; this file wires the controls to it.
 import { coreTold, startWorker } from './core_bridge.js';
 import { download, readPicture } from './files.js';
+import { squareChooser } from './crop.js';
 import { keepWindowOrder } from './keyboard.js';
 import { keepOffline } from './offline.js';
 import { busyWhile, frameShown, mark, say } from './page_state.js';
@@ -20,7 +21,19 @@ const stoppedWords = () => (coreTold() ? coreTold().stopped : '');
 const canvasView = $('动画框1');
 const boxView = $('图片框1');
 const canvasPane = { snapshot: null, steps: [], name: '示例头像' };
-const boxPane = { snapshot: null, opened: null, name: '示例图片' };
+const boxPane = { snapshot: null, opened: null, name: '示例图片', square: null };
+
+// The resize pane shows the whole picture stretched, as the window does, or
+// a square chosen on it; the choice is kept on this device.
+const shapeKey = 'tavrin.resize.shape';
+function storedCropping() {
+  try {
+    return localStorage.getItem(shapeKey) === 'crop';
+  } catch (error) {
+    return false;
+  }
+}
+let cropping = storedCropping();
 
 // The canvas's worker starts at once; the box's once the first picture is
 // shown, so the two do not share the processor while the page loads.
@@ -35,7 +48,9 @@ const boxWorker = startWorker((shown) => {
   showBox(shown);
   frameShown();
 }, async (call) => {
+  const square = boxPane.square;
   showBox(await (boxPane.opened ? call('boxOpen', boxPane.opened) : call('boxStart')));
+  if (cropping) showBox(await call('boxShow', { square: square || 'largest', preview: true }));
 }, firstPicture);
 
 let firstShown = 0;
@@ -52,6 +67,13 @@ function showCanvas(shown) {
 function showBox(shown) {
   boxPane.snapshot = shown.snapshot;
   show(boxView, shown.pixels);
+  if (shown.shape) {
+    boxPane.square = shown.shape.square;
+    const square = shown.shape.square;
+    document.documentElement.dataset.square = square ? `${square.x},${square.y},${square.side}` : '';
+    // A square asked for since is not undone by the answer to an older one.
+    if (cropping && (shown.preview || !wanted)) chooser.picture(shown.preview, shown.shape);
+  }
 }
 
 // A step on the canvas: a picture opened ({bytes, size, name}) or a badge
@@ -81,7 +103,7 @@ function canvasStep(step) {
 function openInBox(opened) {
   return busyWhile(async () => {
     try {
-      const answer = await boxWorker.call('boxOpen', opened);
+      const answer = await boxWorker.call('boxOpen', Object.assign({ preview: cropping }, opened));
       boxPane.opened = opened;
       boxPane.name = opened.name || '粘贴的图片';
       showBox(answer);
@@ -95,6 +117,59 @@ function openInBox(opened) {
     }
   });
 }
+
+// 裁成正方形: the square chooser shown or hidden; the square the box shows
+// follows the chooser, the newest square once the core is free.
+const cropArea = $('裁剪');
+const cropButton = $('裁成正方形');
+let wanted = null;
+let asking = false;
+async function askForSquare() {
+  if (asking) return;
+  asking = true;
+  try {
+    while (wanted) {
+      const square = wanted;
+      wanted = null;
+      await busyWhile(async () => {
+        try {
+          showBox(await boxWorker.call('boxShow', { square }));
+        } catch (error) {
+          say(stoppedWords(), true);
+        }
+      });
+    }
+  } finally {
+    asking = false;
+  }
+}
+const chooser = squareChooser(cropArea, $('裁剪图'), $('方框'), (square) => {
+  wanted = square;
+  askForSquare();
+});
+function showCropping() {
+  cropButton.setAttribute('aria-pressed', cropping ? 'true' : 'false');
+  cropArea.hidden = !cropping;
+}
+async function setCropping(on) {
+  cropping = on;
+  try {
+    localStorage.setItem(shapeKey, on ? 'crop' : 'stretch');
+  } catch (error) {
+    // a page without storage forgets the choice
+  }
+  showCropping();
+  await busyWhile(async () => {
+    try {
+      showBox(await boxWorker.call('boxShow', { square: on ? 'largest' : null, preview: on }));
+    } catch (error) {
+      say(stoppedWords(), true);
+    }
+  });
+}
+cropButton.addEventListener('click', () => setCropping(!cropping));
+window.addEventListener('resize', () => chooser.redraw());
+showCropping();
 
 // A file picked, dropped or pasted, opened on a pane.
 async function openFile(file, open) {
@@ -170,7 +245,8 @@ document.addEventListener('paste', (event) => {
 // picture in the box.
 Promise.all([
   canvasWorker.call('canvasStart').then(showCanvas),
-  boxWorker.call('boxStart').then(showBox),
+  boxWorker.call('boxStart').then(showBox)
+    .then(() => (cropping ? boxWorker.call('boxShow', { square: 'largest', preview: true }).then(showBox) : null)),
 ]).then(() => mark('state', 'ready'));
 
 keepOffline(mark);

@@ -12,6 +12,7 @@
 
 #include "tool/picture/limits.h"
 #include "tool/picture/snapshot_bmp.h"
+#include "tool/picture/square_crop.h"
 #include "tool/web/page_words.h"
 #include "tool/web/web_api_state.h"
 #include "tool/web/web_core.h"
@@ -24,8 +25,11 @@ Bytes result;
 std::optional<WebCanvas> canvas;
 std::optional<WebBox> box;
 
+// The page's canvas shows photos upright, as its box does.
+constexpr BadgeCanvasOptions kPageCanvas{.upright = true};
+
 WebCanvas& Canvas() {
-  if (!canvas) canvas.emplace();
+  if (!canvas) canvas.emplace(kPageCanvas);
   return *canvas;
 }
 
@@ -104,7 +108,7 @@ int dremlin_notice_words() { return GiveText(tavrin::web::NoticeWords()); }
 
 int dremlin_stopped_words() { return GiveText(tavrin::web::StoppedWords()); }
 
-void dremlin_canvas_start() { tavrin::web::canvas.emplace(); }
+void dremlin_canvas_start() { tavrin::web::canvas.emplace(tavrin::web::kPageCanvas); }
 
 int dremlin_canvas_open(const std::uint8_t* bytes, std::size_t size, const char* name) {
   if (bytes == nullptr) {
@@ -141,6 +145,37 @@ void dremlin_box_start() { tavrin::web::box.emplace(); }
 int dremlin_box_animated() { return PageBox().Animated() ? 1 : 0; }
 
 int dremlin_box_snapshot() { return GiveResult(PageBox().Snapshot()); }
+
+int dremlin_box_show(int x, int y, int side) {
+  std::optional<tavrin::Square> square;
+  if (side == -1) {
+    square = tavrin::LargestCentredSquare(PageBox().ShownWidth(), PageBox().ShownHeight());
+  } else if (side != 0) {
+    square = tavrin::Square{x, y, side};
+  }
+  return PageBox().Show(square) ? 0 : -1;
+}
+
+int dremlin_box_shape() {
+  const auto& square = PageBox().square();
+  const tavrin::Square shown = square ? *square : tavrin::Square{};
+  return GiveText(std::to_string(PageBox().ShownWidth()) + ',' + std::to_string(PageBox().ShownHeight()) + ',' +
+                  std::to_string(shown.x) + ',' + std::to_string(shown.y) + ',' + std::to_string(shown.side));
+}
+
+int dremlin_box_preview(int max_side) {
+  int width = 0;
+  int height = 0;
+  Bytes pixels = PageBox().Preview(max_side, width, height);
+  if (pixels.empty()) {
+    tavrin::web::ClearResult();
+    return -1;
+  }
+  Bytes sized = {static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(width >> 8),
+                 static_cast<std::uint8_t>(height), static_cast<std::uint8_t>(height >> 8)};
+  sized.insert(sized.end(), pixels.begin(), pixels.end());
+  return GiveResult(std::move(sized));
+}
 
 double dremlin_box_wait_ms() { return static_cast<double>(PageBox().WaitMs()); }
 

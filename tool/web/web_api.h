@@ -65,6 +65,21 @@ DREMLIN_EXPORT void dremlin_box_start();
 DREMLIN_EXPORT int dremlin_box_animated();
 // The box's snapshot of what it shows now (30,054-byte BMP) as the result.
 DREMLIN_EXPORT int dremlin_box_snapshot();
+// What the box shows of its picture, upright: the whole picture stretched
+// (side 0), the largest centred square (side -1), or the square of `side`
+// pixels at x, y of the upright picture. Returns -1, and the box as it
+// was, for a square not inside the picture or a box with no picture. A
+// picture opened after a square shows its own largest centred square.
+DREMLIN_EXPORT int dremlin_box_show(int x, int y, int side);
+// The box's picture and square as the result, in words for the page:
+// "WIDTH,HEIGHT,X,Y,SIDE" of the upright picture and the square shown
+// (SIDE 0: the whole picture; WIDTH 0: no picture).
+DREMLIN_EXPORT int dremlin_box_shape();
+// The upright picture averaged to fit a max_side square, its sides' ratio
+// kept, to choose a square on: the result is its width and height (2
+// bytes each, little-endian), then its pixels as dremlin_pixels_of_snapshot
+// gives them. Returns -1 without a picture.
+DREMLIN_EXPORT int dremlin_box_preview(int max_side);
 // Playing, through the box's animation loop on its own steady clock: how
 // many milliseconds until the loop wants waking (-1: nothing plays), and
 // the wake, which returns 1 when the box shows another image.

@@ -77,6 +77,29 @@ if (typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScop
         : call(0, message.size || 0, nameAt)));
     }
 
+    // The box's upright picture and the square it shows: {width, height,
+    // square} (square null for the whole picture).
+    function shape() {
+      api._dremlin_box_shape();
+      const [width, height, x, y, side] = words().split(',').map(Number);
+      return { width, height, square: side > 0 ? { x, y, side } : null };
+    }
+
+    // The upright picture to choose a square on, fitting a square of this
+    // many pixels: {width, height, pixels}, or null without a picture.
+    const previewSide = 240;
+    function preview() {
+      if (api._dremlin_box_preview(previewSide) !== 0) return null;
+      const bytes = result();
+      return { width: bytes[0] | (bytes[1] << 8), height: bytes[2] | (bytes[3] << 8), pixels: bytes.slice(4) };
+    }
+
+    function play() {
+      if (api._dremlin_box_animated() !== 1) return false;
+      schedule();
+      return true;
+    }
+
     const ops = {
       canvasStart() {
         api._dremlin_canvas_start();
@@ -94,16 +117,27 @@ if (typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScop
       boxStart() {
         stopPlaying();
         api._dremlin_box_start();
-        return Object.assign({ animated: false }, view(() => api._dremlin_box_snapshot()));
+        return Object.assign({ animated: false, shape: shape() }, view(() => api._dremlin_box_snapshot()));
       },
       boxOpen(message) {
         stopPlaying();
         const refused = open(api._dremlin_box_open, message) === 1;
         const said = words();
         const shown = view(() => api._dremlin_box_snapshot());
-        const animated = api._dremlin_box_animated() === 1;
-        if (animated) schedule();
-        return Object.assign({ refused, words: said, animated }, shown);
+        const animated = play();
+        return Object.assign({ refused, words: said, animated, shape: shape(),
+                               preview: message.preview ? preview() : null }, shown);
+      },
+      // The whole picture ({square: null}), the largest centred square
+      // ('largest') or a square {x, y, side} of the upright picture.
+      boxShow(message) {
+        stopPlaying();
+        const square = message.square;
+        const code = square === 'largest' ? api._dremlin_box_show(0, 0, -1)
+          : square ? api._dremlin_box_show(square.x, square.y, square.side) : api._dremlin_box_show(0, 0, 0);
+        const shown = view(() => api._dremlin_box_snapshot());
+        const animated = play();
+        return Object.assign({ code, animated, shape: shape(), preview: message.preview ? preview() : null }, shown);
       },
       png(message) {
         const code = withBytes(message.bmp, (at, size) => api._dremlin_png_of_snapshot(at, size));
@@ -113,7 +147,9 @@ if (typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScop
 
     // The buffers an answer hands over rather than copies.
     function moved(answer) {
-      return ['snapshot', 'pixels', 'png'].filter((key) => answer[key]).map((key) => answer[key].buffer);
+      const buffers = ['snapshot', 'pixels', 'png'].filter((key) => answer[key]).map((key) => answer[key].buffer);
+      if (answer.preview) buffers.push(answer.preview.pixels.buffer);
+      return buffers;
     }
 
     function handle(message) {

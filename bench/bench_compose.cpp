@@ -11,9 +11,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <new>
 #include <vector>
@@ -48,7 +48,9 @@ void* operator new(std::size_t size) {
 }
 void* operator new[](std::size_t size) { return operator new(size); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return CountedAlloc(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return CountedAlloc(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return CountedAlloc(size);
+}
 void operator delete(void* p) noexcept { CountedFree(p); }
 void operator delete[](void* p) noexcept { CountedFree(p); }
 void operator delete(void* p, std::size_t) noexcept { CountedFree(p); }
@@ -140,7 +142,11 @@ void BM_Peer_ComposeBlendingEverything(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(canvas->ComposeCanvas(canvas->Bounds()));
   state.counters["objects"] = static_cast<double>(canvas->ObjectCount());
 }
-BENCHMARK(BM_Peer_ComposeBlendingEverything)->Arg(1)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Peer_ComposeBlendingEverything)
+    ->Arg(1)
+    ->Arg(100)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_ApplyBadge(benchmark::State& state) {
   CartoonBox canvas(100, 100, Rgb{240, 240, 240});
@@ -175,15 +181,18 @@ double MicrosPerCompose(const CartoonBox& canvas) {
 }
 
 void PrintSummary() {
-  std::printf("\nfull 100 x 100 ComposeCanvas, CPU microseconds (ours | peer blending every object | peer/ours)\n");
+  std::printf(
+      "\nfull 100 x 100 ComposeCanvas, CPU microseconds (ours | peer blending every object | "
+      "peer/ours)\n");
   const Bytes leaky = LeakyPng();
   double ours_first = 0;
   for (long n : {1L, 100L, 10000L}) {
     const double ours = MicrosPerCompose(*CanvasAfter(n, SamplePortrait()));
     const double peer = MicrosPerCompose(*CanvasAfter(n, leaky));
     if (n == 1) ours_first = ours;
-    std::printf("  after %5ld badges (%5ld objects): %8.2f | %10.2f | %8.1fx   ours vs 1 badge: %.2fx\n", n,
-                2 * n + 1, ours, peer, peer / ours, ours / ours_first);
+    std::printf(
+        "  after %5ld badges (%5ld objects): %8.2f | %10.2f | %8.1fx   ours vs 1 badge: %.2fx\n", n,
+        2 * n + 1, ours, peer, peer / ours, ours / ours_first);
   }
 
   // Memory: live heap bytes added by 10,000 more badges on a warm canvas
@@ -194,10 +203,13 @@ void PrintSummary() {
   const long long before = g_live_bytes.load();
   for (long i = 0; i < kMore; ++i) ApplyBadge(*canvas, overlays[i % 4]);
   const long long grown = g_live_bytes.load() - before;
-  std::printf("\nmemory per badge application: %.1f bytes (%lld bytes for %ld applications, %zu distinct pictures held)\n",
-              static_cast<double>(grown) / kMore, grown, kMore, canvas->DistinctPictureCount());
-  std::printf("  a decoded 100 x 100 picture alone is %d bytes; two per application would be %d bytes\n",
-              100 * 100 * 4, 2 * 100 * 100 * 4);
+  std::printf(
+      "\nmemory per badge application: %.1f bytes (%lld bytes for %ld applications, %zu distinct "
+      "pictures held)\n",
+      static_cast<double>(grown) / kMore, grown, kMore, canvas->DistinctPictureCount());
+  std::printf(
+      "  a decoded 100 x 100 picture alone is %d bytes; two per application would be %d bytes\n",
+      100 * 100 * 4, 2 * 100 * 100 * 4);
 }
 
 }  // namespace

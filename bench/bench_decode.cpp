@@ -19,12 +19,12 @@
 #include <jpeglib.h>
 
 #include "tests/support/jpeg_writer.h"
+#include "tests/support/picture_writers.h"
 #include "tool/picture/bmp.h"
 #include "tool/picture/jpeg.h"
 #include "tool/picture/pcx.h"
 #include "tool/picture/resample.h"
 #include "tool/picture/snapshot_bmp.h"
-#include "tests/support/picture_writers.h"
 
 namespace {
 
@@ -72,18 +72,20 @@ Bytes MakePcx(int width, int height) {
   for (int y = 0; y < height; ++y) {
     std::vector<std::uint8_t> line;
     for (int x = 0; x < width; ++x) {
-      line.push_back(static_cast<std::uint8_t>(x < width / 2 ? (x / 16 + y / 8) & 0xFF : (x * 7 + y * 3) & 0xFF));
+      line.push_back(static_cast<std::uint8_t>(x < width / 2 ? (x / 16 + y / 8) & 0xFF
+                                                             : (x * 7 + y * 3) & 0xFF));
     }
     tavrin::test::PcxEncodeLine(line, b);
   }
   b.push_back(0x0C);
-  for (int i = 0; i < 256; ++i) b.insert(b.end(), {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 128});
+  for (int i = 0; i < 256; ++i)
+    b.insert(b.end(), {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 128});
   return b;
 }
 
 const Bytes& JpegFile() {
-  static const Bytes file =
-      tavrin::test::EncodeJpeg({.width = 4000, .height = 3000, .input = JCS_EXT_BGR}, PhotoBgr(4000, 3000));
+  static const Bytes file = tavrin::test::EncodeJpeg(
+      {.width = 4000, .height = 3000, .input = JCS_EXT_BGR}, PhotoBgr(4000, 3000));
   return file;
 }
 const Bytes& BmpFile() {
@@ -113,7 +115,8 @@ void BM_Bmp_Ours(benchmark::State& state) {
 void BM_Bmp_StbImage(benchmark::State& state) {
   for (auto _ : state) {
     int w = 0, h = 0, n = 0;
-    stbi_uc* pixels = stbi_load_from_memory(BmpFile().data(), static_cast<int>(BmpFile().size()), &w, &h, &n, 3);
+    stbi_uc* pixels =
+        stbi_load_from_memory(BmpFile().data(), static_cast<int>(BmpFile().size()), &w, &h, &n, 3);
     Check(pixels != nullptr, "stbi_load_from_memory");
     benchmark::DoNotOptimize(pixels);
     stbi_image_free(pixels);
@@ -145,7 +148,8 @@ void BM_Jpeg_LibjpegTurbo(benchmark::State& state) {
     JSAMPROW rows[16];
     while (cinfo.output_scanline < cinfo.output_height) {
       JDIMENSION n = std::min<JDIMENSION>(16, cinfo.output_height - cinfo.output_scanline);
-      for (JDIMENSION i = 0; i < n; ++i) rows[i] = bgr.data() + (cinfo.output_scanline + i) * stride;
+      for (JDIMENSION i = 0; i < n; ++i)
+        rows[i] = bgr.data() + (cinfo.output_scanline + i) * stride;
       jpeg_read_scanlines(&cinfo, rows, n);
     }
     jpeg_finish_decompress(&cinfo);
@@ -195,7 +199,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      const double ms = run.GetAdjustedCPUTime() * 1e3 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      const double ms =
+          run.GetAdjustedCPUTime() * 1e3 / benchmark::GetTimeUnitMultiplier(run.time_unit);
       const std::string name = run.run_name.function_name;
       const auto it = times_ms_.find(name);
       if (it == times_ms_.end() || ms < it->second) times_ms_[name] = ms;
@@ -208,7 +213,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     std::printf("%-38s %10s %10s %8s\n", "picture", "ours ms", "peer ms", "ratio");
     Line("BMP 1000 x 1000, 24-bit (stb_image)", "BM_Bmp_Ours", "BM_Bmp_StbImage");
     Line("JPEG 4000 x 3000 (libjpeg-turbo)", "BM_Jpeg_Ours", "BM_Jpeg_LibjpegTurbo");
-    Line("JPEG 4000 x 3000 for a 100 x 100 box", "BM_JpegRowsAveraged_Ours", "BM_Jpeg_LibjpegTurbo");
+    Line("JPEG 4000 x 3000 for a 100 x 100 box", "BM_JpegRowsAveraged_Ours",
+         "BM_Jpeg_LibjpegTurbo");
     Line("PCX 640 x 480, 8-bit (no peer)", "BM_Pcx_Ours", "");
   }
 

@@ -23,9 +23,9 @@
 #include <functional>
 #include <vector>
 
-#include "tool/picture/png_writer.h"
 #include "tool/picture/gif.h"
 #include "tool/picture/object_picture.h"
+#include "tool/picture/png_writer.h"
 
 namespace tavrin {
 namespace {
@@ -36,7 +36,8 @@ constexpr int kFrames = 100;
 // ---- the animation --------------------------------------------------------------
 
 int WriteToBytes(GifFileType* gif, const GifByteType* data, int n) {
-  static_cast<Bytes*>(gif->UserData)->insert(static_cast<Bytes*>(gif->UserData)->end(), data, data + n);
+  static_cast<Bytes*>(gif->UserData)
+      ->insert(static_cast<Bytes*>(gif->UserData)->end(), data, data + n);
   return n;
 }
 
@@ -48,7 +49,8 @@ Bytes MakeAnimation() {
   GifFileType* gif = EGifOpen(&out, WriteToBytes, &error);
   std::vector<GifColorType> colours(256);
   for (int i = 0; i < 256; ++i) {
-    colours[static_cast<std::size_t>(i)] = {static_cast<GifByteType>(i), static_cast<GifByteType>(255 - i),
+    colours[static_cast<std::size_t>(i)] = {static_cast<GifByteType>(i),
+                                            static_cast<GifByteType>(255 - i),
                                             static_cast<GifByteType>(i * 7)};
   }
   ColorMapObject* map = GifMakeMapObject(256, colours.data());
@@ -68,7 +70,8 @@ Bytes MakeAnimation() {
     for (int y = 0; y < kSide; ++y) {
       for (int x = 0; x < kSide; ++x) {
         state = state * 1664525u + 1013904223u;
-        int v = (state >> 27) == 0 ? static_cast<int>(state >> 8) : (x + f * 5) / 6 + (y + f) / 4 + ((x * y) >> 12);
+        int v = (state >> 27) == 0 ? static_cast<int>(state >> 8)
+                                   : (x + f * 5) / 6 + (y + f) / 4 + ((x * y) >> 12);
         row[static_cast<std::size_t>(x)] = static_cast<GifByteType>(v);
       }
       EGifPutLine(gif, row.data(), kSide);
@@ -142,8 +145,8 @@ void GiflibDecode(const Bytes& bytes, std::vector<std::uint8_t>* screen) {
 void StbDecode(const Bytes& bytes) {
   int* delays = nullptr;
   int width = 0, height = 0, frames = 0, channels = 0;
-  stbi_uc* pixels = stbi_load_gif_from_memory(bytes.data(), static_cast<int>(bytes.size()), &delays, &width,
-                                              &height, &frames, &channels, 4);
+  stbi_uc* pixels = stbi_load_gif_from_memory(bytes.data(), static_cast<int>(bytes.size()), &delays,
+                                              &width, &height, &frames, &channels, 4);
   if (pixels == nullptr || frames != kFrames) std::abort();
   stbi_image_free(pixels);
   std::free(delays);
@@ -182,7 +185,8 @@ void ReadPngBytes(png_structp png, png_bytep out, png_size_t n) {
   reading->pos += n;
 }
 
-bool LibpngRead(const Bytes& bytes, std::vector<std::uint8_t>* pixels, std::vector<png_bytep>* rows) {
+bool LibpngRead(const Bytes& bytes, std::vector<std::uint8_t>* pixels,
+                std::vector<png_bytep>* rows) {
   PngReading reading{&bytes, 0};
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -284,18 +288,22 @@ void PrintSummary() {
   const double slurp = BestSeconds([&] { GiflibDecode(gif, nullptr); }, 7) * 1e3;
   const double slurp_draw = BestSeconds([&] { GiflibDecode(gif, &screen); }, 7) * 1e3;
   const double stb = BestSeconds([&] { StbDecode(gif); }, 7) * 1e3;
-  std::printf("\n%d-frame %d x %d GIF (%zu bytes), all frames decoded, best of 7, CPU milliseconds\n", kFrames, kSide,
-              kSide, gif.size());
+  std::printf(
+      "\n%d-frame %d x %d GIF (%zu bytes), all frames decoded, best of 7, CPU milliseconds\n",
+      kFrames, kSide, kSide, gif.size());
   std::printf("  ours (parse + indices + draw)     %8.1f\n", ours);
-  std::printf("  giflib DGifSlurp                  %8.1f   ours/peer %.2f (goal <= 1.0)\n", slurp, ours / slurp);
-  std::printf("  giflib DGifSlurp + drawing        %8.1f   ours/peer %.2f (goal <= 1.0)\n", slurp_draw,
-              ours / slurp_draw);
-  std::printf("  stb_image stbi_load_gif_from_memory %6.1f   ours/peer %.2f (goal <= 1.0)\n", stb, ours / stb);
+  std::printf("  giflib DGifSlurp                  %8.1f   ours/peer %.2f (goal <= 1.0)\n", slurp,
+              ours / slurp);
+  std::printf("  giflib DGifSlurp + drawing        %8.1f   ours/peer %.2f (goal <= 1.0)\n",
+              slurp_draw, ours / slurp_draw);
+  std::printf("  stb_image stbi_load_gif_from_memory %6.1f   ours/peer %.2f (goal <= 1.0)\n", stb,
+              ours / stb);
 
   constexpr int kPngRuns = 2000;
   const Bytes& png = Png();
   auto ours_png = [&] {
-    for (int i = 0; i < kPngRuns; ++i) benchmark::DoNotOptimize(DecodeObjectPicture(png)->first.bgrt.data());
+    for (int i = 0; i < kPngRuns; ++i)
+      benchmark::DoNotOptimize(DecodeObjectPicture(png)->first.bgrt.data());
   };
   auto peer_png = [&] {
     for (int i = 0; i < kPngRuns; ++i) LibpngDecode(png);
@@ -307,8 +315,8 @@ void PrintSummary() {
   }
   std::printf("\n100 x 100 RGBA PNG (%zu bytes), CPU microseconds per decode\n", png.size());
   std::printf("  ours (DecodeObjectPicture)        %8.1f\n", ours_png_us);
-  std::printf("  libpng called directly            %8.1f   ours/peer %.3f (goal <= 1.05)\n", peer_png_us,
-              ours_png_us / peer_png_us);
+  std::printf("  libpng called directly            %8.1f   ours/peer %.3f (goal <= 1.05)\n",
+              peer_png_us, ours_png_us / peer_png_us);
 }
 
 }  // namespace

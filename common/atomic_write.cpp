@@ -14,7 +14,8 @@ bool WriteFileAtomically(const fs::path& target, std::span<const std::uint8_t> b
                          const AtomicWriteOptions& options, AtomicWriteError* error) {
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   AtomicFile file;
-  return file.Create(folder, options, error) && file.Write(bytes, error) && file.Commit(target, error);
+  return file.Create(folder, options, error) && file.Write(bytes, error) &&
+         file.Commit(target, error);
 }
 
 bool WriteFileAtomically(const fs::path& target, std::string_view bytes,

@@ -89,7 +89,8 @@ bool AtomicFile::Commit(const fs::path& target, AtomicWriteError* error) {
                                          FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
     if (kept != 0) SetFileAttributesW(path_.c_str(), kept);
   }
-  if (!MoveFileExW(path_.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (!MoveFileExW(path_.c_str(), target.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     Fail(error, AtomicWriteStep::kReplace);
     Discard();
     return false;
@@ -112,7 +113,8 @@ void AtomicFile::Discard() {
 fs::path AtomicFile::NextName() const {
   static std::atomic<unsigned> counter{0};
   const unsigned n = counter.fetch_add(1, std::memory_order_relaxed);
-  return folder_ / (".tavrin-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(n) + ".tmp");
+  return folder_ /
+         (".tavrin-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(n) + ".tmp");
 }
 
 }  // namespace tavrin

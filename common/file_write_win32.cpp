@@ -15,7 +15,8 @@ HANDLE AsHandle(NativeFile file) { return reinterpret_cast<HANDLE>(file); }
 bool WriteAll(NativeFile file, std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
     // WriteFile takes at most a DWORD at once.
-    const DWORD piece = bytes.size() > (1u << 30) ? DWORD{1u << 30} : static_cast<DWORD>(bytes.size());
+    const DWORD piece =
+        bytes.size() > (1u << 30) ? DWORD{1u << 30} : static_cast<DWORD>(bytes.size());
     DWORD written = 0;
     if (!WriteFile(AsHandle(file), bytes.data(), piece, &written, nullptr)) return false;
     if (written == 0) {
@@ -33,9 +34,9 @@ NativeFile CreatePrivateFile(const std::filesystem::path& folder) {
     const std::wstring name = L".private-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                               std::to_wstring(counter.fetch_add(1));
     // No sharing: nobody else opens it; it goes when its handle closes.
-    HANDLE handle = CreateFileW((folder / name).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
-                                CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE,
-                                nullptr);
+    HANDLE handle = CreateFileW(
+        (folder / name).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+        FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (handle != INVALID_HANDLE_VALUE) return reinterpret_cast<NativeFile>(handle);
     const DWORD why = GetLastError();
     if (why != ERROR_FILE_EXISTS && why != ERROR_ALREADY_EXISTS) break;

@@ -32,7 +32,8 @@ std::optional<std::string> ReadSmallFile(const std::filesystem::path& file,
   text.resize(static_cast<std::size_t>(std::min<std::uintmax_t>(claimed + 1, wanted)));
   std::size_t got = 0;
   while (got < wanted) {
-    if (got == text.size()) text.resize(std::min(wanted, std::max<std::size_t>(text.size() * 2, 4096)));
+    if (got == text.size())
+      text.resize(std::min(wanted, std::max<std::size_t>(text.size() * 2, 4096)));
     const ssize_t n = ::read(fd.get(), text.data() + got, text.size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;

@@ -18,11 +18,11 @@
 
 #include "tool/picture/box_image.h"
 #include "tool/picture/decode_picture.h"
-#include "tool/picture/snapshot_bmp.h"
 #include "tool/picture/limits.h"
 #include "tool/picture/object_picture.h"
 #include "tool/picture/orientation.h"
 #include "tool/picture/resample.h"
+#include "tool/picture/snapshot_bmp.h"
 
 namespace {
 
@@ -50,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // What decodes, decodes at the size its header told.
   const auto probed = tavrin::ProbePicture(bytes);
-  if (picture && (!probed || probed->width != picture->width ||
-                  probed->height != picture->height || probed->format != picture->format)) {
+  if (picture && (!probed || probed->width != picture->width || probed->height != picture->height ||
+                  probed->format != picture->format)) {
     std::abort();
   }
   (void)tavrin::QuickToDecode(bytes);
@@ -68,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } rows;
   const auto size_by_rows = tavrin::DecodePictureRows(bytes, rows, tavrin::Rgb{255, 255, 255});
   if (size_by_rows.error() != picture.error()) std::abort();
-  if (picture && rows.bgr != tavrin::FlattenMask(*picture, tavrin::Rgb{255, 255, 255}).bgr) std::abort();
+  if (picture && rows.bgr != tavrin::FlattenMask(*picture, tavrin::Rgb{255, 255, 255}).bgr)
+    std::abort();
   const auto top_left = tavrin::DecodePictureTopLeft(bytes, 100, 100);
   if (top_left.error() != picture.error()) std::abort();
   if (top_left) {
@@ -78,13 +79,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A JPEG shown upright in the box is the stretch of its picture turned,
   // whatever its tag says (the box turns only its 100 x 100 result).
   if (picture && picture->format == tavrin::PictureFormat::kJpeg &&
-      static_cast<std::uint64_t>(picture->width) * static_cast<std::uint64_t>(picture->height) <= (1u << 16)) {
+      static_cast<std::uint64_t>(picture->width) * static_cast<std::uint64_t>(picture->height) <=
+          (1u << 16)) {
     const tavrin::Orientation orientation = tavrin::PictureOrientation(bytes);
     const tavrin::PixelRect up = tavrin::UprightRect(picture->width, picture->height, orientation);
     const tavrin::BoxPicture box(bytes, tavrin::BoxShape{.upright = true});
     if (box.BoxImage(tavrin::Rgb{1, 2, 3}, tavrin::Resampling::kAverage) !=
-        tavrin::Stretch({tavrin::TurnImage(picture->view(), orientation), up.width, up.height, 3}, 100, 100,
-                        tavrin::Resampling::kAverage)) {
+        tavrin::Stretch({tavrin::TurnImage(picture->view(), orientation), up.width, up.height, 3},
+                        100, 100, tavrin::Resampling::kAverage)) {
       std::abort();
     }
     // So is the canvas's upright object: the top-left of the turned picture.
@@ -94,9 +96,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int y = 0; y < object->kept_height; ++y) {
       for (int x = 0; x < object->kept_width; ++x) {
         const std::size_t from = (static_cast<std::size_t>(y) * static_cast<std::size_t>(up.width) +
-                                  static_cast<std::size_t>(x)) * 3;
-        const std::size_t to = (static_cast<std::size_t>(y) * static_cast<std::size_t>(object->kept_width) +
-                                static_cast<std::size_t>(x)) * 4;
+                                  static_cast<std::size_t>(x)) *
+                                 3;
+        const std::size_t to =
+            (static_cast<std::size_t>(y) * static_cast<std::size_t>(object->kept_width) +
+             static_cast<std::size_t>(x)) *
+            4;
         if (!std::equal(turned.begin() + static_cast<std::ptrdiff_t>(from),
                         turned.begin() + static_cast<std::ptrdiff_t>(from + 3),
                         object->first.bgrt.begin() + static_cast<std::ptrdiff_t>(to))) {

@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t screen_pixels = Pixels(gif->screen_width, gif->screen_height);
   if (screen_pixels > kMaxDrawnPixels) return 0;
   auto small = [&](std::size_t i) {
-    return i < gif->images.size() && Pixels(gif->images[i].width, gif->images[i].height) <= kMaxDrawnPixels;
+    return i < gif->images.size() &&
+           Pixels(gif->images[i].width, gif->images[i].height) <= kMaxDrawnPixels;
   };
 
   // One scratch for every image, as the player keeps it: whatever an earlier
@@ -43,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (indices.has_value() != reused.has_value()) __builtin_trap();
     if (!indices) continue;
     if (indices->size() != Pixels(image.width, image.height)) __builtin_trap();
-    if (!std::equal(indices->begin(), indices->end(), reused->begin(), reused->end())) __builtin_trap();
+    if (!std::equal(indices->begin(), indices->end(), reused->begin(), reused->end()))
+      __builtin_trap();
     DrawGifImage(bytes, image, *indices, {screen, gif->screen_width, gif->screen_height, 3});
   }
 
@@ -53,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   auto object = DecodeObjectPicture(bytes);
   if (object) {
-    for (std::size_t index : {std::size_t{0}, std::size_t{1}, std::size_t{2}, object->frame_count - 1,
-                              object->frame_count}) {
+    for (std::size_t index : {std::size_t{0}, std::size_t{1}, std::size_t{2},
+                              object->frame_count - 1, object->frame_count}) {
       if (index < object->frame_count && !small(index)) continue;
       auto frame = ObjectFrame(*object, index);
       if (frame && frame->bgrt.size() != screen_pixels * 4) __builtin_trap();

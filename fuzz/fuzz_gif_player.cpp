@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ByteView bytes(data, size);
   auto gif = ParseGif(bytes);
   if (!gif) return 0;
-  const std::size_t screen_pixels = static_cast<std::size_t>(gif->screen_width) *
-                                    static_cast<std::size_t>(gif->screen_height);
+  const std::size_t screen_pixels =
+      static_cast<std::size_t>(gif->screen_width) * static_cast<std::size_t>(gif->screen_height);
   if (screen_pixels > kMaxScreenPixels) return 0;
   for (const GifImage& image : gif->images) {
     if (static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) >

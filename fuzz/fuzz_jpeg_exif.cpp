@@ -35,7 +35,8 @@ void CheckTurn(std::span<const std::uint8_t> data, tavrin::Orientation orientati
   picture.height = 1 + data[1] % 5;
   const auto count = static_cast<std::size_t>(picture.width * picture.height);
   picture.bgr.resize(count * 3);
-  for (std::size_t i = 0; i < picture.bgr.size(); ++i) picture.bgr[i] = data[i % data.size()] ^ static_cast<std::uint8_t>(i);
+  for (std::size_t i = 0; i < picture.bgr.size(); ++i)
+    picture.bgr[i] = data[i % data.size()] ^ static_cast<std::uint8_t>(i);
   const std::vector<std::uint8_t> turned = tavrin::TurnImage(picture.view(), orientation);
   const tavrin::PixelRect upright = tavrin::UprightRect(picture.width, picture.height, orientation);
   tavrin::TurnUpright(picture, orientation);
@@ -57,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t length = size + 8;
     jpeg.push_back(static_cast<std::uint8_t>(length >> 8));
     jpeg.push_back(static_cast<std::uint8_t>(length));
-    for (const char c : {'E', 'x', 'i', 'f', '\0', '\0'}) jpeg.push_back(static_cast<std::uint8_t>(c));
+    for (const char c : {'E', 'x', 'i', 'f', '\0', '\0'})
+      jpeg.push_back(static_cast<std::uint8_t>(c));
     jpeg.insert(jpeg.end(), bytes.begin(), bytes.end());
     jpeg.push_back(0xFF);
     jpeg.push_back(0xD9);

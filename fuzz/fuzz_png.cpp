@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   auto picture = DecodeObjectPicture(bytes);
   if (picture) {
-    const auto pixels = static_cast<std::size_t>(picture->width) * static_cast<std::size_t>(picture->height);
+    const auto pixels =
+        static_cast<std::size_t>(picture->width) * static_cast<std::size_t>(picture->height);
     if (picture->frame_count != 1 || picture->first.bgrt.size() != pixels * 4) __builtin_trap();
   }
   return 0;

@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view text = input;
   if (input.starts_with('@')) {
     const std::size_t line_end = input.find('\n');
-    const std::string_view query = input.substr(1, line_end == std::string_view::npos ? std::string_view::npos : line_end - 1);
+    const std::string_view query =
+        input.substr(1, line_end == std::string_view::npos ? std::string_view::npos : line_end - 1);
     const std::size_t colon = query.find(':');
     section = query.substr(0, colon);
     key = colon == std::string_view::npos ? std::string_view() : query.substr(colon + 1);
@@ -38,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   CheckValue(tavrin::ReadProfileText(text, section, key));
   CheckValue(tavrin::ReadProfileText(text, "server", "site"));
-  if (const std::optional<std::string> written = tavrin::SetProfileText(text, section, key, "9.9")) {
+  if (const std::optional<std::string> written =
+          tavrin::SetProfileText(text, section, key, "9.9")) {
     if (tavrin::ReadProfileText(*written, section, key) != "9.9") std::abort();
   }
   return 0;

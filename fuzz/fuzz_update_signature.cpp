@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)tavrin::ParseReleaseComment(text);
   if (signature.ok()) {
     (void)tavrin::ParseReleaseComment(signature.value.trusted_comment);
-    const tavrin::PublicKey some_key = key.ok() ? key.value : tavrin::PublicKey{signature.value.key_id, {}};
+    const tavrin::PublicKey some_key =
+        key.ok() ? key.value : tavrin::PublicKey{signature.value.key_id, {}};
     (void)tavrin::VerifySignature(some_key, signature.value, tavrin::HashBytes(text));
   }
   return 0;

@@ -56,7 +56,8 @@ int main(int argc, char* argv[]) {
       tavrin::RecoverUpdate(paths.folder, lock);
       tavrin::ForgetPreviousVersion(paths.folder, lock);
       tavrin::RemoveStaleDownloads(paths, paths.own_name.substr(0, paths.own_name.find('=')));
-      if (const auto base = tavrin::ReadBaseName(paths.WritableFolder())) tavrin::RemoveStaleDownloads(paths, *base);
+      if (const auto base = tavrin::ReadBaseName(paths.WritableFolder()))
+        tavrin::RemoveStaleDownloads(paths, *base);
     }
   }
 

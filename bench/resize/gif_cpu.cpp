@@ -89,12 +89,14 @@ int main(int argc, char** argv) {
   const std::size_t reached = box.AnimationImage();
   const double playing = Seconds(CLOCK_MONOTONIC) - shown_at;
 
-  std::printf("played %.1f s: %d images shown (%.1f a second), %.1f ms of processor time a second "
-              "= %.2f%% of one core (goal below 5%%)\n",
-              wall, paints, paints / wall, cpu / wall * 1e3, cpu / wall * 100);
-  std::printf("the window's thread was kept from its events at most %.1f ms (a 10 ms tick; goal "
-              "below 100 ms)\n",
-              longest_gap * 1e3);
+  std::printf(
+      "played %.1f s: %d images shown (%.1f a second), %.1f ms of processor time a second "
+      "= %.2f%% of one core (goal below 5%%)\n",
+      wall, paints, paints / wall, cpu / wall * 1e3, cpu / wall * 100);
+  std::printf(
+      "the window's thread was kept from its events at most %.1f ms (a 10 ms tick; goal "
+      "below 100 ms)\n",
+      longest_gap * 1e3);
   std::printf("the animation reached image %zu after %.3f s of playing\n", reached, playing);
   return 0;
 }

@@ -23,8 +23,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR command_line, 
   window_class.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
   window_class.lpszClassName = L"Bare";
   RegisterClassW(&window_class);
-  HWND hwnd = CreateWindowW(L"Bare", L"Bare", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT,
-                            CW_USEDEFAULT, 404, 215, NULL, NULL, instance, NULL);
+  HWND hwnd = CreateWindowW(L"Bare", L"Bare", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU,
+                            CW_USEDEFAULT, CW_USEDEFAULT, 404, 215, NULL, NULL, instance, NULL);
   ShowWindow(hwnd, show);
   MSG message;
   while (GetMessageW(&message, NULL, 0, 0) > 0) {

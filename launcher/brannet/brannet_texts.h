@@ -15,7 +15,8 @@ inline QString DownloadFailed() {
   return QStringLiteral("新版本下载失败。可以重试，或者继续使用当前版本。");
 }
 inline QString SignatureRefused() {
-  return QStringLiteral("下载的文件没有通过签名校验，可能已被篡改或损坏。文件已删除，没有安装任何内容。");
+  return QStringLiteral(
+      "下载的文件没有通过签名校验，可能已被篡改或损坏。文件已删除，没有安装任何内容。");
 }
 inline QString Rollback(const QString& version) {
   return QStringLiteral("下载的版本 %1 不比已安装的版本新，已拒绝安装。").arg(version);
@@ -23,24 +24,23 @@ inline QString Rollback(const QString& version) {
 inline QString BundleRefused() {
   return QStringLiteral("更新包的内容不符合要求，已删除，没有安装任何内容。");
 }
-inline QString Waiting() {
-  return QStringLiteral("另一个升级正在进行，请稍候……");
-}
+inline QString Waiting() { return QStringLiteral("另一个升级正在进行，请稍候……"); }
 inline QString WriteFailed() {
   return QStringLiteral("无法写入程序所在的文件夹（磁盘可能已满），新版本没有安装，当前版本完好。");
 }
 inline QString Unfinished() {
-  return QStringLiteral("无法写入程序所在的文件夹，升级没有完成。下次启动时会自动恢复成一个完整的版本。");
+  return QStringLiteral(
+      "无法写入程序所在的文件夹，升级没有完成。下次启动时会自动恢复成一个完整的版本。");
 }
 inline QString ConfigIsLink() {
-  return QStringLiteral("config.ini 是一个符号链接，升级不会改动它指向的文件。请把它换成普通文件后重试，没有安装任何内容。");
+  return QStringLiteral(
+      "config.ini "
+      "是一个符号链接，升级不会改动它指向的文件。请把它换成普通文件后重试，没有安装任何内容。");
 }
 inline QString SystemManaged() {
   return QStringLiteral("此副本由系统的软件包管理器更新，这里不做任何更改。");
 }
-inline QString CannotStartNew() {
-  return QStringLiteral("新版本已安装，但无法启动。");
-}
+inline QString CannotStartNew() { return QStringLiteral("新版本已安装，但无法启动。"); }
 inline QString Retry() { return QStringLiteral("重试"); }
 inline QString UseCurrent() { return QStringLiteral("使用当前版本"); }
 

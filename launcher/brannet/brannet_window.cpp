@@ -16,9 +16,11 @@
 namespace tavrin {
 
 BrannetWindow::BrannetWindow(LauncherHost& host, LauncherPaths paths, PublicKey key,
-                             std::uint64_t built_in_serial, DownloadOptions options, QWidget* parent)
+                             std::uint64_t built_in_serial, DownloadOptions options,
+                             QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
       host_(host),
       paths_(std::move(paths)),
       key_(key),
@@ -97,7 +99,8 @@ void BrannetWindow::Apply() {
     // A swap that a crash, a kill or a failed attempt left is finished
     // before anything else.
     if (lock_->held()) RecoverUpdate(paths_.folder, *lock_);
-    const UpdateReport report = ApplyDownloadedUpdate(paths_, base_name_, key_, built_in_serial_, *lock_);
+    const UpdateReport report =
+        ApplyDownloadedUpdate(paths_, base_name_, key_, built_in_serial_, *lock_);
     job_.Deliver([this, report] { OnApplied(report); });
   });
 }

@@ -28,8 +28,9 @@ class BrannetWindow : public QWidget {
   Q_OBJECT
 
  public:
-  BrannetWindow(LauncherHost& host, LauncherPaths paths, PublicKey key, std::uint64_t built_in_serial,
-                DownloadOptions options = NewestVersionOptions(), QWidget* parent = nullptr);
+  BrannetWindow(LauncherHost& host, LauncherPaths paths, PublicKey key,
+                std::uint64_t built_in_serial, DownloadOptions options = NewestVersionOptions(),
+                QWidget* parent = nullptr);
   ~BrannetWindow() override;
 
   // Takes the update lock (waiting, and saying so, while another update

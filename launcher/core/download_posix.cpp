@@ -9,9 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <limits>
 #include <memory>
 #include <system_error>
@@ -113,10 +113,9 @@ bool Configure(CURL* curl, const std::string& url, const DownloadOptions& option
   // The scheme of the address decides the only scheme spoken, also where a
   // redirect points: an https:// address never falls back to plain HTTP.
   const char* protocol = url.starts_with("https://") ? "https" : "http";
-  const auto max_bytes =
-      options.max_bytes > std::uint64_t{std::numeric_limits<curl_off_t>::max()}
-          ? std::numeric_limits<curl_off_t>::max()
-          : static_cast<curl_off_t>(options.max_bytes);
+  const auto max_bytes = options.max_bytes > std::uint64_t{std::numeric_limits<curl_off_t>::max()}
+                             ? std::numeric_limits<curl_off_t>::max()
+                             : static_cast<curl_off_t>(options.max_bytes);
   const CURLcode codes[] = {
       curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_text),
       curl_easy_setopt(curl, CURLOPT_URL, url.c_str()),
@@ -183,13 +182,15 @@ DownloadResult DownloadToFile(const std::string& url, const std::filesystem::pat
   curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &http_code);
   DownloadResult result{StatusOf(code, transfer), http_code, {}};
   if (code == CURLE_FAILED_INIT) result.message = "libcurl refused the transfer settings";
-  else if (code != CURLE_OK) result.message = error_text[0] != '\0' ? error_text : curl_easy_strerror(code);
+  else if (code != CURLE_OK)
+    result.message = error_text[0] != '\0' ? error_text : curl_easy_strerror(code);
   if (result.ok()) {
     AtomicWriteError error;
     if (!file.Commit(target, &error)) {
       result = {DownloadStatus::kWriteFailed, http_code,
-                std::string(error.step == AtomicWriteStep::kReplace ? "cannot replace the target: "
-                                                                    : "cannot finish writing the target: ") +
+                std::string(error.step == AtomicWriteStep::kReplace
+                                ? "cannot replace the target: "
+                                : "cannot finish writing the target: ") +
                     std::strerror(error.error_number)};
     }
   }
@@ -206,7 +207,8 @@ int RemoveStaleTemporaryFiles(const std::filesystem::path& target) {
   for (const std::filesystem::directory_entry& entry : it) {
     const std::string name = entry.path().filename().native();
     if (name.size() != prefix.size() + kPartTagDigits || !name.starts_with(prefix) ||
-        !std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(), IsHexDigit)) {
+        !std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                     IsHexDigit)) {
       continue;
     }
     // Only a regular file whose lock nobody holds: a download in progress,

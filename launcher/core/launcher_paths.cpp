@@ -49,7 +49,8 @@ std::filesystem::path LauncherExecutable(const std::filesystem::path& running) {
   if (folder.filename() == kUpdatePreviousFolderName) {
     const std::filesystem::path parent = folder.parent_path();
     for (const std::string_view marker : {kUpdateJournalFileName, kUpdateLockFileName}) {
-      if (std::filesystem::exists(std::filesystem::symlink_status(parent / PathFromUtf8(marker), error))) {
+      if (std::filesystem::exists(
+              std::filesystem::symlink_status(parent / PathFromUtf8(marker), error))) {
         return parent / executable.filename();
       }
     }
@@ -71,6 +72,8 @@ std::optional<LauncherPaths> LauncherPathsFor(const std::filesystem::path& runni
   return paths;
 }
 
-std::optional<LauncherPaths> RunningLauncherPaths() { return LauncherPathsFor(RunningExecutablePath()); }
+std::optional<LauncherPaths> RunningLauncherPaths() {
+  return LauncherPathsFor(RunningExecutablePath());
+}
 
 }  // namespace tavrin

@@ -17,7 +17,11 @@ inline std::string Welcome(std::string_view own_name) { return "欢迎使用" + 
 inline std::string CannotStart(const std::filesystem::path& program) {
   return "无法启动程序：\n" + Utf8FromPath(program);
 }
-inline std::string CannotWrite(const std::filesystem::path& file) { return "无法写入文件：\n" + Utf8FromPath(file); }
-inline std::string CannotOpen(const std::filesystem::path& file) { return "无法打开文件：\n" + Utf8FromPath(file); }
+inline std::string CannotWrite(const std::filesystem::path& file) {
+  return "无法写入文件：\n" + Utf8FromPath(file);
+}
+inline std::string CannotOpen(const std::filesystem::path& file) {
+  return "无法打开文件：\n" + Utf8FromPath(file);
+}
 
 }  // namespace tavrin::launcher_texts

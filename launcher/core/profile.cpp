@@ -82,7 +82,8 @@ bool HasLineBreakOrNul(std::string_view text) {
 
 // Whether "key=value" in "[section]" reads back as exactly these texts.
 bool Writable(std::string_view section, std::string_view key, std::string_view value) {
-  if (HasLineBreakOrNul(section) || HasLineBreakOrNul(key) || HasLineBreakOrNul(value)) return false;
+  if (HasLineBreakOrNul(section) || HasLineBreakOrNul(key) || HasLineBreakOrNul(value))
+    return false;
   if (section != Trim(section) || section.find(']') != std::string_view::npos) return false;
   if (key != Trim(key) || key.find('=') != std::string_view::npos) return false;
   if (key.starts_with(';')) return false;
@@ -130,7 +131,8 @@ std::optional<std::string> SetProfileText(std::string_view text, std::string_vie
   // New lines end like the first line.
   const std::size_t first_end = text.find('\n');
   const std::string_view eol =
-      first_end != std::string_view::npos && first_end > 0 && text[first_end - 1] == '\r' ? "\r\n" : "\n";
+      first_end != std::string_view::npos && first_end > 0 && text[first_end - 1] == '\r' ? "\r\n"
+                                                                                          : "\n";
   std::string key_line(key);
   key_line.append("=").append(value);
 
@@ -149,7 +151,8 @@ std::optional<std::string> SetProfileText(std::string_view text, std::string_vie
       }
       in_section = !section_seen && SameName(line.name, section);
       section_seen = section_seen || in_section;
-    } else if (in_section && !written && line.kind == Line::Kind::kKey && SameName(line.name, key)) {
+    } else if (in_section && !written && line.kind == Line::Kind::kKey &&
+               SameName(line.name, key)) {
       // The line keeps its own line end, CR included.
       out.append(key_line);
       if (raw.ends_with('\r') && !line_end.empty()) out += '\r';

@@ -27,16 +27,26 @@ void RemoveDownload(const std::filesystem::path& newest) {
 
 std::string_view UpdateOutcomeName(UpdateOutcome outcome) {
   switch (outcome) {
-    case UpdateOutcome::kInstalled: return "installed";
-    case UpdateOutcome::kSystemManaged: return "system managed";
-    case UpdateOutcome::kNoDownload: return "no download";
-    case UpdateOutcome::kSignatureRefused: return "signature refused";
-    case UpdateOutcome::kRollback: return "rollback";
-    case UpdateOutcome::kBundleRefused: return "bundle refused";
-    case UpdateOutcome::kVersionMismatch: return "version mismatch";
-    case UpdateOutcome::kConfigIsLink: return "config.ini is a link";
-    case UpdateOutcome::kWriteFailed: return "write failed";
-    case UpdateOutcome::kUnfinished: return "unfinished";
+    case UpdateOutcome::kInstalled:
+      return "installed";
+    case UpdateOutcome::kSystemManaged:
+      return "system managed";
+    case UpdateOutcome::kNoDownload:
+      return "no download";
+    case UpdateOutcome::kSignatureRefused:
+      return "signature refused";
+    case UpdateOutcome::kRollback:
+      return "rollback";
+    case UpdateOutcome::kBundleRefused:
+      return "bundle refused";
+    case UpdateOutcome::kVersionMismatch:
+      return "version mismatch";
+    case UpdateOutcome::kConfigIsLink:
+      return "config.ini is a link";
+    case UpdateOutcome::kWriteFailed:
+      return "write failed";
+    case UpdateOutcome::kUnfinished:
+      return "unfinished";
   }
   return "write failed";
 }
@@ -88,12 +98,18 @@ struct InstallEnd {
 
 InstallEnd EndOf(InstallError error) {
   switch (error) {
-    case InstallError::kNone: return {UpdateOutcome::kInstalled, false};
-    case InstallError::kBundle: return {UpdateOutcome::kBundleRefused, false};
-    case InstallError::kVersionMismatch: return {UpdateOutcome::kVersionMismatch, false};
-    case InstallError::kConfigIsLink: return {UpdateOutcome::kConfigIsLink, true};  // once a file, it installs
-    case InstallError::kWriteFailed: return {UpdateOutcome::kWriteFailed, true};
-    case InstallError::kUnfinished: return {UpdateOutcome::kUnfinished, true};
+    case InstallError::kNone:
+      return {UpdateOutcome::kInstalled, false};
+    case InstallError::kBundle:
+      return {UpdateOutcome::kBundleRefused, false};
+    case InstallError::kVersionMismatch:
+      return {UpdateOutcome::kVersionMismatch, false};
+    case InstallError::kConfigIsLink:
+      return {UpdateOutcome::kConfigIsLink, true};  // once a file, it installs
+    case InstallError::kWriteFailed:
+      return {UpdateOutcome::kWriteFailed, true};
+    case InstallError::kUnfinished:
+      return {UpdateOutcome::kUnfinished, true};
   }
   return {UpdateOutcome::kWriteFailed, true};
 }
@@ -137,8 +153,9 @@ UpdateReport ApplyDownloadedUpdate(const LauncherPaths& paths, std::string_view 
     return report;
   }
 
-  const VerifiedRelease verified = copied.hash && signature_text ? VerifyRelease(key, *signature_text, *copied.hash)
-                                                                 : VerifiedRelease{};
+  const VerifiedRelease verified = copied.hash && signature_text
+                                       ? VerifyRelease(key, *signature_text, *copied.hash)
+                                       : VerifiedRelease{};
   if (!verified.ok()) {
     report.outcome = UpdateOutcome::kSignatureRefused;
     report.signature = verified.error;
@@ -153,7 +170,8 @@ UpdateReport ApplyDownloadedUpdate(const LauncherPaths& paths, std::string_view 
     return report;
   }
 
-  const InstallResult installed = InstallBundle(paths.folder, copy.get(), verified.release, lock, hooks.install_step);
+  const InstallResult installed =
+      InstallBundle(paths.folder, copy.get(), verified.release, lock, hooks.install_step);
   report.bundle = installed.bundle;
   const InstallEnd end = EndOf(installed.error);
   report.outcome = end.outcome;

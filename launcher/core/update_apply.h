@@ -51,7 +51,7 @@ struct UpdateReport {
   UpdateOutcome outcome = UpdateOutcome::kNoDownload;
   SignatureError signature = SignatureError::kNone;
   BundleResult bundle;
-  ReleaseComment release;           // what the signature names, once verified
+  ReleaseComment release;  // what the signature names, once verified
   std::uint64_t installed_serial = 0;
 };
 

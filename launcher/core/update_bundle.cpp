@@ -48,7 +48,9 @@ BundleResult Walk(archive* reader, archive* writer, const std::filesystem::path&
     archive_entry* entry = nullptr;
     const int status = archive_read_next_header(reader, &entry);
     if (status == ARCHIVE_EOF) break;
-    if (status != ARCHIVE_OK) return {BundleError::kUnreadable, archive_error_string(reader) ? archive_error_string(reader) : ""};
+    if (status != ARCHIVE_OK)
+      return {BundleError::kUnreadable,
+              archive_error_string(reader) ? archive_error_string(reader) : ""};
 
     const char* raw_name = archive_entry_pathname(entry);
     const std::string name = raw_name != nullptr ? raw_name : "";
@@ -71,7 +73,8 @@ BundleResult Walk(archive* reader, archive* writer, const std::filesystem::path&
       archive_entry_set_perm(entry, IsBundleProgram(name) ? 0755 : 0644);
       archive_entry_set_uid(entry, 0);
       archive_entry_set_gid(entry, 0);
-      if (archive_write_header(writer, entry) != ARCHIVE_OK) return {BundleError::kWriteFailed, name};
+      if (archive_write_header(writer, entry) != ARCHIVE_OK)
+        return {BundleError::kWriteFailed, name};
     }
 
     std::uint64_t file_bytes = 0;
@@ -88,7 +91,8 @@ BundleResult Walk(archive* reader, archive* writer, const std::filesystem::path&
       total += size;
       if (total > kMaxBundleTotalBytes) return {BundleError::kTooLarge, name};
       file_bytes = std::max(file_bytes, end);
-      if (writer != nullptr && archive_write_data_block(writer, block, size, offset) != ARCHIVE_OK) {
+      if (writer != nullptr &&
+          archive_write_data_block(writer, block, size, offset) != ARCHIVE_OK) {
         return {BundleError::kWriteFailed, name};
       }
     }
@@ -114,8 +118,12 @@ bool SyncFile(const std::filesystem::path& path) {
 
 const std::vector<std::string>& BundleFileNames() {
   static const std::vector<std::string> names = {
-      ExecutableName("Tavrin"),   ExecutableName(kToolProgramName), ExecutableName(kSiblingProgramName),
-      ExecutableName("dremlin-cli"), std::string(kConfigFileName),  std::string(kSkinFileName),
+      ExecutableName("Tavrin"),
+      ExecutableName(kToolProgramName),
+      ExecutableName(kSiblingProgramName),
+      ExecutableName("dremlin-cli"),
+      std::string(kConfigFileName),
+      std::string(kSkinFileName),
   };
   return names;
 }
@@ -126,13 +134,20 @@ bool IsBundleProgram(std::string_view name) {
 
 std::string_view BundleErrorName(BundleError error) {
   switch (error) {
-    case BundleError::kNone: return "ok";
-    case BundleError::kUnreadable: return "unreadable";
-    case BundleError::kUnexpected: return "unexpected entry";
-    case BundleError::kDuplicate: return "duplicate entry";
-    case BundleError::kTooLarge: return "too large";
-    case BundleError::kIncomplete: return "incomplete";
-    case BundleError::kWriteFailed: return "write failed";
+    case BundleError::kNone:
+      return "ok";
+    case BundleError::kUnreadable:
+      return "unreadable";
+    case BundleError::kUnexpected:
+      return "unexpected entry";
+    case BundleError::kDuplicate:
+      return "duplicate entry";
+    case BundleError::kTooLarge:
+      return "too large";
+    case BundleError::kIncomplete:
+      return "incomplete";
+    case BundleError::kWriteFailed:
+      return "write failed";
   }
   return "unreadable";
 }
@@ -146,7 +161,8 @@ BundleResult CheckBundleBytes(std::span<const std::uint8_t> bytes) {
   return Walk(reader.get(), nullptr, {});
 }
 
-BundleResult UnpackBundle(const std::filesystem::path& bundle, const std::filesystem::path& staging) {
+BundleResult UnpackBundle(const std::filesystem::path& bundle,
+                          const std::filesystem::path& staging) {
   const int fd = ::open(bundle.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     // As before: a bundle that cannot be read is refused like a damaged one,
@@ -172,9 +188,10 @@ BundleResult UnpackBundle(int bundle_fd, const std::filesystem::path& staging) {
       // Each entry is written at staging + its checked name, an absolute path
       // of our own making; the secure flags still refuse ".." and any link
       // on the way.
-      archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_SECURE_SYMLINKS |
-                                                       ARCHIVE_EXTRACT_SECURE_NODOTDOT |
-                                                       ARCHIVE_EXTRACT_NO_OVERWRITE) == ARCHIVE_OK &&
+      archive_write_disk_set_options(
+          writer.get(), ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_SECURE_SYMLINKS |
+                            ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_NO_OVERWRITE) ==
+          ARCHIVE_OK &&
       archive_read_open_fd(reader.get(), bundle_fd, 1 << 16) == ARCHIVE_OK) {
     result = Walk(reader.get(), writer.get(), staging);
     if (result.ok() && archive_write_close(writer.get()) != ARCHIVE_OK) {

@@ -25,12 +25,12 @@ bool IsBundleProgram(std::string_view name);
 
 enum class BundleError {
   kNone,
-  kUnreadable,    // not a tar.xz archive, or damaged
-  kUnexpected,    // an entry that is not one of the expected regular files
-  kDuplicate,     // a name twice
-  kTooLarge,      // a file over kMaxBundleFileBytes, or the whole over kMaxBundleTotalBytes
-  kIncomplete,    // an expected file is missing
-  kWriteFailed,   // the staging folder could not be written
+  kUnreadable,   // not a tar.xz archive, or damaged
+  kUnexpected,   // an entry that is not one of the expected regular files
+  kDuplicate,    // a name twice
+  kTooLarge,     // a file over kMaxBundleFileBytes, or the whole over kMaxBundleTotalBytes
+  kIncomplete,   // an expected file is missing
+  kWriteFailed,  // the staging folder could not be written
 };
 
 std::string_view BundleErrorName(BundleError error);
@@ -47,7 +47,8 @@ BundleResult CheckBundleBytes(std::span<const std::uint8_t> bytes);
 
 // Unpacks `bundle` into `staging`, which must not exist yet and is created
 // (mode 0700). On any refusal `staging` is removed again.
-BundleResult UnpackBundle(const std::filesystem::path& bundle, const std::filesystem::path& staging);
+BundleResult UnpackBundle(const std::filesystem::path& bundle,
+                          const std::filesystem::path& staging);
 // The same from an open file, read from its start: the file whose bytes
 // were verified, never a name that could meanwhile name another file.
 BundleResult UnpackBundle(int bundle_fd, const std::filesystem::path& staging);

@@ -17,7 +17,8 @@ bool IsIpv6Char(char c) {
 }
 
 bool IsValidPort(std::string_view port) {
-  if (port.empty() || port.size() > 5 || !std::all_of(port.begin(), port.end(), IsDigit)) return false;
+  if (port.empty() || port.size() > 5 || !std::all_of(port.begin(), port.end(), IsDigit))
+    return false;
   unsigned value = 0;
   for (const char c : port) value = value * 10 + static_cast<unsigned>(c - '0');
   return value >= 1 && value <= 65535;
@@ -33,7 +34,8 @@ std::string ServerHost(const std::filesystem::path& config_ini, std::string_view
 }  // namespace
 
 bool UpdateAnnounced(std::string_view local_value, std::string_view remote_value) {
-  return local_value.substr(0, kMaxProfileValueBytes) != remote_value.substr(0, kMaxProfileValueBytes);
+  return local_value.substr(0, kMaxProfileValueBytes) !=
+         remote_value.substr(0, kMaxProfileValueBytes);
 }
 
 DownloadOptions UpdateDescriptionOptions() {
@@ -121,7 +123,8 @@ bool CheckForUpdate(const LauncherPaths& paths, const ServerConfig& servers,
   const DownloadResult fetched =
       DownloadToFile(servers.UpdateDescriptionUrl(), paths.StateFile(kUpdateFileName), capped);
   std::error_code error;
-  if (!fetched.ok() && !std::filesystem::exists(paths.StateFile(kUpdateFileName), error)) return false;
+  if (!fetched.ok() && !std::filesystem::exists(paths.StateFile(kUpdateFileName), error))
+    return false;
 
   const std::string remote = ReadProfileString(paths.StateFile(kUpdateFileName), "update", "new");
   const std::string local = ReadProfileString(paths.File(kConfigFileName), "update", "new");
@@ -145,8 +148,9 @@ DownloadResult DownloadNewestVersion(const LauncherPaths& paths, const ServerCon
   if (!result.ok()) return result;
   DownloadOptions small = capped;
   small.max_bytes = kMaxSignatureBytes;
-  return DownloadToFile(servers.NewestVersionUrl() + std::string(kSignatureSuffix), signature, small,
-                        [&progress](std::uint64_t, std::uint64_t) { return !progress || progress(1, 1); });
+  return DownloadToFile(
+      servers.NewestVersionUrl() + std::string(kSignatureSuffix), signature, small,
+      [&progress](std::uint64_t, std::uint64_t) { return !progress || progress(1, 1); });
 }
 
 }  // namespace tavrin

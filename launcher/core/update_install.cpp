@@ -35,17 +35,22 @@ enum class JournalState {
 
 std::string_view StateText(JournalState state) {
   switch (state) {
-    case JournalState::kSwapping: return "swapping";
-    case JournalState::kUndoing: return "undoing";
-    case JournalState::kInstalled: return "installed";
+    case JournalState::kSwapping:
+      return "swapping";
+    case JournalState::kUndoing:
+      return "undoing";
+    case JournalState::kInstalled:
+      return "installed";
     case JournalState::kNone:
-    case JournalState::kUnreadable: break;
+    case JournalState::kUnreadable:
+      break;
   }
   return "";
 }
 
 JournalState ParseState(std::string_view text) {
-  for (const JournalState state : {JournalState::kSwapping, JournalState::kUndoing, JournalState::kInstalled}) {
+  for (const JournalState state :
+       {JournalState::kSwapping, JournalState::kUndoing, JournalState::kInstalled}) {
     if (text == StateText(state)) return state;
   }
   return JournalState::kUnreadable;
@@ -57,14 +62,17 @@ constexpr std::string_view kAdded = "added=";
 constexpr SmallFileOptions kSmallFile = {.max_bytes = 4096, .follow_links = false};
 
 std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r'))
+    text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+    text.remove_suffix(1);
   return text;
 }
 
 bool Exists(const std::filesystem::path& path) {
   std::error_code error;
-  return std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found &&
+  return std::filesystem::symlink_status(path, error).type() !=
+             std::filesystem::file_type::not_found &&
          !error;
 }
 
@@ -90,7 +98,7 @@ struct Journal {
   JournalState state = JournalState::kNone;
   std::vector<std::string> names;  // the files of the swap
   std::vector<std::string> added;  // those that had no old file
-  bool in_place = false;           // a journal of this release, whose state can be rewritten in place
+  bool in_place = false;  // a journal of this release, whose state can be rewritten in place
   bool WasAdded(const std::string& name) const {
     return std::find(added.begin(), added.end(), name) != added.end();
   }
@@ -164,8 +172,9 @@ bool SetJournalState(const std::filesystem::path& folder, JournalState state) {
   if (fd < 0) return false;
   const std::string field = StateField(state);
   const auto offset = static_cast<off_t>(kJournalHead.size() + kStateKey.size());
-  const bool written = ::pwrite(fd, field.data(), field.size(), offset) == static_cast<ssize_t>(field.size()) &&
-                       ::fsync(fd) == 0;
+  const bool written =
+      ::pwrite(fd, field.data(), field.size(), offset) == static_cast<ssize_t>(field.size()) &&
+      ::fsync(fd) == 0;
   ::close(fd);
   return written;
 }
@@ -174,7 +183,8 @@ bool SetJournalState(const std::filesystem::path& folder, JournalState state) {
 // copy where the file system has none. Never a move: the old name must stay.
 bool KeepAside(const std::filesystem::path& current, const std::filesystem::path& aside) {
   if (::linkat(AT_FDCWD, current.c_str(), AT_FDCWD, aside.c_str(), 0) == 0) return true;
-  if (errno != EPERM && errno != EXDEV && errno != EMLINK && errno != ENOTSUP && errno != EOPNOTSUPP) {
+  if (errno != EPERM && errno != EXDEV && errno != EMLINK && errno != ENOTSUP &&
+      errno != EOPNOTSUPP) {
     return false;
   }
   std::filesystem::path copy = aside;
@@ -197,8 +207,8 @@ bool KeepAside(const std::filesystem::path& current, const std::filesystem::path
 
 // Moves every staged file into place, the old one kept aside first. A file
 // already moved is skipped, so this finishes a swap wherever it was stopped.
-bool RollForward(const std::filesystem::path& folder, const Journal& journal, const InstallStepHook& hook,
-                 int& step) {
+bool RollForward(const std::filesystem::path& folder, const Journal& journal,
+                 const InstallStepHook& hook, int& step) {
   const std::filesystem::path staging = folder / PathFromUtf8(kStagingFolderName);
   const std::filesystem::path previous = folder / PathFromUtf8(kPreviousFolderName);
   std::error_code error;
@@ -229,7 +239,8 @@ bool RemoveSwapFolders(const std::filesystem::path& folder) {
 
 // Puts every old file back over its name and drops the new files that had
 // no old one, then everything of the swap. Renames only: no free space needed.
-bool Undo(const std::filesystem::path& folder, const Journal& journal, const InstallStepHook& hook, int& step) {
+bool Undo(const std::filesystem::path& folder, const Journal& journal, const InstallStepHook& hook,
+          int& step) {
   const std::filesystem::path staging = folder / PathFromUtf8(kStagingFolderName);
   const std::filesystem::path previous = folder / PathFromUtf8(kPreviousFolderName);
   for (const std::string& name : journal.names) {
@@ -302,8 +313,9 @@ std::optional<std::string> MergeConfig(std::string_view user_config, std::string
   return SetProfileText(*merged, "update", kConfigSerialKey, std::to_string(serial));
 }
 
-InstallResult InstallBundle(const std::filesystem::path& folder, const std::filesystem::path& bundle,
-                            const ReleaseComment& release, const UpdateLock& lock, const InstallStepHook& hook) {
+InstallResult InstallBundle(const std::filesystem::path& folder,
+                            const std::filesystem::path& bundle, const ReleaseComment& release,
+                            const UpdateLock& lock, const InstallStepHook& hook) {
   const int fd = ::open(bundle.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     InstallResult result;
@@ -320,8 +332,8 @@ namespace {
 
 // Before step 1: the leftovers of an earlier attempt or of a kept previous
 // version go. An unfinished swap must have been finished by RecoverUpdate.
-bool ClearLeftovers(const std::filesystem::path& folder, const UpdateLock& lock, const InstallStepHook& hook,
-                    int& step) {
+bool ClearLeftovers(const std::filesystem::path& folder, const UpdateLock& lock,
+                    const InstallStepHook& hook, int& step) {
   return Step(hook, step) && ForgetPreviousVersion(folder, lock) && !Exists(JournalPath(folder)) &&
          RemoveSwapFolders(folder);
 }
@@ -329,28 +341,33 @@ bool ClearLeftovers(const std::filesystem::path& folder, const UpdateLock& lock,
 // Step 1: the bundle unpacked into the staging folder, its config.ini
 // turned into the user's with the new mark and serial, release-serial
 // written, all flushed. kNone when the staging folder is complete.
-InstallError StageBundle(const std::filesystem::path& folder, int bundle_fd, const ReleaseComment& release,
-                         BundleResult& bundle, const InstallStepHook& hook, int& step) {
+InstallError StageBundle(const std::filesystem::path& folder, int bundle_fd,
+                         const ReleaseComment& release, BundleResult& bundle,
+                         const InstallStepHook& hook, int& step) {
   const std::filesystem::path staging = folder / PathFromUtf8(kStagingFolderName);
   if (!Step(hook, step)) return InstallError::kWriteFailed;
   bundle = UnpackBundle(bundle_fd, staging);
   if (!bundle.ok()) {
-    return bundle.error == BundleError::kWriteFailed ? InstallError::kWriteFailed : InstallError::kBundle;
+    return bundle.error == BundleError::kWriteFailed ? InstallError::kWriteFailed
+                                                     : InstallError::kBundle;
   }
   // The bundle's own config.ini must name the version its signature names.
   const std::filesystem::path staged_config = staging / PathFromUtf8(kConfigFileName);
-  if (ReadProfileString(staged_config, "update", "new") != release.version) return InstallError::kVersionMismatch;
+  if (ReadProfileString(staged_config, "update", "new") != release.version)
+    return InstallError::kVersionMismatch;
   // The user's config.ini with the new mark; the bundle's when the user has none.
   constexpr SmallFileOptions kConfig = {.max_bytes = static_cast<std::size_t>(kMaxProfileFileBytes),
-                                       .follow_links = false};
-  std::optional<std::string> user_config = ReadSmallFile(folder / PathFromUtf8(kConfigFileName), kConfig);
+                                        .follow_links = false};
+  std::optional<std::string> user_config =
+      ReadSmallFile(folder / PathFromUtf8(kConfigFileName), kConfig);
   if (!user_config) user_config = ReadSmallFile(staged_config, kConfig);
   if (!user_config) return InstallError::kWriteFailed;
-  const std::optional<std::string> merged_config = MergeConfig(*user_config, release.version, release.serial);
+  const std::optional<std::string> merged_config =
+      MergeConfig(*user_config, release.version, release.serial);
   if (!merged_config) return InstallError::kVersionMismatch;
   if (!Step(hook, step) || !WriteFileAtomically(staged_config, *merged_config, {.mode = 0644}) ||
-      !WriteFileAtomically(staging / PathFromUtf8(kSerialFileName), std::to_string(release.serial) + "\n",
-                           {.mode = 0644}) ||
+      !WriteFileAtomically(staging / PathFromUtf8(kSerialFileName),
+                           std::to_string(release.serial) + "\n", {.mode = 0644}) ||
       !SyncFolder(staging)) {
     return InstallError::kWriteFailed;
   }
@@ -358,7 +375,8 @@ InstallError StageBundle(const std::filesystem::path& folder, int bundle_fd, con
 }
 
 // Step 2: an empty previous-version/, its name flushed.
-bool MakePreviousFolder(const std::filesystem::path& folder, const InstallStepHook& hook, int& step) {
+bool MakePreviousFolder(const std::filesystem::path& folder, const InstallStepHook& hook,
+                        int& step) {
   std::error_code error;
   return Step(hook, step) &&
          std::filesystem::create_directory(folder / PathFromUtf8(kPreviousFolderName), error) &&
@@ -389,13 +407,15 @@ InstallError Swap(const std::filesystem::path& folder, const InstallStepHook& ho
 void MarkInstalled(const std::filesystem::path& folder, const InstallStepHook& hook, int& step) {
   if (Step(hook, step)) SetJournalState(folder, JournalState::kInstalled);
   std::error_code error;
-  if (Step(hook, step)) std::filesystem::remove_all(folder / PathFromUtf8(kStagingFolderName), error);
+  if (Step(hook, step))
+    std::filesystem::remove_all(folder / PathFromUtf8(kStagingFolderName), error);
 }
 
 }  // namespace
 
-InstallResult InstallBundle(const std::filesystem::path& folder, int bundle_fd, const ReleaseComment& release,
-                            const UpdateLock& lock, const InstallStepHook& hook) {
+InstallResult InstallBundle(const std::filesystem::path& folder, int bundle_fd,
+                            const ReleaseComment& release, const UpdateLock& lock,
+                            const InstallStepHook& hook) {
   InstallResult result;
   if (!lock.held() || !IsLauncherFolder(folder)) return result;
   // The user's settings must survive: a config.ini that is a link is
@@ -423,7 +443,8 @@ InstallResult InstallBundle(const std::filesystem::path& folder, int bundle_fd, 
   return result;
 }
 
-Recovery RecoverUpdate(const std::filesystem::path& folder, const UpdateLock& lock, const InstallStepHook& hook) {
+Recovery RecoverUpdate(const std::filesystem::path& folder, const UpdateLock& lock,
+                       const InstallStepHook& hook) {
   if (!lock.held() || !IsLauncherFolder(folder)) return Recovery::kFailed;
   const std::filesystem::path staging = folder / PathFromUtf8(kStagingFolderName);
   const std::filesystem::path previous = folder / PathFromUtf8(kPreviousFolderName);
@@ -457,12 +478,12 @@ Recovery RecoverUpdate(const std::filesystem::path& folder, const UpdateLock& lo
   if (!Step(hook, step)) return Recovery::kFailed;
   // A journal of this release changes its state in place; an older or a
   // damaged one is written anew.
-  const bool marked =
-      journal.in_place ? SetJournalState(folder, JournalState::kInstalled)
-                       : WriteFileAtomically(JournalPath(folder),
-                                             std::string(kJournalHead) + std::string(kStateKey) +
-                                                 StateField(JournalState::kInstalled) + "\n",
-                                             {.mode = 0644, .sync_folder = true});
+  const bool marked = journal.in_place
+                          ? SetJournalState(folder, JournalState::kInstalled)
+                          : WriteFileAtomically(JournalPath(folder),
+                                                std::string(kJournalHead) + std::string(kStateKey) +
+                                                    StateField(JournalState::kInstalled) + "\n",
+                                                {.mode = 0644, .sync_folder = true});
   if (!marked) return Recovery::kFailed;
   if (!Step(hook, step)) return Recovery::kFailed;
   std::filesystem::remove_all(staging, error);

@@ -79,7 +79,8 @@ using InstallStepHook = std::function<bool(int step)>;
 enum class InstallError {
   kNone,             // every file is the new version's
   kBundle,           // the bundle is refused (bundle_error says why); nothing changed
-  kVersionMismatch,  // the bundle's config.ini names another version than its signature; nothing changed
+  kVersionMismatch,  // the bundle's config.ini names another version than its signature; nothing
+                     // changed
   kConfigIsLink,     // config.ini is a symbolic link; nothing changed
   kWriteFailed,      // the folder could not be written; the old version is whole (again)
   kUnfinished,       // neither: a write failed mid-swap and so did the way back; the
@@ -95,20 +96,21 @@ struct InstallResult {
 // Steps 1 to 5 above, from the verified bundle open as `bundle_fd`, with
 // `lock` held for `folder`. The folder must hold no unfinished swap
 // (RecoverUpdate first).
-InstallResult InstallBundle(const std::filesystem::path& folder, int bundle_fd, const ReleaseComment& release,
-                            const UpdateLock& lock, const InstallStepHook& hook = {});
-// The same from a file name, for tests and tools that own the file.
-InstallResult InstallBundle(const std::filesystem::path& folder, const std::filesystem::path& bundle,
+InstallResult InstallBundle(const std::filesystem::path& folder, int bundle_fd,
                             const ReleaseComment& release, const UpdateLock& lock,
                             const InstallStepHook& hook = {});
+// The same from a file name, for tests and tools that own the file.
+InstallResult InstallBundle(const std::filesystem::path& folder,
+                            const std::filesystem::path& bundle, const ReleaseComment& release,
+                            const UpdateLock& lock, const InstallStepHook& hook = {});
 
 enum class Recovery {
-  kNothing,      // no update was under way
-  kDiscarded,    // an unpack was interrupted: its staged files are gone
-  kFinished,     // an interrupted swap has been finished: the new version
-  kRolledBack,   // an interrupted way back has been finished: the old version
-  kInstalled,    // an update is installed and its previous version kept
-  kFailed,       // the folder could not be written, or the lock is not held; try again at the next start
+  kNothing,     // no update was under way
+  kDiscarded,   // an unpack was interrupted: its staged files are gone
+  kFinished,    // an interrupted swap has been finished: the new version
+  kRolledBack,  // an interrupted way back has been finished: the old version
+  kInstalled,   // an update is installed and its previous version kept
+  kFailed,  // the folder could not be written, or the lock is not held; try again at the next start
 };
 
 // Finishes or discards an interrupted update. Brannet and Tavrin call it

@@ -19,7 +19,8 @@ inline constexpr std::string_view kLockFileName = kUpdateLockFileName;
 enum class LockStatus {
   kHeld,         // this object holds the lock
   kBusy,         // another process (or another object) holds it
-  kUnavailable,  // the lock file cannot be opened (folder not writable or not absolute, a link planted there)
+  kUnavailable,  // the lock file cannot be opened (folder not writable or not absolute, a link
+                 // planted there)
 };
 
 class UpdateLock {

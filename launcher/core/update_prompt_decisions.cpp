@@ -19,7 +19,8 @@ PromptStart StartPrompt(const LauncherPaths& paths) {
   return start;
 }
 
-std::filesystem::path PromptDownloadTarget(const LauncherPaths& paths, const std::string& base_name) {
+std::filesystem::path PromptDownloadTarget(const LauncherPaths& paths,
+                                           const std::string& base_name) {
   return NewestVersionPath(paths, base_name);
 }
 

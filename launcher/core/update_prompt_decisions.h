@@ -27,7 +27,8 @@ struct PromptStart {
 PromptStart StartPrompt(const LauncherPaths& paths);
 
 // Where OK saves the newest version: the base name + "最新版" in the state folder.
-std::filesystem::path PromptDownloadTarget(const LauncherPaths& paths, const std::string& base_name);
+std::filesystem::path PromptDownloadTarget(const LauncherPaths& paths,
+                                           const std::string& base_name);
 
 // The updater that the prompt starts once the download has ended.
 std::filesystem::path UpdaterProgram(const LauncherPaths& paths);

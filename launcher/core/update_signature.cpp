@@ -64,15 +64,24 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string_view SignatureErrorName(SignatureError error) {
   switch (error) {
-    case SignatureError::kNone: return "ok";
-    case SignatureError::kUnreadable: return "unreadable";
-    case SignatureError::kMalformed: return "malformed";
-    case SignatureError::kBadBase64: return "bad base64";
-    case SignatureError::kWrongLength: return "wrong length";
-    case SignatureError::kWrongAlgorithm: return "wrong algorithm";
-    case SignatureError::kWrongKey: return "wrong key";
-    case SignatureError::kBadSignature: return "bad signature";
-    case SignatureError::kBadTrustedComment: return "bad trusted comment";
+    case SignatureError::kNone:
+      return "ok";
+    case SignatureError::kUnreadable:
+      return "unreadable";
+    case SignatureError::kMalformed:
+      return "malformed";
+    case SignatureError::kBadBase64:
+      return "bad base64";
+    case SignatureError::kWrongLength:
+      return "wrong length";
+    case SignatureError::kWrongAlgorithm:
+      return "wrong algorithm";
+    case SignatureError::kWrongKey:
+      return "wrong key";
+    case SignatureError::kBadSignature:
+      return "bad signature";
+    case SignatureError::kBadTrustedComment:
+      return "bad trusted comment";
   }
   return "malformed";
 }
@@ -92,7 +101,8 @@ Parsed<PublicKey> ParsePublicKey(std::string_view text) {
     return parsed;
   }
   std::copy_n(raw.begin() + 2, kSignatureKeyIdBytes, parsed.value.key_id.begin());
-  std::copy_n(raw.begin() + 2 + kSignatureKeyIdBytes, kSignaturePublicKeyBytes, parsed.value.key.begin());
+  std::copy_n(raw.begin() + 2 + kSignatureKeyIdBytes, kSignaturePublicKeyBytes,
+              parsed.value.key.begin());
   return parsed;
 }
 
@@ -120,7 +130,8 @@ Parsed<Signature> ParseSignature(std::string_view text) {
     return parsed;
   }
   std::copy_n(raw.begin() + 2, kSignatureKeyIdBytes, parsed.value.key_id.begin());
-  std::copy_n(raw.begin() + 2 + kSignatureKeyIdBytes, kSignatureBytes, parsed.value.signature.begin());
+  std::copy_n(raw.begin() + 2 + kSignatureKeyIdBytes, kSignatureBytes,
+              parsed.value.signature.begin());
   parsed.value.trusted_comment = std::string(comment);
   return parsed;
 }
@@ -218,7 +229,8 @@ SignatureError VerifySignature(const PublicKey& key, const Signature& signature,
 VerifiedRelease VerifyReleaseFile(const PublicKey& key, const std::filesystem::path& file,
                                   const std::filesystem::path& signature_file) {
   VerifiedRelease verified;
-  const std::optional<std::string> text = ReadSmallFile(signature_file, {.max_bytes = kMaxSignatureFileBytes});
+  const std::optional<std::string> text =
+      ReadSmallFile(signature_file, {.max_bytes = kMaxSignatureFileBytes});
   if (!text) return verified;
   const Parsed<Signature> signature = ParseSignature(*text);
   if (!signature.ok()) {
@@ -230,7 +242,9 @@ VerifiedRelease VerifyReleaseFile(const PublicKey& key, const std::filesystem::p
   return VerifyRelease(key, *text, *hash);
 }
 
-std::optional<std::string> ReadSignatureFile(const std::filesystem::path& file) { return ReadSmallFile(file); }
+std::optional<std::string> ReadSignatureFile(const std::filesystem::path& file) {
+  return ReadSmallFile(file);
+}
 
 VerifiedRelease VerifyRelease(const PublicKey& key, std::string_view signature_text,
                               const SignatureHash& file_hash) {
@@ -242,7 +256,8 @@ VerifiedRelease VerifyRelease(const PublicKey& key, std::string_view signature_t
   }
   verified.error = VerifySignature(key, signature.value, file_hash);
   if (!verified.ok()) return verified;
-  const std::optional<ReleaseComment> release = ParseReleaseComment(signature.value.trusted_comment);
+  const std::optional<ReleaseComment> release =
+      ParseReleaseComment(signature.value.trusted_comment);
   if (!release) {
     verified.error = SignatureError::kBadTrustedComment;
     return verified;

@@ -40,14 +40,14 @@ inline constexpr std::size_t kMaxTrustedCommentBytes = 1024;
 
 enum class SignatureError {
   kNone,
-  kUnreadable,        // the file is missing, not a regular file or too large
-  kMalformed,         // lines or their prefixes are not as the format has them
-  kBadBase64,         // a key or signature line is not strict, padded base64
-  kWrongLength,       // the decoded line has the wrong number of bytes
-  kWrongAlgorithm,    // not Ed25519 (keys) or not Ed25519 over the hash (signatures)
-  kWrongKey,          // the signature names another key id
-  kBadSignature,      // the file's hash does not verify
-  kBadTrustedComment, // the trusted comment does not verify, or is not a release's
+  kUnreadable,         // the file is missing, not a regular file or too large
+  kMalformed,          // lines or their prefixes are not as the format has them
+  kBadBase64,          // a key or signature line is not strict, padded base64
+  kWrongLength,        // the decoded line has the wrong number of bytes
+  kWrongAlgorithm,     // not Ed25519 (keys) or not Ed25519 over the hash (signatures)
+  kWrongKey,           // the signature names another key id
+  kBadSignature,       // the file's hash does not verify
+  kBadTrustedComment,  // the trusted comment does not verify, or is not a release's
 };
 
 // A short English name, for logs and test output.

@@ -52,7 +52,8 @@ class WindowShell {
 
 class WindowHandlers {
  public:
-  WindowHandlers(WindowShell& shell, LauncherPaths paths) : shell_(shell), paths_(std::move(paths)) {}
+  WindowHandlers(WindowShell& shell, LauncherPaths paths)
+      : shell_(shell), paths_(std::move(paths)) {}
 
   // A pane's download completed (also one that failed: the pane then shows
   // an error page). M_Dom follows it: its document, and no other, has its

@@ -22,7 +22,8 @@ DownloadProgress DownloadProgressBar::Reporter() {
     done_ = done;
     total_ = total;
     if (!posted_.exchange(true)) {
-      QMetaObject::invokeMethod(this, [this] { ShowLatest(); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this] { ShowLatest(); }, Qt::QueuedConnection);
     }
     return true;
   };

@@ -60,7 +60,8 @@ class LauncherWindow::WebPane final : public Pane, public PaneDocument {
   PaneDocument* TopDocument() override { return this; }
   bool HasHtmlBody() const override { return true; }
   void SetBodyAttribute(std::string_view name, std::string_view value) override {
-    if (name == "scroll" && value == "no") view_->page()->runJavaScript(QString::fromLatin1(kHideScrollBars));
+    if (name == "scroll" && value == "no")
+      view_->page()->runJavaScript(QString::fromLatin1(kHideScrollBars));
   }
   void SetContextMenuSuppressed(bool suppressed) override {
     view_->setContextMenuPolicy(suppressed ? Qt::NoContextMenu : Qt::DefaultContextMenu);
@@ -81,9 +82,9 @@ LauncherWindow::LauncherWindow(LauncherHost& host, LauncherPaths paths, QWidget*
   setWindowIcon(WindowIconSet());
 
   banner_pane_ = AddCroppedPane(this, banner_frame_, QStringLiteral("Frame1"), QRect(0, 8, 488, 65),
-                           QStringLiteral("WebBrowser1"), QRect(-8, 0, 497, 73));
+                                QStringLiteral("WebBrowser1"), QRect(-8, 0, 497, 73));
   page_pane_ = AddCroppedPane(this, page_frame_, QStringLiteral("Frame3"), QRect(8, 80, 521, 97),
-                         QStringLiteral("WebBrowser2"), QRect(-224, -40, 972, 5301));
+                              QStringLiteral("WebBrowser2"), QRect(-224, -40, 972, 5301));
 
   start_ = new QPushButton(texts::StartCaption(), this);
   start_->setObjectName(QStringLiteral("Command3"));

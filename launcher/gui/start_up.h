@@ -20,7 +20,8 @@ class Launcher final : public StartUpSteps {
  public:
   // `options` for the update description, `newest_options` for the newest
   // version that the prompt downloads.
-  Launcher(LauncherHost& host, LauncherPaths paths, DownloadOptions options = UpdateDescriptionOptions(),
+  Launcher(LauncherHost& host, LauncherPaths paths,
+           DownloadOptions options = UpdateDescriptionOptions(),
            DownloadOptions newest_options = NewestVersionOptions());
   ~Launcher() override;
 

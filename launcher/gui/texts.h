@@ -24,9 +24,7 @@ inline QString BaseNamePlaceholder() { return QStringLiteral("Text3"); }
 inline QString SystemManagedUpdate() {
   return QStringLiteral("此安装由系统的软件包管理器更新，这里不下载任何内容。");
 }
-inline QString UpdateUnderWay() {
-  return QStringLiteral("另一个升级正在进行，请等它完成。");
-}
+inline QString UpdateUnderWay() { return QStringLiteral("另一个升级正在进行，请等它完成。"); }
 
 inline QString CannotStart(const QString& path) {
   return QString::fromStdString(launcher_texts::CannotStart(PathFromUtf8(path.toStdString())));

@@ -107,7 +107,9 @@ std::filesystem::path UpdatePrompt::NewestVersionTarget() const {
 }
 
 void UpdatePrompt::OnOkClicked() {
-  PromptState state{.busy = downloading() || job_.closed(), .system_managed = system_managed_, .under_way = under_way_};
+  PromptState state{.busy = downloading() || job_.closed(),
+                    .system_managed = system_managed_,
+                    .under_way = under_way_};
   if (!lock_) lock_ = std::make_unique<UpdateLock>(paths_.WritableFolder());
   const OkAction action = ChooseOkAction(state, *lock_);
   under_way_ = state.under_way;

@@ -19,8 +19,8 @@ namespace tavrin {
 namespace {
 
 std::uint32_t Be32(ByteView b, std::size_t at) {
-  return std::uint32_t{b[at]} << 24 | std::uint32_t{b[at + 1]} << 16 | std::uint32_t{b[at + 2]} << 8 |
-         b[at + 3];
+  return std::uint32_t{b[at]} << 24 | std::uint32_t{b[at + 1]} << 16 |
+         std::uint32_t{b[at + 2]} << 8 | b[at + 3];
 }
 std::uint32_t Le32(ByteView b, std::size_t at) {
   return std::uint32_t{b[at]} | std::uint32_t{b[at + 1]} << 8 | std::uint32_t{b[at + 2]} << 16 |
@@ -84,17 +84,27 @@ Png ReadPng(ByteView b) {
       const int c = (i >= 4 && up) ? up[i - 4] : 0;
       int predicted = 0;
       switch (filter) {
-        case 0: predicted = 0; break;
-        case 1: predicted = a; break;
-        case 2: predicted = u; break;
-        case 3: predicted = (a + u) / 2; break;
+        case 0:
+          predicted = 0;
+          break;
+        case 1:
+          predicted = a;
+          break;
+        case 2:
+          predicted = u;
+          break;
+        case 3:
+          predicted = (a + u) / 2;
+          break;
         case 4: {
           const int p = a + u - c;
           const int pa = std::abs(p - a), pb = std::abs(p - u), pc = std::abs(p - c);
           predicted = pa <= pb && pa <= pc ? a : pb <= pc ? u : c;
           break;
         }
-        default: ADD_FAILURE() << "filter " << int{filter}; break;
+        default:
+          ADD_FAILURE() << "filter " << int{filter};
+          break;
       }
       out[i] = static_cast<std::uint8_t>(in[i] + predicted);
     }
@@ -137,14 +147,17 @@ TEST_P(OverlayTest, MarksSpanTheirRectanglesWithPartialAlphaOnlyAtTheEdge) {
   const OverlayRow& row = GetParam();
   const Png png = ReadPng(row.bytes());
   ASSERT_EQ(png.rgba.size(), 100u * 100u * 4u);
-  auto alpha = [&](int x, int y) { return png.rgba[static_cast<std::size_t>((y * 100 + x) * 4 + 3)]; };
+  auto alpha = [&](int x, int y) {
+    return png.rgba[static_cast<std::size_t>((y * 100 + x) * 4 + 3)];
+  };
 
   auto span = [&](Box within) {
     Box seen{100, 100, -1, -1};
     for (int y = within.top; y <= within.bottom; ++y) {
       for (int x = within.left; x <= within.right; ++x) {
         if (alpha(x, y) == 0) continue;
-        seen = {std::min(seen.left, x), std::min(seen.top, y), std::max(seen.right, x), std::max(seen.bottom, y)};
+        seen = {std::min(seen.left, x), std::min(seen.top, y), std::max(seen.right, x),
+                std::max(seen.bottom, y)};
       }
     }
     return seen;
@@ -178,9 +191,11 @@ TEST_P(OverlayTest, MarksSpanTheirRectanglesWithPartialAlphaOnlyAtTheEdge) {
       }
       EXPECT_TRUE(near_clear) << row.name << ": alpha " << a << " deep inside at " << x << "," << y;
       if (!row.parts.empty()) {
-        EXPECT_TRUE(std::any_of(row.parts.begin(), row.parts.end(), [&](const Box& b) {
-          return x >= b.left && x <= b.right && y >= b.top && y <= b.bottom;
-        })) << row.name << " between its marks at " << x << "," << y;
+        EXPECT_TRUE(std::any_of(row.parts.begin(), row.parts.end(),
+                                [&](const Box& b) {
+                                  return x >= b.left && x <= b.right && y >= b.top && y <= b.bottom;
+                                }))
+            << row.name << " between its marks at " << x << "," << y;
       }
     }
   }
@@ -189,11 +204,13 @@ TEST_P(OverlayTest, MarksSpanTheirRectanglesWithPartialAlphaOnlyAtTheEdge) {
 
 INSTANTIATE_TEST_SUITE_P(
     Overlays, OverlayTest,
-    ::testing::Values(
-        OverlayRow{"phone", PhoneOverlay, {68, 55, 99, 99}, {}},
-        OverlayRow{"red_diamond", RedDiamondOverlay, {57, 65, 97, 95}, {}},
-        OverlayRow{"member", MemberOverlay, {60, 49, 97, 98}, {}},
-        OverlayRow{"svip", SvipOverlay, {8, 0, 84, 18}, {{8, 3, 37, 18}, {41, 0, 57, 18}, {62, 8, 84, 18}}}),
+    ::testing::Values(OverlayRow{"phone", PhoneOverlay, {68, 55, 99, 99}, {}},
+                      OverlayRow{"red_diamond", RedDiamondOverlay, {57, 65, 97, 95}, {}},
+                      OverlayRow{"member", MemberOverlay, {60, 49, 97, 98}, {}},
+                      OverlayRow{"svip",
+                                 SvipOverlay,
+                                 {8, 0, 84, 18},
+                                 {{8, 3, 37, 18}, {41, 0, 57, 18}, {62, 8, 84, 18}}}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(OverlayTest, ThePhoneScreenIsLightBlue) {
@@ -246,7 +263,8 @@ TEST(PredecodedTest, MatchesTheDecoderAndOnlyForTheArtworkItself) {
     EXPECT_FALSE(PredecodedAsset(copy)) << row.name;
     EXPECT_FALSE(PredecodedAsset(row.bytes.first(row.bytes.size() - 1))) << row.name;
   }
-  for (ByteView other : {SampleBox(), WindowIcon(), ByteView()}) EXPECT_FALSE(PredecodedAsset(other));
+  for (ByteView other : {SampleBox(), WindowIcon(), ByteView()})
+    EXPECT_FALSE(PredecodedAsset(other));
 }
 
 TEST(SampleTest, PortraitIsA100By100BaselineJpegOfThreeComponents) {
@@ -262,10 +280,10 @@ TEST(SampleTest, PortraitIsA100By100BaselineJpegOfThreeComponents) {
     const std::size_t length = std::size_t{jpeg[at + 2]} << 8 | jpeg[at + 3];
     if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
       frames.push_back(marker);
-      EXPECT_EQ(jpeg[at + 4], 8);                                     // precision
-      EXPECT_EQ(jpeg[at + 5] << 8 | jpeg[at + 6], 100);               // height
-      EXPECT_EQ(jpeg[at + 7] << 8 | jpeg[at + 8], 100);               // width
-      EXPECT_EQ(jpeg[at + 9], 3);                                     // components
+      EXPECT_EQ(jpeg[at + 4], 8);                        // precision
+      EXPECT_EQ(jpeg[at + 5] << 8 | jpeg[at + 6], 100);  // height
+      EXPECT_EQ(jpeg[at + 7] << 8 | jpeg[at + 8], 100);  // width
+      EXPECT_EQ(jpeg[at + 9], 3);                        // components
     }
     at += 2 + length;
   }
@@ -314,7 +332,8 @@ TEST(SampleTest, WindowIconIsOne200By200TwentyFourBitImageWithItsMask) {
   ASSERT_TRUE(decoded);
   EXPECT_EQ(decoded->width, 200);
   EXPECT_EQ(decoded->height, 200);
-  EXPECT_TRUE(std::all_of(decoded->mask.begin(), decoded->mask.end(), [](auto m) { return m == 0; }));
+  EXPECT_TRUE(
+      std::all_of(decoded->mask.begin(), decoded->mask.end(), [](auto m) { return m == 0; }));
 }
 
 }  // namespace

@@ -99,5 +99,4 @@ inline Rgb At(const std::vector<std::uint8_t>& image, int w, int x, int y) {
   return {image[i + 2], image[i + 1], image[i]};
 }
 
-
 }  // namespace tavrin::test

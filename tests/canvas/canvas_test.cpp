@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "tool/assets/assets.h"
 #include "tests/canvas/canvas_fixtures.h"
 #include "tests/support/jpeg_writer.h"
+#include "tool/assets/assets.h"
 #include "tool/canvas/badge_canvas.h"
 #include "tool/picture/decode_picture.h"
 #include "tool/picture/jpeg.h"
@@ -36,7 +36,9 @@ constexpr Rgb kBlack{0, 0, 0};
 
 Colour ColourOf(Rgb c) { return Colour{c.r} | (Colour{c.g} << 8) | (Colour{c.b} << 16); }
 
-std::vector<std::uint8_t> Whole(const CartoonBox& canvas) { return canvas.ComposeCanvas(canvas.Bounds()); }
+std::vector<std::uint8_t> Whole(const CartoonBox& canvas) {
+  return canvas.ComposeCanvas(canvas.Bounds());
+}
 
 // A canvas started as the window starts it: the sample portrait, then the
 // start object.
@@ -84,11 +86,13 @@ INSTANTIATE_TEST_SUITE_P(
         BlendRow{"black half over white", kWhite, {0, 0, 0, 128}, 0, {127, 127, 127}},
         BlendRow{"white half over black", kBlack, {255, 255, 255, 128}, 0, {128, 128, 128}},
         BlendRow{"faintest black over white", kWhite, {0, 0, 0, 1}, 0, {254, 254, 254}},
-        BlendRow{"nearly opaque white over black", kBlack, {255, 255, 255, 254}, 0, {254, 254, 254}},
+        BlendRow{
+            "nearly opaque white over black", kBlack, {255, 255, 255, 254}, 0, {254, 254, 254}},
         // 100 * 128 / 255 = 50.2 either way round: 50 up from 0, 50 down from 100.
         BlendRow{"mixed channels", {0, 100, 37}, {100, 0, 200, 128}, 0, {50, 50, 119}},
         // 50% of 255 is 127.5, which rounds to 128: weight 127 of 255.
-        BlendRow{"half-transparent object, opaque pixel", kWhite, {0, 0, 0, 255}, 50, {128, 128, 128}},
+        BlendRow{
+            "half-transparent object, opaque pixel", kWhite, {0, 0, 0, 255}, 50, {128, 128, 128}},
         BlendRow{"object alpha adds to pixel transparency", kWhite, {0, 0, 0, 128}, 50, kWhite},
         BlendRow{"fully transparent object", kWhite, {0, 0, 0, 255}, 100, kWhite},
         BlendRow{"alpha above 100 is 100", kWhite, {0, 0, 0, 255}, 250, kWhite}),
@@ -115,17 +119,44 @@ struct LayoutRow {
 
 TEST(BackgroundTest, FourLayoutsPlaceThePicture) {
   const std::vector<LayoutRow> rows = {
-      {"top-left", 0, 30, 20, {{{0, 0}, {0, 0}}, {{29, 19}, {29, 19}}, {{30, 0}, {-1, -1}}, {{0, 20}, {-1, -1}}}},
+      {"top-left",
+       0,
+       30,
+       20,
+       {{{0, 0}, {0, 0}}, {{29, 19}, {29, 19}}, {{30, 0}, {-1, -1}}, {{0, 20}, {-1, -1}}}},
       {"top-left, larger than the canvas", 0, 130, 120, {{{0, 0}, {0, 0}}, {{99, 99}, {99, 99}}}},
-      {"centred", 2, 30, 20,
-       {{{35, 40}, {0, 0}}, {{34, 40}, {-1, -1}}, {{35, 39}, {-1, -1}}, {{64, 59}, {29, 19}}, {{65, 59}, {-1, -1}}}},
+      {"centred",
+       2,
+       30,
+       20,
+       {{{35, 40}, {0, 0}},
+        {{34, 40}, {-1, -1}},
+        {{35, 39}, {-1, -1}},
+        {{64, 59}, {29, 19}},
+        {{65, 59}, {-1, -1}}}},
       // (100 - 31) / 2 = 34 and (100 - 21) / 2 = 39, truncated.
-      {"centred, odd sizes", 2, 31, 21, {{{34, 39}, {0, 0}}, {{33, 39}, {-1, -1}}, {{64, 59}, {30, 20}}}},
+      {"centred, odd sizes",
+       2,
+       31,
+       21,
+       {{{34, 39}, {0, 0}}, {{33, 39}, {-1, -1}}, {{64, 59}, {30, 20}}}},
       // (100 - 131) / 2 = -15 toward zero, not -16.
       {"centred, larger than the canvas", 2, 131, 101, {{{0, 0}, {15, 0}}, {{99, 99}, {114, 99}}}},
-      {"tiled", 3, 30, 20, {{{0, 0}, {0, 0}}, {{31, 21}, {1, 1}}, {{99, 99}, {9, 19}}, {{60, 40}, {0, 0}}}},
-      {"stretched, same size", 1, 100, 100, {{{0, 0}, {0, 0}}, {{57, 13}, {57, 13}}, {{99, 99}, {99, 99}}}},
-      {"stretched, half size", 1, 50, 50, {{{0, 0}, {0, 0}}, {{1, 1}, {0, 0}}, {{57, 13}, {28, 6}}, {{99, 99}, {49, 49}}}},
+      {"tiled",
+       3,
+       30,
+       20,
+       {{{0, 0}, {0, 0}}, {{31, 21}, {1, 1}}, {{99, 99}, {9, 19}}, {{60, 40}, {0, 0}}}},
+      {"stretched, same size",
+       1,
+       100,
+       100,
+       {{{0, 0}, {0, 0}}, {{57, 13}, {57, 13}}, {{99, 99}, {99, 99}}}},
+      {"stretched, half size",
+       1,
+       50,
+       50,
+       {{{0, 0}, {0, 0}}, {{1, 1}, {0, 0}}, {{57, 13}, {28, 6}}, {{99, 99}, {49, 49}}}},
   };
   for (const LayoutRow& row : rows) {
     CartoonBox canvas(100, 100, kFace);
@@ -184,7 +215,8 @@ TEST(BackgroundTest, PicturesDecodePictureRefusesLeaveThePlainColourAndAreKept) 
 }
 
 TEST(BackgroundTest, PicDrawModeIsClamped) {
-  const std::pair<int, int> rows[] = {{7, 3}, {-1, 0}, {2, 2}, {0, 0}, {3, 3}, {INT_MIN, 0}, {INT_MAX, 3}};
+  const std::pair<int, int> rows[] = {{7, 3}, {-1, 0},      {2, 2},      {0, 0},
+                                      {3, 3}, {INT_MIN, 0}, {INT_MAX, 3}};
   CartoonBox canvas(10, 10, kFace);
   EXPECT_EQ(canvas.PicDrawMode(), 1);  // the canvas is stored stretched
   for (const auto& [written, stored] : rows) {
@@ -231,7 +263,7 @@ TEST(ObjectTest, PlacesTruncateTowardZeroAndAreCutToTheCanvas) {
 
   const int a = canvas.CreateObject(-0.9, 10.99);  // at (0, 10), not (-1, 10)
   const int b = canvas.CreateObject(90.5, -5.7);   // at (90, -5)
-  EXPECT_TRUE(repaints.empty());  // a new object has nothing to show yet
+  EXPECT_TRUE(repaints.empty());                   // a new object has nothing to show yet
   canvas.SetObjectPicture(a, PatternBmp(20, 30));
   canvas.SetObjectPicture(b, PatternBmp(20, 30));
   EXPECT_EQ(repaints, (std::vector<Rect>{{0, 10, 20, 30}, {90, 0, 10, 25}}));
@@ -311,21 +343,24 @@ TEST(ComposeTest, ARectangleIsTheCropOfTheWholeImage) {
   canvas.SetPicDrawMode(3);
   const int a = canvas.CreateObject(12.5, 30);
   canvas.SetObjectPicture(a, RgbaPng(40, 40, [](int x, int y) {
-    return Rgba{static_cast<std::uint8_t>(x * 6), 90, static_cast<std::uint8_t>(y * 6),
-                static_cast<std::uint8_t>((x + y) * 3)};
-  }));
+                            return Rgba{static_cast<std::uint8_t>(x * 6), 90,
+                                        static_cast<std::uint8_t>(y * 6),
+                                        static_cast<std::uint8_t>((x + y) * 3)};
+                          }));
   const int b = canvas.CreateObject(70, 60);
   canvas.SetObjectPicture(b, SolidPng(50, 50, {200, 10, 10, 160}));
   const auto whole = Whole(canvas);
 
-  const Rect rects[] = {{0, 0, 100, 100}, {10, 25, 40, 50}, {69, 59, 31, 41}, {99, 99, 1, 1}, {50, 0, 1, 100}};
+  const Rect rects[] = {
+      {0, 0, 100, 100}, {10, 25, 40, 50}, {69, 59, 31, 41}, {99, 99, 1, 1}, {50, 0, 1, 100}};
   for (const Rect& r : rects) {
     const auto part = canvas.ComposeCanvas(r);
     ASSERT_EQ(part.size(), static_cast<std::size_t>(r.width * r.height * 3));
     for (int y = 0; y < r.height; ++y) {
       for (int x = 0; x < r.width; ++x) {
         ASSERT_EQ(At(part, r.width, x, y), At(whole, 100, r.left + x, r.top + y))
-            << r.left << "," << r.top << " " << r.width << "x" << r.height << " at " << x << "," << y;
+            << r.left << "," << r.top << " " << r.width << "x" << r.height << " at " << x << ","
+            << y;
       }
     }
   }
@@ -344,27 +379,33 @@ TEST(ComposeTest, OnlyAnOpaqueCoveringObjectHidesWhatLiesBelow) {
     int x = 0, y = 0;  // where the black object below must show
   };
   const Row rows[] = {
-      {"one pixel short of the canvas", [](CartoonBox& c, int id) {
-         c.SetObjectPicture(id, SolidBmp(100, 99, kWhite));
-       }, 0, 99},
-      {"placed one pixel off", [](CartoonBox& c, int) {
+      {"one pixel short of the canvas",
+       [](CartoonBox& c, int id) { c.SetObjectPicture(id, SolidBmp(100, 99, kWhite)); }, 0, 99},
+      {"placed one pixel off",
+       [](CartoonBox& c, int) {
          const int off = c.CreateObject(0, 1);
          c.SetObjectPicture(off, SolidBmp(100, 100, kWhite));
        }},
-      {"one clear pixel", [](CartoonBox& c, int id) {
-         c.SetObjectPicture(id, RgbaPng(100, 100, [](int x, int y) {
-           return Rgba{255, 255, 255, static_cast<std::uint8_t>(x == 0 && y == 0 ? 0 : 255)};
-         }));
+      {"one clear pixel",
+       [](CartoonBox& c, int id) {
+         c.SetObjectPicture(
+             id, RgbaPng(100, 100, [](int x, int y) {
+               return Rgba{255, 255, 255, static_cast<std::uint8_t>(x == 0 && y == 0 ? 0 : 255)};
+             }));
        }},
-      {"a colour key", [](CartoonBox& c, int id) {
-         c.SetObjectPicture(id, Bmp(100, 100, [](int x, int y) { return x == 0 && y == 0 ? kBlack : kWhite; }),
-                            {KeyKind::kTopLeft, 0});
+      {"a colour key",
+       [](CartoonBox& c, int id) {
+         c.SetObjectPicture(
+             id, Bmp(100, 100, [](int x, int y) { return x == 0 && y == 0 ? kBlack : kWhite; }),
+             {KeyKind::kTopLeft, 0});
        }},
-      {"object transparency", [](CartoonBox& c, int id) {
+      {"object transparency",
+       [](CartoonBox& c, int id) {
          c.SetObjectPicture(id, SolidBmp(100, 100, kWhite));
          c.SetObjectAlpha(id, 100);
        }},
-      {"invisible", [](CartoonBox& c, int) {
+      {"invisible",
+       [](CartoonBox& c, int) {
          const int hidden = c.CreateObject(0, 0, false);
          c.SetObjectPicture(hidden, SolidBmp(100, 100, kWhite));
        }},
@@ -427,7 +468,8 @@ TEST(UprightTest, ATaggedPhotoShowsAsItsUprightPicture) {
     int height;
   };
   for (const Size size : {Size{37, 23}, Size{151, 97}}) {
-    const Bytes photo = test::EncodeJpeg({.width = size.width, .height = size.height, .luma_h = 2, .luma_v = 2});
+    const Bytes photo =
+        test::EncodeJpeg({.width = size.width, .height = size.height, .luma_h = 2, .luma_v = 2});
     const auto stored = DecodePicture(photo);
     ASSERT_TRUE(stored);
     for (int value = 1; value <= 8; ++value) {
@@ -444,7 +486,8 @@ TEST(UprightTest, ATaggedPhotoShowsAsItsUprightPicture) {
             canvas->SetPicDrawMode(mode);
             canvas->SetPic(canvas == &upright ? tagged : upright_bmp);
           }
-          EXPECT_EQ(Whole(upright), Whole(reference)) << size.width << " value " << value << " mode " << mode;
+          EXPECT_EQ(Whole(upright), Whole(reference))
+              << size.width << " value " << value << " mode " << mode;
         }
       }
       // Objects: at the corner, moved left and up (their kept part starts
@@ -454,7 +497,8 @@ TEST(UprightTest, ATaggedPhotoShowsAsItsUprightPicture) {
       CartoonBox reference(100, 100, kFace);
       for (CartoonBox* canvas : {&upright, &reference}) {
         const Bytes& pic = canvas == &upright ? tagged : upright_bmp;
-        for (const auto& [left, top] : {std::pair{0.0, 0.0}, std::pair{-13.0, -4.0}, std::pair{60.0, 71.0}}) {
+        for (const auto& [left, top] :
+             {std::pair{0.0, 0.0}, std::pair{-13.0, -4.0}, std::pair{60.0, 71.0}}) {
           canvas->SetObjectPicture(canvas->CreateObject(left, top), pic);
         }
       }
@@ -611,7 +655,8 @@ TEST(BadgeTest, WithoutADecodablePicEarlierObjectsStayVisible) {
   auto image = Whole(canvas);
   EXPECT_FALSE(canvas.Object(4)->has_picture);  // the copy object of the empty pic
   for (int y = 19; y < 100; ++y) {
-    for (int x = 0; x < 100; ++x) ASSERT_EQ(At(image, 100, x, y), At(with_phone, 100, x, y)) << x << "," << y;
+    for (int x = 0; x < 100; ++x)
+      ASSERT_EQ(At(image, 100, x, y), At(with_phone, 100, x, y)) << x << "," << y;
   }
   EXPECT_NE(At(image, 100, 20, 10), At(with_phone, 100, 20, 10));  // the SVIP strip on top
 

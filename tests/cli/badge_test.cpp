@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/dremlin_cli.h"
 #include "tool/assets/assets.h"
 #include "tool/canvas/cartoon_box.h"
-#include "tests/support/dremlin_cli.h"
 #include "tool/picture/snapshot_bmp.h"
 
 namespace tavrin {
@@ -50,15 +50,21 @@ TEST_F(BadgeCommandTest, WritesWhatTheWindowShowsAfterTheSameClicks) {
   };
   const Row rows[] = {
       {"one badge", WhiteBmp(100, 100), "svip", {SvipOverlay()}},
-      {"all four", WhiteBmp(100, 100), "phone,red-diamond,member,svip",
+      {"all four",
+       WhiteBmp(100, 100),
+       "phone,red-diamond,member,svip",
        {PhoneOverlay(), RedDiamondOverlay(), MemberOverlay(), SvipOverlay()}},
       {"a smaller picture", WhiteBmp(40, 30), "member", {MemberOverlay()}},
       {"not a picture", Bytes{'h', 'e', 'l', 'l', 'o'}, "phone", {PhoneOverlay()}},
       {"an empty file", Bytes{}, "red-diamond,phone", {RedDiamondOverlay(), PhoneOverlay()}},
       // A PNG picture, whole and cut short (libpng's error path).
-      {"a PNG picture", Bytes(MemberOverlay().begin(), MemberOverlay().end()), "phone",
+      {"a PNG picture",
+       Bytes(MemberOverlay().begin(), MemberOverlay().end()),
+       "phone",
        {PhoneOverlay()}},
-      {"a PNG cut short", Bytes(SvipOverlay().begin(), SvipOverlay().begin() + 200), "member",
+      {"a PNG cut short",
+       Bytes(SvipOverlay().begin(), SvipOverlay().begin() + 200),
+       "member",
        {MemberOverlay()}},
   };
   for (const Row& row : rows) {
@@ -109,7 +115,8 @@ TEST_F(BadgeCommandTest, RefusesWithoutWritingAnything) {
        "'gold'; the badges are phone, red-diamond, member, svip"},
       {"empty name", "badge phone,,svip " + Quote(in) + " " + Quote(out), "unknown badge ''"},
       {"no names", "badge '' " + Quote(in) + " " + Quote(out), "unknown badge ''"},
-      {"missing input", "badge svip " + Quote(dir_ / "missing.bmp") + " " + Quote(out), "cannot read"},
+      {"missing input", "badge svip " + Quote(dir_ / "missing.bmp") + " " + Quote(out),
+       "cannot read"},
       {"a folder as input", "badge svip " + Quote(dir_) + " " + Quote(out), "cannot read"},
       {"too few arguments", "badge svip " + Quote(in), "usage"},
       {"too many arguments", "badge svip " + Quote(in) + " " + Quote(out) + " extra", "usage"},
@@ -125,7 +132,8 @@ TEST_F(BadgeCommandTest, RefusesWithoutWritingAnything) {
     EXPECT_NE(run.output.find(row.says), std::string::npos) << row.what << ": " << run.output;
     EXPECT_FALSE(fs::exists(out)) << row.what;
   }
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);  // only in.bmp
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()),
+            1);  // only in.bmp
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // dremlin-cli decode and info, run as a program: exit status, what lands on
 // stdout and stderr, and the bytes written.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "tests/support/jpeg_writer.h"
+#include "tests/support/outside_programs.h"
+#include "tests/support/picture_writers.h"
 #include "tool/picture/decode_picture.h"
 #include "tool/picture/limits.h"
 #include "tool/picture/snapshot_bmp.h"
-#include "tests/support/picture_writers.h"
-#include "tests/support/outside_programs.h"
 
 extern char** environ;
 
@@ -73,12 +73,15 @@ CliRun Decode(const TempFolder& dir, const fs::path& in, const fs::path& out) {
   return RunCli(dir, {"decode", in.string(), out.string()});
 }
 
-std::size_t Lines(const std::string& s) { return static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n')); }
+std::size_t Lines(const std::string& s) {
+  return static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n'));
+}
 
 // Files in `dir`, by name.
 std::vector<std::string> Listing(const TempFolder& dir) {
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -136,14 +139,14 @@ Bytes SmallIcon() {
   return test::IconFile(1, {{4, 2, 0, test::IconDib(d)}});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , CliDecodeRow,
-    ::testing::ValuesIn(std::vector<DecodeCase>{
-        {"Bmp", SmallBmp(3, 2), 3, 2},
-        {"HundredSquareJpeg", test::EncodeJpeg({.width = 100, .height = 100}), 100, 100},
-        {"Icon", SmallIcon(), 4, 2},
-    }),
-    test::RowName());
+INSTANTIATE_TEST_SUITE_P(, CliDecodeRow,
+                         ::testing::ValuesIn(std::vector<DecodeCase>{
+                             {"Bmp", SmallBmp(3, 2), 3, 2},
+                             {"HundredSquareJpeg", test::EncodeJpeg({.width = 100, .height = 100}),
+                              100, 100},
+                             {"Icon", SmallIcon(), 4, 2},
+                         }),
+                         test::RowName());
 
 TEST(CliDecode, HundredSquareIsThirtyThousandFiftyFourBytes) {
   const TempFolder dir;
@@ -175,7 +178,7 @@ TEST(CliDecode, ReplacesALongerFileCompletely) {
 // it was.
 struct FailureCase {
   std::string name;
-  Bytes in = {};        // written to IN unless `in_missing`
+  Bytes in = {};  // written to IN unless `in_missing`
   bool in_missing = false;
   bool in_is_folder = false;
   bool in_is_fifo = false;  // nobody writes into it: reading it would wait forever
@@ -289,16 +292,16 @@ TEST_P(CliInfoRow, PrintsFormatAndSize) {
   EXPECT_EQ(Lines(run.err), c.status == 0 ? 0u : 1u) << run.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , CliInfoRow,
-    ::testing::ValuesIn(std::vector<InfoCase>{
-        {"Jpeg", test::EncodeJpeg({.width = 100, .height = 100}), 0, "JPEG 100 x 100\n"},
-        {"Bmp", SmallBmp(7, 3), 0, "BMP 7 x 3\n"},
-        {"Icon", SmallIcon(), 0, "icon 4 x 2\n"},
-        {"Png", kPng, 1, ""},
-        {"Empty", {}, 1, ""},
-    }),
-    test::RowName());
+INSTANTIATE_TEST_SUITE_P(, CliInfoRow,
+                         ::testing::ValuesIn(std::vector<InfoCase>{
+                             {"Jpeg", test::EncodeJpeg({.width = 100, .height = 100}), 0,
+                              "JPEG 100 x 100\n"},
+                             {"Bmp", SmallBmp(7, 3), 0, "BMP 7 x 3\n"},
+                             {"Icon", SmallIcon(), 0, "icon 4 x 2\n"},
+                             {"Png", kPng, 1, ""},
+                             {"Empty", {}, 1, ""},
+                         }),
+                         test::RowName());
 
 // The cap is checked before reading: a sparse file costs nothing here.
 TEST(CliInfo, FileOverTheInputCapIsRefused) {

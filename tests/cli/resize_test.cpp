@@ -10,9 +10,9 @@
 #include "tests/support/dremlin_cli.h"
 #include "tests/support/gif_writer.h"
 #include "tests/support/jpeg_writer.h"
+#include "tests/support/picture_writers.h"
 #include "tool/picture/box_image.h"
 #include "tool/picture/snapshot_bmp.h"
-#include "tests/support/picture_writers.h"
 
 namespace tavrin {
 namespace {
@@ -88,7 +88,8 @@ TEST_F(ResizeCommandTest, AJpegResizesAsItsDecodedPicture) {
     test::JpegSpec spec;
   } rows[] = {
       {"150x150.jpg", {.width = 150, .height = 150, .luma_h = 2, .luma_v = 2}},
-      {"400x300-progressive.jpg", {.width = 400, .height = 300, .progressive = true, .luma_h = 2, .luma_v = 1}},
+      {"400x300-progressive.jpg",
+       {.width = 400, .height = 300, .progressive = true, .luma_h = 2, .luma_v = 1}},
   };
   for (const auto& row : rows) {
     const fs::path in = dir_ / row.name;

@@ -32,7 +32,8 @@ class UprightCommandTest : public CliFolderTest {
  protected:
   // Runs "COMMAND ARGS" with IN and OUT at the end; OUT's bytes, empty
   // when the command failed.
-  Bytes Run(const std::string& command_and_options, const fs::path& in, const std::string& out_name) {
+  Bytes Run(const std::string& command_and_options, const fs::path& in,
+            const std::string& out_name) {
     const fs::path out = dir_ / out_name;
     const CliRun run = RunCli(command_and_options + " " + Quote(in) + " " + Quote(out));
     EXPECT_EQ(run.status, 0) << command_and_options << ": " << run.output;
@@ -47,7 +48,8 @@ class UprightCommandTest : public CliFolderTest {
 // An odd-sized photo, subsampled as cameras store them, so that every
 // turn and mirror moves every pixel somewhere else.
 const Bytes& Photo() {
-  static const Bytes photo = test::EncodeJpeg({.width = 151, .height = 97, .luma_h = 2, .luma_v = 2});
+  static const Bytes photo =
+      test::EncodeJpeg({.width = 151, .height = 97, .luma_h = 2, .luma_v = 2});
   return photo;
 }
 
@@ -63,16 +65,19 @@ TEST_F(UprightCommandTest, EveryValueGivesTheStoredPictureTurned) {
     const Orientation orientation = OrientationFromValue(value);
     const fs::path tagged = Write(v + ".jpg", TaggedJpeg(Photo(), value, value % 2 == 0));
     const PixelRect up = UprightRect(stored->width, stored->height, orientation);
-    const Bytes upright_bmp = EncodeSnapshotBmp({TurnImage(stored->view(), orientation), up.width, up.height, 3});
+    const Bytes upright_bmp =
+        EncodeSnapshotBmp({TurnImage(stored->view(), orientation), up.width, up.height, 3});
 
     // decode: the stored decode turned.
     const Bytes decoded = Run("decode --upright", tagged, v + "-decode.bmp");
     EXPECT_EQ(decoded, upright_bmp) << value;
     // resize and badge: what they give for that upright picture.
     const fs::path upright_file = Write(v + "-upright.bmp", upright_bmp);
-    EXPECT_EQ(Run("resize --upright", tagged, v + "-resize.bmp"), Run("resize", upright_file, v + "-resize-of.bmp"))
+    EXPECT_EQ(Run("resize --upright", tagged, v + "-resize.bmp"),
+              Run("resize", upright_file, v + "-resize-of.bmp"))
         << value;
-    EXPECT_EQ(Run("badge --upright phone", tagged, v + "-badge.bmp"), Run("badge phone", upright_file, v + "-badge-of.bmp"))
+    EXPECT_EQ(Run("badge --upright phone", tagged, v + "-badge.bmp"),
+              Run("badge phone", upright_file, v + "-badge-of.bmp"))
         << value;
     if (value != 2 && value != 6) continue;  // one mirror, one quarter turn
     // Without the flag, today's bytes: the stored picture.
@@ -80,7 +85,8 @@ TEST_F(UprightCommandTest, EveryValueGivesTheStoredPictureTurned) {
     EXPECT_EQ(Run("resize", tagged, v + "-stored-resize.bmp"), stored_resize) << value;
     EXPECT_EQ(Run("badge phone", tagged, v + "-stored-badge.bmp"), stored_badge) << value;
     // The option may come after the operands too.
-    const CliRun late = RunCli("resize " + Quote(tagged) + " " + Quote(dir_ / (v + "-late.bmp")) + " --upright");
+    const CliRun late =
+        RunCli("resize " + Quote(tagged) + " " + Quote(dir_ / (v + "-late.bmp")) + " --upright");
     EXPECT_EQ(late.status, 0) << late.output;
     EXPECT_EQ(ReadFile(dir_ / (v + "-late.bmp")), ReadFile(dir_ / (v + "-resize-of.bmp"))) << value;
   }
@@ -99,10 +105,12 @@ TEST_F(UprightCommandTest, MalformedTagsAndOtherFormatsGiveTheStoredPicture) {
       {"directory outside", {.value = 6, .directory = 1u << 20}},
   };
   for (const auto& row : rows) {
-    const fs::path in = Write(std::string(row.name) + ".jpg",
-                              test::WithBlocks(Photo(), test::App1Block(test::ExifPayload(test::ExifTiff(row.spec)))));
+    const fs::path in = Write(
+        std::string(row.name) + ".jpg",
+        test::WithBlocks(Photo(), test::App1Block(test::ExifPayload(test::ExifTiff(row.spec)))));
     EXPECT_EQ(Run("decode --upright", in, std::string(row.name) + ".bmp"), stored_bmp) << row.name;
-    EXPECT_EQ(Run("resize --upright", in, std::string(row.name) + "-resize.bmp"), stored_resize) << row.name;
+    EXPECT_EQ(Run("resize --upright", in, std::string(row.name) + "-resize.bmp"), stored_resize)
+        << row.name;
   }
   // A BMP is upright as stored.
   const fs::path bmp = Write("picture.bmp", stored_bmp);
@@ -129,8 +137,8 @@ TEST_F(UprightCommandTest, CropAveragesTheSquaresOwnPixels) {
       {"--crop 54,0,97", stored->view(), {54, 0, 97}},
   };
   for (const auto& row : rows) {
-    const std::string name = std::to_string(row.square.x) + "-" + std::to_string(row.square.y) + "-" +
-                             std::to_string(row.square.side) + ".bmp";
+    const std::string name = std::to_string(row.square.x) + "-" + std::to_string(row.square.y) +
+                             "-" + std::to_string(row.square.side) + ".bmp";
     EXPECT_EQ(Run(std::string("resize ") + row.options, tagged, name),
               EncodeSnapshotBmp({CropToBox(row.picture, row.square), 100, 100}))
         << row.options;
@@ -145,7 +153,8 @@ TEST_F(UprightCommandTest, CropAveragesTheSquaresOwnPixels) {
 }
 
 TEST_F(UprightCommandTest, RefusesASquareThatIsNotThere) {
-  const fs::path tagged = Write("6.jpg", TaggedJpeg(Photo(), 6));  // 151 x 97 stored, 97 x 151 upright
+  const fs::path tagged =
+      Write("6.jpg", TaggedJpeg(Photo(), 6));  // 151 x 97 stored, 97 x 151 upright
   const struct {
     const char* args;
     const char* says;
@@ -170,7 +179,8 @@ TEST_F(UprightCommandTest, RefusesASquareThatIsNotThere) {
     EXPECT_NE(run.output.find(row.says), std::string::npos) << row.args << ": " << run.output;
     EXPECT_FALSE(fs::exists(out)) << row.args;
   }
-  const CliRun missing = RunCli("resize " + Quote(tagged) + " " + Quote(dir_ / "out.bmp") + " --crop");
+  const CliRun missing =
+      RunCli("resize " + Quote(tagged) + " " + Quote(dir_ / "out.bmp") + " --crop");
   EXPECT_EQ(missing.status, 2) << missing.output;
   const CliRun help = RunCli("--help");
   EXPECT_NE(help.output.find("--upright"), std::string::npos);

@@ -93,7 +93,8 @@ TEST(ProposedFileNameTest, AtMost259CharactersCutBetweenCharacters) {
       // A four-byte character counts once and is kept whole.
       {"258 then a character outside the BMP", std::string(258, 'a') + "\U0001F600z",
        std::string(258, 'a') + "\U0001F600"},
-      {"cut before a character, not inside it", std::string(258, 'a') + "图片", std::string(258, 'a') + "图"},
+      {"cut before a character, not inside it", std::string(258, 'a') + "图片",
+       std::string(258, 'a') + "图"},
   };
   for (const auto& c : cases) {
     CommonDlg dialog = StoredDialog(2);

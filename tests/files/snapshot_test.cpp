@@ -18,9 +18,9 @@ std::vector<std::uint8_t> Gradient(int w, int h) {
   std::vector<std::uint8_t> bgr;
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      bgr.push_back(static_cast<std::uint8_t>(x));        // blue
-      bgr.push_back(static_cast<std::uint8_t>(y));        // green
-      bgr.push_back(static_cast<std::uint8_t>(x ^ y));    // red
+      bgr.push_back(static_cast<std::uint8_t>(x));      // blue
+      bgr.push_back(static_cast<std::uint8_t>(y));      // green
+      bgr.push_back(static_cast<std::uint8_t>(x ^ y));  // red
     }
   }
   return bgr;

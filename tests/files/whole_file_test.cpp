@@ -11,9 +11,9 @@
 #include <fstream>
 #include <string>
 
-#include "tool/picture/limits.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/unprivileged.h"
+#include "tool/picture/limits.h"
 
 namespace tavrin {
 namespace {
@@ -21,11 +21,11 @@ namespace {
 namespace fs = std::filesystem;
 using test::AsBytes;
 using test::AsUnprivilegedUser;
-using test::GiveToUnprivilegedUser;
-using test::TheUnprivilegedUser;
 using test::FileText;
-using test::WriteFile;
+using test::GiveToUnprivilegedUser;
 using test::TempFolder;
+using test::TheUnprivilegedUser;
+using test::WriteFile;
 
 // Names in `folder` other than `keep`: a leftover temporary file shows here.
 std::vector<std::string> OtherNames(const fs::path& folder, const std::string& keep) {
@@ -180,7 +180,8 @@ TEST(WriteWholeFileTest, AsAnOrdinaryUserOnlyWritableFilesAreWritten) {
     bool written;
   } cases[] = {
       // The file is written in place: the save still happens.
-      {"writable file, folder without write permission", fs::perms(0500), true, fs::perms(0600), true},
+      {"writable file, folder without write permission", fs::perms(0500), true, fs::perms(0600),
+       true},
       {"new file, folder without write permission", fs::perms(0500), false, fs::perms(0600), false},
       {"read-only file, writable folder", fs::perms(0700), true, fs::perms(0400), false},
       {"read-only file, read-only folder", fs::perms(0500), true, fs::perms(0400), false},

@@ -3,8 +3,8 @@
 // programs are stood in for by handles this process opens itself, which
 // Windows treats the same way.
 
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "common/utf8_path.h"
+#include "tests/support/temp_folder.h"
 #include "tool/files/mapped_file.h"
 #include "tool/files/whole_file.h"
 #include "tool/files/window_texts.h"
-#include "tests/support/temp_folder.h"
 
 namespace tavrin {
 namespace {
@@ -31,8 +31,8 @@ using test::WriteFile;
 class HeldOpen {
  public:
   HeldOpen(const fs::path& path, DWORD access, DWORD share)
-      : handle_(CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                            nullptr)) {}
+      : handle_(CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr)) {}
   ~HeldOpen() {
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
   }
@@ -46,7 +46,8 @@ class HeldOpen {
 
 std::vector<std::string> Names(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(Utf8FromPath(entry.path().filename()));
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(Utf8FromPath(entry.path().filename()));
   return names;
 }
 
@@ -153,7 +154,8 @@ TEST(WindowsWriteWholeFileTest, LeavesTheTargetAsItWasWhenItCannotBeWritten) {
   } cases[] = {
       {"read-only file", true, 0, 0},
       {"open elsewhere, shared with nobody", false, GENERIC_READ, 0},
-      {"open elsewhere for reading and writing, not for removal", false, GENERIC_READ | GENERIC_WRITE, kReadWrite},
+      {"open elsewhere for reading and writing, not for removal", false,
+       GENERIC_READ | GENERIC_WRITE, kReadWrite},
       {"open elsewhere for reading, not for removal", false, GENERIC_READ, FILE_SHARE_READ},
   };
   for (const auto& c : cases) {

@@ -14,9 +14,10 @@ namespace {
 // plain "cannot write".
 TEST(WindowTexts, EveryReasonHasItsOwnWords) {
   const WriteReason reasons[] = {
-      WriteReason::kNoName,   WriteReason::kNoPermission, WriteReason::kReadOnly, WriteReason::kDiskFull,
-      WriteReason::kQuota,    WriteReason::kTooLarge,     WriteReason::kNoFolder, WriteReason::kIsFolder,
-      WriteReason::kNoReader, WriteReason::kNameTooLong,  WriteReason::kBusy,     WriteReason::kDiskError,
+      WriteReason::kNoName,      WriteReason::kNoPermission, WriteReason::kReadOnly,
+      WriteReason::kDiskFull,    WriteReason::kQuota,        WriteReason::kTooLarge,
+      WriteReason::kNoFolder,    WriteReason::kIsFolder,     WriteReason::kNoReader,
+      WriteReason::kNameTooLong, WriteReason::kBusy,         WriteReason::kDiskError,
   };
   std::set<std::string_view> seen;
   for (WriteReason reason : reasons) {
@@ -36,9 +37,12 @@ TEST(WindowTexts, TheBoxNamesTheFileAndTheReason) {
     const char* text;
   } rows[] = {
       {"errno only", {"cannot write the file", ENOSPC}, "没有保存“/tmp/头像.jpg”：磁盘空间不足。"},
-      {"a program holds it", {"cannot write the file", ETXTBSY}, "没有保存“/tmp/头像.jpg”：文件正在被使用。"},
+      {"a program holds it",
+       {"cannot write the file", ETXTBSY},
+       "没有保存“/tmp/头像.jpg”：文件正在被使用。"},
       {"no name", {"no file name", 0}, "没有保存“/tmp/头像.jpg”：没有文件名。"},
-      {"named by the file layer", {"cannot write the file", EIO, WriteReason::kQuota},
+      {"named by the file layer",
+       {"cannot write the file", EIO, WriteReason::kQuota},
        "没有保存“/tmp/头像.jpg”：超出了磁盘配额。"},
   };
   for (const auto& row : rows) {

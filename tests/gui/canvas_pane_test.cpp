@@ -2,28 +2,28 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <sys/resource.h>
+#include <cerrno>
 
 #include <QPushButton>
 #include <QTest>
 #include <csignal>
 #include <filesystem>
 
+#include "tests/gui/qt_printers.h"
+#include "tests/support/temp_folder.h"
 #include "tool/assets/assets.h"
 #include "tool/files/snapshot.h"
 #include "tool/gui/main_window.h"
 #include "tool/gui/scripted_dialog_host.h"
-#include "tests/support/temp_folder.h"
-#include "tests/gui/qt_printers.h"
 
 namespace tavrin {
 namespace {
 
 namespace fs = std::filesystem;
 using test::ReadFile;
-using test::WriteFile;
 using test::TempFolder;
+using test::WriteFile;
 using Kind = ScriptedDialogHost::Event::Kind;
 
 class CanvasPaneTest : public ::testing::Test {
@@ -46,9 +46,9 @@ TEST_F(CanvasPaneTest, EveryChangeClickShowsTheNoticeFirst) {
   host_.Answer(picture);
   host_.Answer(std::nullopt);
   for (int click = 0; click < 3; ++click) Click("按钮1");
-  EXPECT_EQ(host_.Kinds(), (std::vector<Kind>{Kind::kNotice, Kind::kFileDialog, Kind::kNotice,
-                                              Kind::kFileDialog, Kind::kNotice,
-                                              Kind::kFileDialog}));
+  EXPECT_EQ(host_.Kinds(),
+            (std::vector<Kind>{Kind::kNotice, Kind::kFileDialog, Kind::kNotice, Kind::kFileDialog,
+                               Kind::kNotice, Kind::kFileDialog}));
   EXPECT_EQ(host_.events()[0].text,
             QString::fromUtf8("请用100×100的图片打开！\r\n没有的请在工具的右边进行更改！"));
 }
@@ -75,7 +75,8 @@ TEST_F(CanvasPaneTest, AConfirmedDialogProposesItsPathNextTimeAndOnlyItself) {
   host_.Clear();
   Click("按钮1");  // cancelled: no answer left
   Click("按钮2");
-  ASSERT_EQ(host_.Kinds(), (std::vector<Kind>{Kind::kNotice, Kind::kFileDialog, Kind::kFileDialog}));
+  ASSERT_EQ(host_.Kinds(),
+            (std::vector<Kind>{Kind::kNotice, Kind::kFileDialog, Kind::kFileDialog}));
   EXPECT_EQ(host_.events()[1].dialog.file_name, picture);
   EXPECT_EQ(host_.events()[1].dialog.kind, DialogKind::kOpen);
   EXPECT_TRUE(host_.events()[2].dialog.file_name.empty());
@@ -191,15 +192,20 @@ TEST(WriteFailureReasonTest, EveryReasonIsChinese) {
     int error_number;
     const char* reason;
   } cases[] = {
-      {EACCES, "没有写入权限。"},  {EPERM, "没有写入权限。"},
-      {EROFS, "磁盘是只读的。"},   {ENOSPC, "磁盘空间不足。"},
-      {EFBIG, "文件太大。"},       {ENOENT, "文件夹不存在。"},
+      {EACCES, "没有写入权限。"},
+      {EPERM, "没有写入权限。"},
+      {EROFS, "磁盘是只读的。"},
+      {ENOSPC, "磁盘空间不足。"},
+      {EFBIG, "文件太大。"},
+      {ENOENT, "文件夹不存在。"},
       {EISDIR, "这是一个文件夹，不是文件。"},
       {ENXIO, "没有程序在读取这个管道。"},
-      {0, "没有文件名。"},         {EXDEV, "无法写入文件。"},
+      {0, "没有文件名。"},
+      {EXDEV, "无法写入文件。"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(WriteFailureReason({"cannot write the file", c.error_number}), QString::fromUtf8(c.reason))
+    EXPECT_EQ(WriteFailureReason({"cannot write the file", c.error_number}),
+              QString::fromUtf8(c.reason))
         << c.error_number;
   }
 }

@@ -11,17 +11,17 @@
 #include <QUrl>
 #include <filesystem>
 
+#include "tests/gui/qt_printers.h"
+#include "tests/support/temp_folder.h"
 #include "tool/assets/assets.h"
 #include "tool/gui/main_window.h"
 #include "tool/gui/scripted_dialog_host.h"
-#include "tests/support/temp_folder.h"
-#include "tests/gui/qt_printers.h"
 
 namespace tavrin {
 namespace {
 
-using test::WriteFile;
 using test::TempFolder;
+using test::WriteFile;
 
 // Drags `data` over `target` and drops it there, as a file manager would.
 // Gives whether the control took the drag and whether it took the drop.

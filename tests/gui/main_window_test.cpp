@@ -10,10 +10,10 @@
 #include <string>
 
 #include "common/qt/window_icon.h"
+#include "tests/gui/qt_printers.h"
 #include "tool/assets/assets.h"
 #include "tool/gui/scripted_dialog_host.h"
 #include "tool/picture/decode_picture.h"
-#include "tests/gui/qt_printers.h"
 
 namespace tavrin {
 namespace {
@@ -71,7 +71,7 @@ TEST_F(MainWindowTest, EveryControlHasItsPlaceSizeAndText) {
 }
 
 TEST_F(MainWindowTest, NoTwoControlsOverlapAndAllFitTheClientArea) {
-  const char* names[] = {"动画框1", "按钮1", "按钮2", "按钮4", "按钮3", "按钮5",
+  const char* names[] = {"动画框1", "按钮1",   "按钮2", "按钮4", "按钮3",    "按钮5",
                          "按钮6",   "图片框1", "按钮8", "按钮7", "透明标签1"};
   for (const char* a : names) {
     for (const char* b : names) {
@@ -94,7 +94,8 @@ TEST_F(MainWindowTest, PictureButtonsUseTheCaptionFont) {
     EXPECT_FALSE(font.italic() || font.underline() || font.strikeOut()) << name;
     EXPECT_TRUE(font.families().contains(Q("宋体"))) << name;
     // Whatever face the system picks must have the CJK captions.
-    EXPECT_TRUE(QFontMetrics(font).inFontUcs4(U'图')) << name << " " << QFontInfo(font).family().toStdString();
+    EXPECT_TRUE(QFontMetrics(font).inFontUcs4(U'图'))
+        << name << " " << QFontInfo(font).family().toStdString();
   }
   for (const char* name : {"按钮3", "按钮4", "按钮5", "按钮6"}) {
     EXPECT_EQ(Button(name)->font(), QApplication::font(Button(name))) << name;
@@ -256,9 +257,9 @@ std::vector<std::uint8_t> Shown(CanvasWidget& canvas) {
   for (int y = 0; y < image.height(); ++y) {
     for (int x = 0; x < image.width(); ++x) {
       const QRgb pixel = image.pixel(x, y);
-      bgr.insert(bgr.end(), {static_cast<std::uint8_t>(qBlue(pixel)),
-                             static_cast<std::uint8_t>(qGreen(pixel)),
-                             static_cast<std::uint8_t>(qRed(pixel))});
+      bgr.insert(bgr.end(),
+                 {static_cast<std::uint8_t>(qBlue(pixel)), static_cast<std::uint8_t>(qGreen(pixel)),
+                  static_cast<std::uint8_t>(qRed(pixel))});
     }
   }
   return bgr;

@@ -10,11 +10,11 @@
 #include <memory>
 
 #include "tests/support/gif_writer.h"
+#include "tests/support/temp_folder.h"
 #include "tool/assets/assets.h"
 #include "tool/files/common_dlg.h"
 #include "tool/gui/resize_pane.h"
 #include "tool/gui/scripted_dialog_host.h"
-#include "tests/support/temp_folder.h"
 #include "tool/picture/decode_picture.h"
 #include "tool/picture/snapshot_bmp.h"
 
@@ -23,8 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::ReadFile;
-using test::WriteFile;
 using test::TempFolder;
+using test::WriteFile;
 using test::gif_writer::GifImageSpec;
 using test::gif_writer::Palette;
 using test::gif_writer::Screen;
@@ -123,8 +123,8 @@ TEST_F(ResizePaneTest, WhatDoesNotDecodeShowsOnlyTheBackground) {
     std::string path;
     Bytes stored;
   } rows[] = {
-      {png, png_bytes},                     // kept as read, shown as nothing
-      {folder_ / "missing.jpg", {}},        // unreadable: no bytes at all
+      {png, png_bytes},               // kept as read, shown as nothing
+      {folder_ / "missing.jpg", {}},  // unreadable: no bytes at all
       {folder_ / "empty.jpg", {}},
   };
   WriteFile(folder_ / "empty.jpg", Bytes{});
@@ -172,12 +172,14 @@ TEST_F(ResizePaneTest, SavesWhatTheBoxShowsAsASnapshotFile) {
 }
 
 TEST_F(ResizePaneTest, ACancelledSaveCreatesNoFile) {
-  const auto before = std::distance(fs::directory_iterator(folder_.path()), fs::directory_iterator());
+  const auto before =
+      std::distance(fs::directory_iterator(folder_.path()), fs::directory_iterator());
   save_.file_name = folder_ / "proposed.jpg";
   host_.Answer(std::nullopt);
   SaveBoxPicture(box_, save_, host_);
   EXPECT_EQ(host_.Kinds(), std::vector<Kind>{Kind::kFileDialog});
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder_.path()), fs::directory_iterator()), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_.path()), fs::directory_iterator()),
+            before);
 }
 
 TEST_F(ResizePaneTest, AFailedSaveIsReportedAndLeavesTheBox) {

@@ -13,17 +13,17 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTranslator>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 
 #include "common/qt/qt_translations.h"
-#include "tests/support/temp_folder.h"
 #include "tests/gui/qt_printers.h"
+#include "tests/support/temp_folder.h"
 
 namespace tavrin {
 namespace {
@@ -33,7 +33,8 @@ using test::TempFolder;
 // Runs `step` as soon as the event loop of the next modal window (the
 // chooser, or a box it opens) is running.
 void WhenModal(std::function<void(QWidget*)> step) {
-  QTimer::singleShot(0, qApp, [step = std::move(step)] { step(QApplication::activeModalWidget()); });
+  QTimer::singleShot(0, qApp,
+                     [step = std::move(step)] { step(QApplication::activeModalWidget()); });
 }
 
 void Type(QWidget* chooser, const QString& name) {
@@ -132,7 +133,8 @@ TEST(QtTranslationsTest, TheChooserSpeaksChinese) {
     auto* buttons = chooser.findChild<QDialogButtonBox*>();
     ASSERT_NE(buttons, nullptr);
     for (QAbstractButton* button : buttons->buttons()) {
-      EXPECT_TRUE(button->text().contains(chinese)) << number << " " << button->text().toStdString();
+      EXPECT_TRUE(button->text().contains(chinese))
+          << number << " " << button->text().toStdString();
     }
   }
   QMessageBox box(QMessageBox::Question, "", "", QMessageBox::Yes | QMessageBox::No);
@@ -184,7 +186,8 @@ TEST_F(QtDialogHostTest, AnOpenDialogGivesTheFileThatIsThere) {
       WhenModal([](QWidget* box) {
         if (auto* message = qobject_cast<QMessageBox*>(box)) message->reject();
       });
-      QTest::keyClick(chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")), Qt::Key_Return);
+      QTest::keyClick(chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")),
+                      Qt::Key_Return);
       if (QApplication::activeModalWidget() == chooser) Press(chooser, QDialogButtonBox::Cancel);
     });
     ASSERT_TRUE(host_.RunFileDialog(open)) << c.dialog << " " << c.typed;
@@ -212,7 +215,8 @@ TEST_F(QtDialogHostTest, AFirstDialogOpensWherePicturesAre) {
   std::filesystem::create_directory(folder_ / "chosen");
   CommonDlg used = StoredDialog(2);
   used.file_name = folder_ / "chosen/avatar.jpg";
-  EXPECT_EQ(FileChooser(used).directory().absolutePath(), QString::fromStdString(folder_ / "chosen"));
+  EXPECT_EQ(FileChooser(used).directory().absolutePath(),
+            QString::fromStdString(folder_ / "chosen"));
 
   qputenv("HOME", saved_home);
   if (saved_config.isNull()) {
@@ -266,7 +270,8 @@ TEST_F(QtDialogHostTest, AnOpenDialogRefusesAMissingFile) {
   WhenModal([&open_enabled](QWidget* chooser) {
     Type(chooser, "missing.jpg");
     // The chooser does not offer to open what is not there.
-    QPushButton* open_button = chooser->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open);
+    QPushButton* open_button =
+        chooser->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open);
     ASSERT_NE(open_button, nullptr);
     open_enabled = open_button->isEnabled();
     open_button->click();

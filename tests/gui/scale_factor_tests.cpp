@@ -13,9 +13,9 @@
 #include <cmath>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
 #include "tool/gui/main_window.h"
 #include "tool/gui/scripted_dialog_host.h"
-#include "tests/support/temp_folder.h"
 
 namespace tavrin {
 namespace {
@@ -61,8 +61,10 @@ void ExpectDrawnAtFactor(QWidget& control, const std::vector<std::uint8_t>& show
                               source(x0 + 1, y0 + 1, c)};
         // Blending stays between the colours it blends (one step of
         // rounding either way).
-        ASSERT_GE(got, *std::min_element(std::begin(around), std::end(around)) - 1) << x << "," << y;
-        ASSERT_LE(got, *std::max_element(std::begin(around), std::end(around)) + 1) << x << "," << y;
+        ASSERT_GE(got, *std::min_element(std::begin(around), std::end(around)) - 1)
+            << x << "," << y;
+        ASSERT_LE(got, *std::max_element(std::begin(around), std::end(around)) + 1)
+            << x << "," << y;
       }
       if (!whole) {
         for (int dy = 0; dy < 2 && !equals_a_source; ++dy) {
@@ -104,9 +106,9 @@ TEST_F(ScaleFactorTest, TheLayoutStaysInTheWindowsOwnPixels) {
     const char* name;
     QRect place;
   } controls[] = {
-      {"动画框1", {7, 9, 100, 100}},   {"图片框1", {288, 8, 100, 100}},
-      {"按钮1", {20, 113, 60, 23}},    {"按钮8", {312, 112, 60, 23}},
-      {"按钮6", {128, 80, 88, 24}},    {"透明标签1", {8, 168, 424, 16}},
+      {"动画框1", {7, 9, 100, 100}}, {"图片框1", {288, 8, 100, 100}},
+      {"按钮1", {20, 113, 60, 23}},  {"按钮8", {312, 112, 60, 23}},
+      {"按钮6", {128, 80, 88, 24}},  {"透明标签1", {8, 168, 424, 16}},
   };
   for (const auto& c : controls) {
     QWidget* control = window_.findChild<QWidget*>(QString::fromUtf8(c.name));

@@ -49,7 +49,8 @@ TEST(SmallFile, ReadsRegularFilesWithinTheLimit) {
 // The size on disk is not trusted: a file that claims to be small but keeps
 // giving bytes (a /proc file claims 0) is read up to the limit only.
 TEST(SmallFile, SizeOnDiskIsNotTrusted) {
-  const std::optional<std::string> maps = ReadSmallFile("/proc/self/maps", {.max_bytes = 64, .cut_at_limit = true});
+  const std::optional<std::string> maps =
+      ReadSmallFile("/proc/self/maps", {.max_bytes = 64, .cut_at_limit = true});
   ASSERT_TRUE(maps);
   EXPECT_EQ(maps->size(), 64u);
   EXPECT_EQ(ReadSmallFile("/proc/self/maps", {.max_bytes = 64}), std::nullopt);

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/temp_folder.h"
 #include "tests/support/http_server.h"
+#include "tests/support/temp_folder.h"
 
 namespace tavrin {
 
@@ -54,19 +54,26 @@ const DownloadRow kDownloadRows[] = {
     {"served", Route::Serve("[update]\r\nnew=3.0.0.0\r\n"), DownloadStatus::kOk, 200,
      "[update]\r\nnew=3.0.0.0\r\n"},
     {"empty_body", Route::Serve(""), DownloadStatus::kOk, 200, ""},
-    {"body_at_the_cap", Route::Serve(std::string(kCap, 'x')), DownloadStatus::kOk, 200, std::string(kCap, 'x')},
+    {"body_at_the_cap", Route::Serve(std::string(kCap, 'x')), DownloadStatus::kOk, 200,
+     std::string(kCap, 'x')},
     {"streamed_to_the_cap", Route::Stream(kCap), DownloadStatus::kOk, 200, std::string(kCap, 'x')},
     {"not_found", Route::Status(404), DownloadStatus::kHttpError, 404, std::nullopt},
     {"server_error", Route::Status(500), DownloadStatus::kHttpError, 500, std::nullopt},
     {"redirect_followed", Route::Redirect("/target"), DownloadStatus::kOk, 200, "moved here"},
-    {"redirect_to_missing", Route::Redirect("/nowhere"), DownloadStatus::kHttpError, 404, std::nullopt},
-    {"redirect_to_https", Route::Redirect("https://127.0.0.1:9/x"), DownloadStatus::kBadUrl, 302, std::nullopt},
-    {"redirect_to_file", Route::Redirect("file:///etc/passwd"), DownloadStatus::kBadUrl, 302, std::nullopt},
+    {"redirect_to_missing", Route::Redirect("/nowhere"), DownloadStatus::kHttpError, 404,
+     std::nullopt},
+    {"redirect_to_https", Route::Redirect("https://127.0.0.1:9/x"), DownloadStatus::kBadUrl, 302,
+     std::nullopt},
+    {"redirect_to_file", Route::Redirect("file:///etc/passwd"), DownloadStatus::kBadUrl, 302,
+     std::nullopt},
     {"redirect_loop", Route::Redirect("/file"), DownloadStatus::kOther, 302, std::nullopt},
     {"stalled", Route::Stall(), DownloadStatus::kTimedOut, 0, std::nullopt},
-    {"too_large_by_length", Route::Serve(std::string(kCap + 1, 'x')), DownloadStatus::kTooLarge, 200, std::nullopt},
-    {"too_large_while_receiving", Route::Stream(kCap + 1), DownloadStatus::kTooLarge, 200, std::nullopt},
-    {"endless_body", Route::Stream(std::uint64_t{1} << 40), DownloadStatus::kTooLarge, 200, std::nullopt},
+    {"too_large_by_length", Route::Serve(std::string(kCap + 1, 'x')), DownloadStatus::kTooLarge,
+     200, std::nullopt},
+    {"too_large_while_receiving", Route::Stream(kCap + 1), DownloadStatus::kTooLarge, 200,
+     std::nullopt},
+    {"endless_body", Route::Stream(std::uint64_t{1} << 40), DownloadStatus::kTooLarge, 200,
+     std::nullopt},
 };
 
 class DownloadTable : public ::testing::TestWithParam<DownloadRow> {};
@@ -79,7 +86,8 @@ TEST_P(DownloadTable, ReplacesTheTargetOnlyOnSuccess) {
   server.Add("/target", Route::Serve("moved here"));
   folder.Write("Update.ini", "earlier");
 
-  const DownloadResult result = DownloadToFile(server.Url("/file"), folder / "Update.ini", ShortOptions());
+  const DownloadResult result =
+      DownloadToFile(server.Url("/file"), folder / "Update.ini", ShortOptions());
   EXPECT_EQ(result.status, row.status) << result.message;
   EXPECT_EQ(result.http_code, row.http_code);
   EXPECT_EQ(result.message.empty(), result.ok());
@@ -92,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, DownloadTable, ::testing::ValuesIn(kDownloadRows)
 
 TEST(Download, RefusedConnection) {
   test::TempFolder folder;
-  const std::string url = "http://127.0.0.1:" + std::to_string(test::ClosedLoopbackPort()) + "/file";
+  const std::string url =
+      "http://127.0.0.1:" + std::to_string(test::ClosedLoopbackPort()) + "/file";
   const DownloadResult result = DownloadToFile(url, folder / "Update.ini", ShortOptions());
   EXPECT_EQ(result.status, DownloadStatus::kRefused) << result.message;
   EXPECT_EQ(folder.Listing(), "");
@@ -100,8 +109,8 @@ TEST(Download, RefusedConnection) {
 
 TEST(Download, RefusesAddressesOtherThanHttpAndHttps) {
   test::TempFolder folder;
-  for (const char* url : {"ftp://127.0.0.1:9/x", "file:///etc/passwd",
-                          "gopher://127.0.0.1:9/", "http://", "", "http://127.0.0.1:9/a b"}) {
+  for (const char* url : {"ftp://127.0.0.1:9/x", "file:///etc/passwd", "gopher://127.0.0.1:9/",
+                          "http://", "", "http://127.0.0.1:9/a b"}) {
     const DownloadResult result = DownloadToFile(url, folder / "out", ShortOptions());
     EXPECT_EQ(result.status, DownloadStatus::kBadUrl) << url << ": " << result.message;
   }
@@ -124,7 +133,8 @@ TEST(Download, TargetThatIsAFolderFails) {
   server.Add("/file", Route::Serve("body"));
   std::filesystem::create_directory(folder / "Update.ini");
   std::filesystem::create_directory(folder / "Update.ini/inside");
-  const DownloadResult result = DownloadToFile(server.Url("/file"), folder / "Update.ini", ShortOptions());
+  const DownloadResult result =
+      DownloadToFile(server.Url("/file"), folder / "Update.ini", ShortOptions());
   EXPECT_EQ(result.status, DownloadStatus::kWriteFailed) << result.message;
   EXPECT_EQ(folder.Listing(), "Update.ini");
 }
@@ -181,7 +191,8 @@ TEST(Download, ThreadsDownloadAtOnce) {
   }
   for (auto& thread : threads) thread.join();
   for (int i = 0; i < kThreads; ++i) {
-    EXPECT_TRUE(results[static_cast<std::size_t>(i)].ok()) << results[static_cast<std::size_t>(i)].message;
+    EXPECT_TRUE(results[static_cast<std::size_t>(i)].ok())
+        << results[static_cast<std::size_t>(i)].message;
     EXPECT_EQ(folder.Read("out" + std::to_string(i)), "body " + std::to_string(i));
   }
 }
@@ -189,7 +200,8 @@ TEST(Download, ThreadsDownloadAtOnce) {
 std::string Gzip(std::string_view text) {
   z_stream stream{};
   // 15 + 16: a gzip wrapper around the deflate stream.
-  EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY),
+            Z_OK);
   std::string out(deflateBound(&stream, static_cast<uLong>(text.size())) + 32, '\0');
   stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
   stream.avail_in = static_cast<uInt>(text.size());
@@ -212,8 +224,10 @@ TEST(Download, ContentEncodingIsDecoded) {
     std::optional<std::string> body;
   };
   const Row rows[] = {
-      {"gzip", Route::ServeWithHeaders(Gzip(text), "Content-Encoding: gzip\r\n"), DownloadStatus::kOk, text},
-      {"gzip_bomb_over_the_cap", Route::ServeWithHeaders(Gzip(std::string(kCap * 64, 'z')), "Content-Encoding: gzip\r\n"),
+      {"gzip", Route::ServeWithHeaders(Gzip(text), "Content-Encoding: gzip\r\n"),
+       DownloadStatus::kOk, text},
+      {"gzip_bomb_over_the_cap",
+       Route::ServeWithHeaders(Gzip(std::string(kCap * 64, 'z')), "Content-Encoding: gzip\r\n"),
        DownloadStatus::kTooLarge, std::nullopt},
       {"gzip_damaged", Route::ServeWithHeaders("not gzip at all", "Content-Encoding: gzip\r\n"),
        DownloadStatus::kOther, std::nullopt},
@@ -222,7 +236,8 @@ TEST(Download, ContentEncodingIsDecoded) {
     test::TempFolder folder;
     test::TestHttpServer server;
     server.Add("/file", row.route);
-    const DownloadResult result = DownloadToFile(server.Url("/file"), folder / "out", ShortOptions());
+    const DownloadResult result =
+        DownloadToFile(server.Url("/file"), folder / "out", ShortOptions());
     if (kMayNotDecode && result.status == DownloadStatus::kOther) {
       EXPECT_EQ(folder.Listing(), "") << row.name;
       continue;
@@ -264,7 +279,8 @@ TEST(Download, HttpsAddressNeverFallsBackToPlainHttp) {
   test::TempFolder folder;
   test::TestHttpServer server;
   server.Add("/file", Route::Serve("plain"));
-  const DownloadResult result = DownloadToFile("https://" + server.Host() + "/file", folder / "out", ShortOptions());
+  const DownloadResult result =
+      DownloadToFile("https://" + server.Host() + "/file", folder / "out", ShortOptions());
   EXPECT_FALSE(result.ok());
   EXPECT_EQ(folder.Listing(), "");
 }
@@ -283,7 +299,8 @@ TEST(Download, StaleTemporaryFilesAreRemoved) {
   std::filesystem::create_directory(folder / "Update.ini.part-00000000000000aa");
   test::TempFolder elsewhere;
   elsewhere.Write("precious", "keep me");
-  std::filesystem::create_symlink(elsewhere / "precious", folder / "Update.ini.part-00000000000000bb");
+  std::filesystem::create_symlink(elsewhere / "precious",
+                                  folder / "Update.ini.part-00000000000000bb");
 
   // A download in progress, in this process: its file is open and locked.
   test::TestHttpServer server;
@@ -302,7 +319,8 @@ TEST(Download, StaleTemporaryFilesAreRemoved) {
   download.join();
 
   EXPECT_EQ(elsewhere.Read("precious"), "keep me");
-  EXPECT_NE(during.find("Update.ini.part-"), std::string::npos) << "the live download's file stayed: " << during;
+  EXPECT_NE(during.find("Update.ini.part-"), std::string::npos)
+      << "the live download's file stayed: " << during;
   EXPECT_EQ(folder.Listing(),
             "Other.ini.part-0123456789abcdef Update.ini Update.ini.part-00000000000000aa "
             "Update.ini.part-00000000000000bb Update.ini.part-notsixteenhex!!");

@@ -39,7 +39,8 @@ TEST(LauncherPaths, FolderAndOwnNameFromTheExecutable) {
 // Nothing the programs read, lock or delete may lie relative to the current
 // directory: a file the system names without a folder gives no paths at all.
 TEST(LauncherPaths, NoFolderFromAnEmptyOrRelativeFile) {
-  for (const char* executable : {"", "Tavrin", "./Tavrin", "bin/Tavrin", "../Tavrin", " (deleted)"}) {
+  for (const char* executable :
+       {"", "Tavrin", "./Tavrin", "bin/Tavrin", "../Tavrin", " (deleted)"}) {
     EXPECT_FALSE(LauncherPathsFor(PathFromUtf8(executable))) << '"' << executable << '"';
   }
   EXPECT_FALSE(IsLauncherFolder(""));
@@ -69,11 +70,14 @@ TEST(LauncherPaths, ALauncherCaughtByASwapKeepsItsFolder) {
   };
   const Row rows[] = {
       {"replaced", folder / "Tavrin (deleted)", false, folder / "Tavrin"},
-      {"moved_aside_while_a_journal_is_there", folder / "previous-version" / "Tavrin", true, folder / "Tavrin"},
-      {"moved_aside_lock_file_only", folder / "previous-version" / "Tavrin", false, folder / "Tavrin"},
+      {"moved_aside_while_a_journal_is_there", folder / "previous-version" / "Tavrin", true,
+       folder / "Tavrin"},
+      {"moved_aside_lock_file_only", folder / "previous-version" / "Tavrin", false,
+       folder / "Tavrin"},
       {"previous_version_without_an_update", plain / "previous-version" / "Tavrin", false,
        plain / "previous-version" / "Tavrin"},
-      {"a_name_that_really_ends_so", plain / "Kestrel (deleted)", false, plain / "Kestrel (deleted)"},
+      {"a_name_that_really_ends_so", plain / "Kestrel (deleted)", false,
+       plain / "Kestrel (deleted)"},
       {"plain", folder / "Tavrin", false, folder / "Tavrin"},
   };
   for (const Row& row : rows) {
@@ -237,8 +241,8 @@ TEST(LauncherPaths, AFileReplacedDuringStartUpKeepsItsFolder) {
   launcher_folder.Write("previous-version/Tavrin", "left by an update");
 
   const std::string command = "cd '" + current.path().string() + "' && '" +
-                              (std::filesystem::path(TAVRIN_BIN_DIR) / "start_replaced").string() + "' '" +
-                              (launcher_folder / "Brannet").string() + "' '" +
+                              (std::filesystem::path(TAVRIN_BIN_DIR) / "start_replaced").string() +
+                              "' '" + (launcher_folder / "Brannet").string() + "' '" +
                               (launcher_folder / "Brannet.new").string() + "' recover";
   FILE* pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);

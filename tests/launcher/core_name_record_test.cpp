@@ -13,12 +13,10 @@ TEST(NameRecord, RoundTrip) {
     const char* base_name;
   };
   const Row rows[] = {
-      {"Tavrin", "Tavrin"},
-      {"Ta.vrin", "Ta.vrin"},
-      {"启动器", "启动器"},
-      {"My=Launcher=2", "My"},  // the part before the first '='
-      {"=Tavrin", ""},         // a line that starts with '=' gives an empty base name
-      {"", "Text3"},           // an empty first line keeps the default
+      {"Tavrin", "Tavrin"}, {"Ta.vrin", "Ta.vrin"},
+      {"启动器", "启动器"}, {"My=Launcher=2", "My"},  // the part before the first '='
+      {"=Tavrin", ""},  // a line that starts with '=' gives an empty base name
+      {"", "Text3"},    // an empty first line keeps the default
   };
   test::TempFolder folder;
   folder.Write("name.ini", "an earlier record\r\nwith two lines\r\n");
@@ -35,12 +33,10 @@ TEST(NameRecord, FirstLineEndsAtCarriageReturnOrLineFeed) {
     const char* base_name;
   };
   const Row rows[] = {
-      {"Tavrin", "Tavrin"},          // no line end at all
+      {"Tavrin", "Tavrin"},           // no line end at all
       {"Tavrin\nOther\n", "Tavrin"},  // LF alone
       {"Tavrin\rOther", "Tavrin"},    // CR alone
-      {"\r\nTavrin\r\n", "Text3"},
-      {"", "Text3"},
-      {"a=b\r\n", "a"},
+      {"\r\nTavrin\r\n", "Text3"},   {"", "Text3"}, {"a=b\r\n", "a"},
   };
   test::TempFolder folder;
   for (const Row& row : rows) {

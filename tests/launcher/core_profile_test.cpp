@@ -90,12 +90,14 @@ TEST(ProfileWrite, ChangesOnlyTheLineTheReaderTakes) {
     std::string written;
   };
   const Row rows[] = {
-      {"byte_order_mark_kept", "\xEF\xBB\xBF[update]\r\nnew=1\r\n", "\xEF\xBB\xBF[update]\r\nnew=2\r\n"},
+      {"byte_order_mark_kept", "\xEF\xBB\xBF[update]\r\nnew=1\r\n",
+       "\xEF\xBB\xBF[update]\r\nnew=2\r\n"},
       {"only_byte_order_mark", "\xEF\xBB\xBF", "\xEF\xBB\xBF[update]\nnew=2\n"},
       {"vertical_tab_and_form_feed_are_blanks", "\v[update]\f\nnew\v=1\n", "\v[update]\f\nnew=2\n"},
       {"own_line_end_kept", "[update]\nnew=1\r\nx=1\n", "[update]\nnew=2\r\nx=1\n"},
       {"quoted_old_value", "[update]\nnew = \"1\" \n", "[update]\nnew=2\n"},
-      {"added_before_next_section", "[update]\n; note\n\n[server]\n", "[update]\n; note\n\nnew=2\n[server]\n"},
+      {"added_before_next_section", "[update]\n; note\n\n[server]\n",
+       "[update]\n; note\n\nnew=2\n[server]\n"},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(SetProfileText(row.text, "update", "new", "2"), row.written) << row.name;
@@ -124,7 +126,8 @@ TEST(ProfileWrite, RefusesWhatWouldNotReadBack) {
       {"line_end_in_section", "update\n", "new", "1"},
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(SetProfileText("[update]\nnew=0\n", row.section, row.key, row.value), std::nullopt) << row.name;
+    EXPECT_EQ(SetProfileText("[update]\nnew=0\n", row.section, row.key, row.value), std::nullopt)
+        << row.name;
   }
 }
 

@@ -5,8 +5,8 @@
 
 #include "launcher/core/update_apply.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,7 +42,8 @@ class ApplyTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    for (const test::BundleEntry& e : test::CompleteBundle("3.0.0.0")) folder_.Write(e.name, e.content);
+    for (const test::BundleEntry& e : test::CompleteBundle("3.0.0.0"))
+      folder_.Write(e.name, e.content);
     folder_.Write("config.ini", "[update]\nnew=3.0.0.0\n[server]\nsite=mine.example\n");
     folder_.Write("release-serial", "3000000\n");
     folder_.Write("name.ini", "Tavrin\r\n");
@@ -74,7 +75,9 @@ std::string WholeVersion(const TempFolder& folder) {
   for (const test::BundleEntry& e : test::CompleteBundle(version)) {
     if (e.name != "config.ini" && folder.Read(e.name) != e.content) return "mixed";
   }
-  const std::string serial = version == "3.0.0.1" ? "3000001\n" : version == "3.0.0.0" ? "3000000\n" : "?";
+  const std::string serial = version == "3.0.0.1"   ? "3000001\n"
+                             : version == "3.0.0.0" ? "3000000\n"
+                                                    : "?";
   if (folder.Read("release-serial") != serial) return "mixed";
   return version;
 }
@@ -85,7 +88,8 @@ TEST_F(ApplyTest, InstallsANewerSignedRelease) {
   ASSERT_EQ(report.outcome, UpdateOutcome::kInstalled);
   EXPECT_EQ(report.release.version, "3.0.0.1");
   EXPECT_EQ(folder_.Read("Tavrin"), "Tavrin 3.0.0.1");
-  EXPECT_EQ(folder_.Read("config.ini"), "[update]\nnew=3.0.0.1\nserial=3000001\n[server]\nsite=mine.example\n");
+  EXPECT_EQ(folder_.Read("config.ini"),
+            "[update]\nnew=3.0.0.1\nserial=3000001\n[server]\nsite=mine.example\n");
   EXPECT_EQ(InstalledSerial(folder_.path(), kBuiltIn), 3000001u);
   EXPECT_FALSE(std::filesystem::exists(Newest()));
   EXPECT_FALSE(std::filesystem::exists(Signature()));
@@ -99,10 +103,10 @@ TEST_F(ApplyTest, AFolderRelativeToTheCurrentDirectoryIsRefused) {
   const std::string before = test::FolderSnapshot(folder_.path());
   const std::filesystem::path was = std::filesystem::current_path();
   std::filesystem::current_path(folder_.path());
-  for (const LauncherPaths& relative : {LauncherPaths{.folder = "", .own_name = "Tavrin"},
-                                         LauncherPaths{.folder = ".", .own_name = "Tavrin"},
-                                         LauncherPaths{.folder = folder_.path(), .state_folder = ".",
-                                                       .own_name = "Tavrin"}}) {
+  for (const LauncherPaths& relative :
+       {LauncherPaths{.folder = "", .own_name = "Tavrin"},
+        LauncherPaths{.folder = ".", .own_name = "Tavrin"},
+        LauncherPaths{.folder = folder_.path(), .state_folder = ".", .own_name = "Tavrin"}}) {
     EXPECT_EQ(ApplyDownloadedUpdate(relative, "Tavrin", Trusted(), kBuiltIn, lock_).outcome,
               UpdateOutcome::kWriteFailed);
   }
@@ -121,8 +125,8 @@ struct RefusalRow {
 
 class ApplyRefusals : public ApplyTest, public ::testing::WithParamInterface<RefusalRow> {
  public:
-  void Place(const std::vector<test::BundleEntry>& entries, std::uint64_t serial, const std::string& version,
-             const MinisignKey& key) const {
+  void Place(const std::vector<test::BundleEntry>& entries, std::uint64_t serial,
+             const std::string& version, const MinisignKey& key) const {
     Download(entries, serial, version, key);
   }
   void Damage(const std::function<void(std::string&)>& change) const {
@@ -163,20 +167,17 @@ const RefusalRow kRefusalRows[] = {
      UpdateOutcome::kSignatureRefused},
     {"another_key",
      [](const ApplyRefusals& r) {
-       r.Place(test::CompleteBundle("3.0.0.1"), 3000001, "3.0.0.1",
-                                                  r.stranger());
+       r.Place(test::CompleteBundle("3.0.0.1"), 3000001, "3.0.0.1", r.stranger());
      },
      UpdateOutcome::kSignatureRefused},
     {"same_serial",
      [](const ApplyRefusals& r) {
-       r.Place(test::CompleteBundle("3.0.0.1"), 3000000, "3.0.0.1",
-                                                  r.signer());
+       r.Place(test::CompleteBundle("3.0.0.1"), 3000000, "3.0.0.1", r.signer());
      },
      UpdateOutcome::kRollback},
     {"older_serial",
      [](const ApplyRefusals& r) {
-       r.Place(test::CompleteBundle("2.9"), 2900000, "2.9",
-                                                  r.signer());
+       r.Place(test::CompleteBundle("2.9"), 2900000, "2.9", r.signer());
      },
      UpdateOutcome::kRollback},
     {"dot_dot_entry",
@@ -188,8 +189,7 @@ const RefusalRow kRefusalRows[] = {
      UpdateOutcome::kBundleRefused},
     {"config_names_another_version",
      [](const ApplyRefusals& r) {
-       r.Place(test::CompleteBundle("9.9"), 3000001, "3.0.0.1",
-                                                  r.signer());
+       r.Place(test::CompleteBundle("9.9"), 3000001, "3.0.0.1", r.signer());
      },
      UpdateOutcome::kVersionMismatch},
 };
@@ -268,7 +268,8 @@ TEST_F(ApplyTest, TheBytesThatVerifiedAreTheBytesInstalled) {
       row.swap();
       ++swapped;
     };
-    const UpdateReport report = ApplyDownloadedUpdate(paths_, "Tavrin", Trusted(), kBuiltIn, lock_, hooks);
+    const UpdateReport report =
+        ApplyDownloadedUpdate(paths_, "Tavrin", Trusted(), kBuiltIn, lock_, hooks);
     EXPECT_EQ(swapped, 1);
     EXPECT_EQ(report.outcome, UpdateOutcome::kInstalled);
     EXPECT_EQ(folder_.Read("Tavrin"), "Tavrin 3.0.0.1");
@@ -290,7 +291,8 @@ pid_t StartInstaller(const LauncherPaths& paths, const PublicKey& key, const App
     UpdateLock lock(paths.folder);
     if (before_lock) before_lock(lock);
     if (lock.Lock() != LockStatus::kHeld) ::_exit(100);
-    ::_exit(static_cast<int>(ApplyDownloadedUpdate(paths, "Tavrin", key, kBuiltIn, lock, hooks).outcome));
+    ::_exit(static_cast<int>(
+        ApplyDownloadedUpdate(paths, "Tavrin", key, kBuiltIn, lock, hooks).outcome));
   }
   return child;
 }
@@ -323,7 +325,8 @@ TEST_F(ApplyTest, TwoInstallersAtOnceTakeTurns) {
   };
   // The first keeps no end of `busy` open, so that the parent's read ends
   // when the second ends without writing.
-  const pid_t first = StartInstaller(paths_, Trusted(), pause_mid_swap, [&](UpdateLock&) { ::close(busy[1]); });
+  const pid_t first =
+      StartInstaller(paths_, Trusted(), pause_mid_swap, [&](UpdateLock&) { ::close(busy[1]); });
   char c = 0;
   ASSERT_EQ(::read(paused[0], &c, 1), 1);
   const pid_t second = StartInstaller(paths_, Trusted(), {}, [&](UpdateLock& lock) {
@@ -370,7 +373,8 @@ TEST_F(ApplyTest, TwoInstallersStartedTogetherNeverMixVersions) {
     if (WholeVersion(folder_) != "3.0.0.1") ++mixed;
     if (installed != 1) ++twice;
   }
-  EXPECT_EQ(mixed, 0) << mixed << " of " << kRuns << " runs left a folder that is not one whole version";
+  EXPECT_EQ(mixed, 0) << mixed << " of " << kRuns
+                      << " runs left a folder that is not one whole version";
   EXPECT_EQ(twice, 0) << twice << " of " << kRuns << " runs installed the release twice";
 }
 

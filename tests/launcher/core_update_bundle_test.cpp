@@ -51,21 +51,31 @@ const std::vector<BundleRow>& BundleRows() {
       {"file_missing", Without(CompleteBundle("3"), "Brannet"), BundleError::kIncomplete},
       {"unknown_name", With(CompleteBundle("3"), {"readme.txt", "hi"}), BundleError::kUnexpected},
       {"dot_dot_path", With(CompleteBundle("3"), {"../Tavrin", "evil"}), BundleError::kUnexpected},
-      {"dot_dot_inside", With(CompleteBundle("3"), {"x/../../config.ini", "evil"}), BundleError::kUnexpected},
-      {"absolute_path", With(CompleteBundle("3"), {"/tmp/Tavrin", "evil"}), BundleError::kUnexpected},
-      {"dot_slash_prefix", With(Without(CompleteBundle("3"), "Tavrin"), {"./Tavrin", "x"}), BundleError::kUnexpected},
-      {"in_a_folder", With(Without(CompleteBundle("3"), "Tavrin"), {"bin/Tavrin", "x"}), BundleError::kUnexpected},
+      {"dot_dot_inside", With(CompleteBundle("3"), {"x/../../config.ini", "evil"}),
+       BundleError::kUnexpected},
+      {"absolute_path", With(CompleteBundle("3"), {"/tmp/Tavrin", "evil"}),
+       BundleError::kUnexpected},
+      {"dot_slash_prefix", With(Without(CompleteBundle("3"), "Tavrin"), {"./Tavrin", "x"}),
+       BundleError::kUnexpected},
+      {"in_a_folder", With(Without(CompleteBundle("3"), "Tavrin"), {"bin/Tavrin", "x"}),
+       BundleError::kUnexpected},
       {"symlink_in_place_of_a_file",
-       Replaced(CompleteBundle("3"), {"config.ini", "/etc/passwd", Kind::kSymlink}), BundleError::kUnexpected},
+       Replaced(CompleteBundle("3"), {"config.ini", "/etc/passwd", Kind::kSymlink}),
+       BundleError::kUnexpected},
       {"hardlink_in_place_of_a_file",
-       Replaced(CompleteBundle("3"), {"config.ini", "/etc/passwd", Kind::kHardlink}), BundleError::kUnexpected},
-      {"folder_entry", With(CompleteBundle("3"), {"previous-version", "", Kind::kFolder}), BundleError::kUnexpected},
-      {"fifo_in_place_of_a_file", Replaced(CompleteBundle("3"), {"Dremlin", "", Kind::kFifo}), BundleError::kUnexpected},
+       Replaced(CompleteBundle("3"), {"config.ini", "/etc/passwd", Kind::kHardlink}),
+       BundleError::kUnexpected},
+      {"folder_entry", With(CompleteBundle("3"), {"previous-version", "", Kind::kFolder}),
+       BundleError::kUnexpected},
+      {"fifo_in_place_of_a_file", Replaced(CompleteBundle("3"), {"Dremlin", "", Kind::kFifo}),
+       BundleError::kUnexpected},
       {"name_twice", With(CompleteBundle("3"), {"Dremlin", "second"}), BundleError::kDuplicate},
-      {"size_over_the_cap", With(Without(CompleteBundle("3"), "Dremlin"),
-                                 {"Dremlin", "x", Kind::kFile, static_cast<std::int64_t>(kMaxBundleFileBytes + 1)}),
+      {"size_over_the_cap",
+       With(Without(CompleteBundle("3"), "Dremlin"),
+            {"Dremlin", "x", Kind::kFile, static_cast<std::int64_t>(kMaxBundleFileBytes + 1)}),
        BundleError::kTooLarge},
-      {"journal_name", With(CompleteBundle("3"), {"update-journal", "state=installed\n"}), BundleError::kUnexpected},
+      {"journal_name", With(CompleteBundle("3"), {"update-journal", "state=installed\n"}),
+       BundleError::kUnexpected},
   };
   return rows;
 }
@@ -85,8 +95,11 @@ TEST_P(BundleTable, AcceptsOnlyTheExpectedFiles) {
   if (row.error == BundleError::kNone) {
     for (const BundleEntry& e : row.entries) EXPECT_EQ(folder.Read("staging/" + e.name), e.content);
     using std::filesystem::perms;
-    EXPECT_NE(std::filesystem::status(folder / "staging/Tavrin").permissions() & perms::owner_exec, perms::none);
-    EXPECT_EQ(std::filesystem::status(folder / "staging/config.ini").permissions() & perms::owner_exec, perms::none);
+    EXPECT_NE(std::filesystem::status(folder / "staging/Tavrin").permissions() & perms::owner_exec,
+              perms::none);
+    EXPECT_EQ(
+        std::filesystem::status(folder / "staging/config.ini").permissions() & perms::owner_exec,
+        perms::none);
   } else {
     EXPECT_EQ(folder.Listing(), "bundle") << "a refused bundle leaves no staging folder";
   }

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "launcher/core/profile.h"
-#include "tests/support/temp_folder.h"
 #include "tests/support/http_server.h"
+#include "tests/support/temp_folder.h"
 
 namespace tavrin {
 namespace {
@@ -108,7 +108,8 @@ TEST(CheckForUpdate, UnreachableServerKeepsTheEarlierCopy) {
   folder.Write("Update.ini", Ini("3.0.0.0"));
   ServerConfig servers;
   servers.update = "127.0.0.1:" + std::to_string(test::ClosedLoopbackPort());
-  EXPECT_FALSE(CheckForUpdate({.folder = folder.path(), .own_name = "Tavrin"}, servers, DownloadOptions{}));
+  EXPECT_FALSE(
+      CheckForUpdate({.folder = folder.path(), .own_name = "Tavrin"}, servers, DownloadOptions{}));
   EXPECT_EQ(folder.Listing(), "Update.ini config.ini");
 }
 
@@ -138,8 +139,8 @@ TEST(DownloadNewestVersion, SavesTheBundleAndItsSignatureUnderTheBaseName) {
   folder.Write("Tavrin最新版.minisig", "an earlier signature");
   ServerConfig servers;
   servers.download = server.Host();
-  const DownloadResult result =
-      DownloadNewestVersion({.folder = folder.path(), .own_name = "Tavrin"}, servers, "Tavrin", NewestVersionOptions());
+  const DownloadResult result = DownloadNewestVersion(
+      {.folder = folder.path(), .own_name = "Tavrin"}, servers, "Tavrin", NewestVersionOptions());
   ASSERT_TRUE(result.ok()) << result.message;
   EXPECT_EQ(folder.Read("Tavrin最新版"), bundle);
   EXPECT_EQ(folder.Read("Tavrin最新版.minisig"), "signature");
@@ -165,10 +166,13 @@ TEST(DownloadNewestVersion, FailureLeavesNoEarlierFiles) {
     folder.Write("Tavrin最新版", "earlier bundle");
     folder.Write("Tavrin最新版.minisig", "earlier signature");
     if (row.bundle_served) server.Add("/dodi/morsk.exe", test::Route::Serve("bundle"));
-    if (row.signature_served) server.Add("/dodi/morsk.exe.minisig", test::Route::Serve("signature"));
+    if (row.signature_served)
+      server.Add("/dodi/morsk.exe.minisig", test::Route::Serve("signature"));
     ServerConfig servers;
     servers.download = server.Host();
-    EXPECT_FALSE(DownloadNewestVersion({.folder = folder.path(), .own_name = "Tavrin"}, servers, "Tavrin", NewestVersionOptions()).ok())
+    EXPECT_FALSE(DownloadNewestVersion({.folder = folder.path(), .own_name = "Tavrin"}, servers,
+                                       "Tavrin", NewestVersionOptions())
+                     .ok())
         << row.name;
     EXPECT_EQ(folder.Listing(), row.listing) << row.name;
   }
@@ -262,7 +266,8 @@ TEST(ServerConfig, ShippedConfigMatchesTheDemoSite) {
   const std::filesystem::path source = TAVRIN_LAUNCHER_SOURCE;
   const std::string local = ReadProfileString(source / "config.ini", "update", "new");
   EXPECT_EQ(local, "3.0.0.0");
-  EXPECT_FALSE(UpdateAnnounced(local, ReadProfileString(source / "site/morsk/Update.ini", "update", "new")));
+  EXPECT_FALSE(
+      UpdateAnnounced(local, ReadProfileString(source / "site/morsk/Update.ini", "update", "new")));
   const ServerConfig servers = ReadServerConfig(source / "config.ini");
   EXPECT_EQ(servers.site, kDefaultServerHost);
   EXPECT_EQ(servers.update, kDefaultServerHost);

@@ -20,7 +20,8 @@ TEST(UpdateFiles, NewestVersionLandsInTheFolder) {
       {"Text3", "Text3最新版"},
       {"", "最新版"},
       {"..", "..最新版"},
-      {"../../etc/x", ".._.._etc_x最新版"},  // a base name read back from name.ini is a file name only
+      {"../../etc/x", ".._.._etc_x最新版"},  // a base name read back from name.ini is a file name
+                                             // only
   };
   for (const Row& row : rows) {
     const std::filesystem::path path = NewestVersionPath(paths, row.base);
@@ -37,7 +38,8 @@ TEST(UpdateFiles, TheNewestVersionAndItsSignatureLieInTheStateFolder) {
   const std::filesystem::path newest = NewestVersionPath(paths, "Tavrin");
   EXPECT_EQ(newest.parent_path(), std::filesystem::path("/h/.local/state/tavrin"));
   EXPECT_EQ(SignaturePathFor(newest).parent_path(), newest.parent_path());
-  EXPECT_EQ(Utf8FromPath(SignaturePathFor(newest).filename()), ExecutableName("Tavrin最新版") + ".minisig");
+  EXPECT_EQ(Utf8FromPath(SignaturePathFor(newest).filename()),
+            ExecutableName("Tavrin最新版") + ".minisig");
 }
 
 // What killed downloads of this base name left in the state folder goes;
@@ -45,7 +47,8 @@ TEST(UpdateFiles, TheNewestVersionAndItsSignatureLieInTheStateFolder) {
 TEST(UpdateFiles, StaleDownloadsOfTheBaseNameAreRemoved) {
   test::TempFolder folder;
   test::TempFolder state;
-  const LauncherPaths paths{.folder = folder.path(), .state_folder = state.path(), .own_name = "Tavrin"};
+  const LauncherPaths paths{
+      .folder = folder.path(), .state_folder = state.path(), .own_name = "Tavrin"};
   const std::string newest = Utf8FromPath(NewestVersionPath(paths, "Tavrin").filename());
   const std::string other = Utf8FromPath(NewestVersionPath(paths, "Text3").filename());
   const std::string tag = ".part-0123456789abcdef";

@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <string>
 
-#include "launcher/core/update_lock.h"
 #include "launcher/core/profile.h"
+#include "launcher/core/update_lock.h"
 #include "tests/launcher/release_fixtures.h"
 #include "tests/support/temp_folder.h"
 
@@ -30,14 +30,17 @@ TEST(MergeConfig, TakesTheNewMarkAndKeepsTheRest) {
     std::string merged;
   };
   const Row rows[] = {
-      {"plain", "[update]\nnew=3.0.0.0\n[server]\nsite=a:1\n", "[update]\nnew=3.0.0.1\n[server]\nsite=a:1\n"},
+      {"plain", "[update]\nnew=3.0.0.0\n[server]\nsite=a:1\n",
+       "[update]\nnew=3.0.0.1\n[server]\nsite=a:1\n"},
       {"crlf_kept", "[update]\r\nnew=3.0.0.0\r\n[server]\r\nsite=a:1\r\n",
        "[update]\r\nnew=3.0.0.1\r\n[server]\r\nsite=a:1\r\n"},
       {"comments_and_other_keys_kept", "; mine\n[Update]\nold=1\n NEW = \"3.0\" \nx=2\n",
        "; mine\n[Update]\nold=1\nnew=3.0.0.1\nx=2\n"},
       {"commented_key_is_not_the_key", "[update]\n;new=1\n", "[update]\n;new=1\nnew=3.0.0.1\n"},
-      {"only_the_first_update_section", "[update]\nnew=1\n[update]\nnew=2\n", "[update]\nnew=3.0.0.1\n[update]\nnew=2\n"},
-      {"key_missing_in_section", "[update]\n[server]\nsite=a\n", "[update]\nnew=3.0.0.1\n[server]\nsite=a\n"},
+      {"only_the_first_update_section", "[update]\nnew=1\n[update]\nnew=2\n",
+       "[update]\nnew=3.0.0.1\n[update]\nnew=2\n"},
+      {"key_missing_in_section", "[update]\n[server]\nsite=a\n",
+       "[update]\nnew=3.0.0.1\n[server]\nsite=a\n"},
       {"section_missing", "[server]\nsite=a\n", "[server]\nsite=a\n[update]\nnew=3.0.0.1\n"},
       {"no_final_line_end", "[server]\nsite=a", "[server]\nsite=a\n[update]\nnew=3.0.0.1\n"},
       {"key_on_the_last_line_without_end", "[update]\nnew=1", "[update]\nnew=3.0.0.1"},
@@ -94,7 +97,8 @@ TEST(InstalledSerial, TheHighestOfBuiltInSerialFileAndConfig) {
 // own config.ini settings.
 void InstallVersion(const TempFolder& folder, const std::string& version, std::uint64_t serial) {
   for (const test::BundleEntry& e : test::CompleteBundle(version)) folder.Write(e.name, e.content);
-  folder.Write("config.ini", "[update]\r\nnew=" + version + "\r\n[server]\r\nsite=mine.example:81\r\n");
+  folder.Write("config.ini",
+               "[update]\r\nnew=" + version + "\r\n[server]\r\nsite=mine.example:81\r\n");
   folder.Write("release-serial", std::to_string(serial) + "\n");
   folder.Write("name.ini", "Tavrin\r\n");
 }
@@ -168,7 +172,8 @@ TEST_F(InstallTest, InstallsTheNewVersionAndKeepsThePreviousUntilTheLauncherRuns
 TEST_F(InstallTest, NothingChangesWithoutTheLock) {
   const std::string before = test::FolderSnapshot(folder_.path());
   UpdateLock not_taken(folder_.path());
-  EXPECT_EQ(InstallBundle(folder_.path(), Bundle(), release_, not_taken).error, InstallError::kWriteFailed);
+  EXPECT_EQ(InstallBundle(folder_.path(), Bundle(), release_, not_taken).error,
+            InstallError::kWriteFailed);
   EXPECT_EQ(RecoverUpdate(folder_.path(), not_taken), Recovery::kFailed);
   EXPECT_EQ(test::FolderSnapshot(folder_.path()), before);
 }
@@ -186,13 +191,14 @@ TEST_F(InstallTest, NothingHappensRelativeToTheCurrentDirectory) {
   const std::string before = test::FolderSnapshot(current.path());
   const std::filesystem::path was = std::filesystem::current_path();
   std::filesystem::current_path(current.path());
-  for (const std::filesystem::path& folder : {std::filesystem::path(), std::filesystem::path("."),
-                                            std::filesystem::path("sub")}) {
+  for (const std::filesystem::path& folder :
+       {std::filesystem::path(), std::filesystem::path("."), std::filesystem::path("sub")}) {
     UpdateLock relative(folder);
     EXPECT_EQ(relative.TryLock(), LockStatus::kUnavailable) << folder;
     EXPECT_EQ(RecoverUpdate(folder, lock()), Recovery::kFailed) << folder;
     EXPECT_FALSE(ForgetPreviousVersion(folder, lock())) << folder;
-    EXPECT_EQ(InstallBundle(folder, Bundle(), release_, lock()).error, InstallError::kWriteFailed) << folder;
+    EXPECT_EQ(InstallBundle(folder, Bundle(), release_, lock()).error, InstallError::kWriteFailed)
+        << folder;
   }
   std::filesystem::current_path(was);
   EXPECT_EQ(test::FolderSnapshot(current.path()), before);
@@ -206,18 +212,21 @@ TEST_F(InstallTest, RefusalsLeaveTheFolderAsItWas) {
   };
   std::vector<test::BundleEntry> other_version = test::CompleteBundle("3.0.0.2");
   const Row rows[] = {
-      {"dot_dot_entry", [] {
+      {"dot_dot_entry",
+       [] {
          auto e = test::CompleteBundle("3.0.0.1");
          e.push_back({"../Tavrin", "evil"});
          return e;
-       }(), InstallError::kBundle},
+       }(),
+       InstallError::kBundle},
       {"config_names_another_version", other_version, InstallError::kVersionMismatch},
   };
   lock();  // its file is part of the folder from now on
   const std::string before = test::FolderSnapshot(folder_.path());
   for (const Row& row : rows) {
     bundles_.Write("bad", test::MakeTarXz(row.entries));
-    EXPECT_EQ(InstallBundle(folder_.path(), bundles_ / "bad", release_, lock()).error, row.error) << row.name;
+    EXPECT_EQ(InstallBundle(folder_.path(), bundles_ / "bad", release_, lock()).error, row.error)
+        << row.name;
     EXPECT_EQ(test::FolderSnapshot(folder_.path()), before) << row.name;
   }
 }
@@ -232,7 +241,8 @@ TEST_F(InstallTest, ConfigThatIsALinkIsRefusedAndKept) {
   std::filesystem::create_symlink(elsewhere / "mine.ini", folder_ / "config.ini");
   lock();
   const std::string before = test::FolderSnapshot(folder_.path());
-  EXPECT_EQ(InstallBundle(folder_.path(), Bundle(), release_, lock()).error, InstallError::kConfigIsLink);
+  EXPECT_EQ(InstallBundle(folder_.path(), Bundle(), release_, lock()).error,
+            InstallError::kConfigIsLink);
   EXPECT_EQ(test::FolderSnapshot(folder_.path()), before);
   EXPECT_EQ(elsewhere.Read("mine.ini"), "[update]\nnew=3.0.0.0\n[server]\nsite=mine.example:81\n");
 }
@@ -258,7 +268,8 @@ bool KilledAt(int kill_at, Work work) {
 // memory file system where there is one, where flushing costs nothing.
 std::filesystem::path FastFolder() {
   std::error_code error;
-  if (std::filesystem::is_directory("/dev/shm", error) && ::access("/dev/shm", W_OK) == 0) return "/dev/shm";
+  if (std::filesystem::is_directory("/dev/shm", error) && ::access("/dev/shm", W_OK) == 0)
+    return "/dev/shm";
   return std::filesystem::temp_directory_path();
 }
 
@@ -282,7 +293,8 @@ TEST_F(InstallTest, KilledAtAnyStepTheNextStartLeavesOneCompleteVersion) {
     TempFolder probe;
     InstallVersion(probe, "3.0.0.0", 3000000);
     install_steps = CountSteps([&](const InstallStepHook& hook) {
-      ASSERT_TRUE(InstallBundle(probe.path(), Bundle(), release_, *Locked(probe.path()), hook).ok());
+      ASSERT_TRUE(
+          InstallBundle(probe.path(), Bundle(), release_, *Locked(probe.path()), hook).ok());
     });
   }
   ASSERT_GT(install_steps, static_cast<int>(SwapFileNames().size()));
@@ -332,7 +344,8 @@ TEST_F(InstallTest, AWriteFailureAtAnyStepTellsTheTruth) {
     TempFolder probe;
     InstallVersion(probe, "3.0.0.0", 3000000);
     install_steps = CountSteps([&](const InstallStepHook& hook) {
-      ASSERT_TRUE(InstallBundle(probe.path(), Bundle(), release_, *Locked(probe.path()), hook).ok());
+      ASSERT_TRUE(
+          InstallBundle(probe.path(), Bundle(), release_, *Locked(probe.path()), hook).ok());
     });
   }
   int installed = 0;
@@ -340,14 +353,14 @@ TEST_F(InstallTest, AWriteFailureAtAnyStepTellsTheTruth) {
   int unfinished = 0;
   for (const bool from_then_on : {false, true}) {
     for (int fail_at = 0; fail_at < install_steps; ++fail_at) {
-      SCOPED_TRACE(std::string(from_then_on ? "every step from " : "only step ") + std::to_string(fail_at));
+      SCOPED_TRACE(std::string(from_then_on ? "every step from " : "only step ") +
+                   std::to_string(fail_at));
       TempFolder folder(FastFolder());
       InstallVersion(folder, "3.0.0.0", 3000000);
       const auto lock = Locked(folder.path());
       const InstallResult result =
-          InstallBundle(folder.path(), Bundle(), release_, *lock, [&](int step) {
-            return from_then_on ? step < fail_at : step != fail_at;
-          });
+          InstallBundle(folder.path(), Bundle(), release_, *lock,
+                        [&](int step) { return from_then_on ? step < fail_at : step != fail_at; });
       ExpectEveryNamePresent(folder);
       switch (result.error) {
         case InstallError::kNone:

@@ -64,7 +64,11 @@ TEST(UpdatePromptDecisions, OkInEachState) {
   const Row rows[] = {
       {"download", {}, false, OkAction::kDownload, false},
       {"busy", {.busy = true}, false, OkAction::kNothing, false},
-      {"package manager's folder", {.system_managed = true}, false, OkAction::kKeepCurrentVersion, false},
+      {"package manager's folder",
+       {.system_managed = true},
+       false,
+       OkAction::kKeepCurrentVersion,
+       false},
       {"another update at work", {}, true, OkAction::kUpdateUnderWay, true},
       {"second OK after that", {.under_way = true}, true, OkAction::kClose, true},
   };

@@ -86,17 +86,21 @@ TEST_F(SignatureTest, PublicKeyFiles) {
   };
   const Row rows[] = {
       {"as_written_by_minisign", good, SignatureError::kNone},
-      {"crlf_line_ends", WithLine(good, 0, Line(good, 0) + "\r") , SignatureError::kNone},
+      {"crlf_line_ends", WithLine(good, 0, Line(good, 0) + "\r"), SignatureError::kNone},
       {"no_final_line_end", good.substr(0, good.size() - 1), SignatureError::kNone},
       {"key_line_only", key_line + "\n", SignatureError::kMalformed},
       {"extra_line", good + "more\n", SignatureError::kMalformed},
       {"comment_prefix_wrong", WithLine(good, 0, "trusted comment: x"), SignatureError::kMalformed},
       {"empty", "", SignatureError::kMalformed},
-      {"truncated_base64", WithLine(good, 1, key_line.substr(0, key_line.size() - 4)), SignatureError::kWrongLength},
-      {"unpadded_base64", WithLine(good, 1, key_line.substr(0, key_line.size() - 1)), SignatureError::kBadBase64},
-      {"foreign_character", WithLine(good, 1, "*" + key_line.substr(1)), SignatureError::kBadBase64},
+      {"truncated_base64", WithLine(good, 1, key_line.substr(0, key_line.size() - 4)),
+       SignatureError::kWrongLength},
+      {"unpadded_base64", WithLine(good, 1, key_line.substr(0, key_line.size() - 1)),
+       SignatureError::kBadBase64},
+      {"foreign_character", WithLine(good, 1, "*" + key_line.substr(1)),
+       SignatureError::kBadBase64},
       {"blank_in_base64", WithLine(good, 1, key_line + " "), SignatureError::kBadBase64},
-      {"longer_key", WithLine(good, 1, key_line.substr(0, key_line.size() - 1) + "AAAA"), SignatureError::kBadBase64},
+      {"longer_key", WithLine(good, 1, key_line.substr(0, key_line.size() - 1) + "AAAA"),
+       SignatureError::kBadBase64},
       {"other_algorithm", WithLine(good, 1, other_algorithm), SignatureError::kWrongAlgorithm},
       {"oversize", std::string(kMaxSignatureFileBytes + 1, 'a'), SignatureError::kMalformed},
   };
@@ -117,21 +121,28 @@ TEST_F(SignatureTest, SignatureFiles) {
   };
   const Row rows[] = {
       {"as_written_by_minisign", good, SignatureError::kNone},
-      {"three_lines", good.substr(0, good.rfind('\n', good.size() - 2) + 1), SignatureError::kMalformed},
+      {"three_lines", good.substr(0, good.rfind('\n', good.size() - 2) + 1),
+       SignatureError::kMalformed},
       {"five_lines", good + "extra\n", SignatureError::kMalformed},
-      {"trusted_prefix_missing", WithLine(good, 2, "tavrin-release serial=1 version=1"), SignatureError::kMalformed},
+      {"trusted_prefix_missing", WithLine(good, 2, "tavrin-release serial=1 version=1"),
+       SignatureError::kMalformed},
       {"untrusted_prefix_missing", WithLine(good, 0, "comment"), SignatureError::kMalformed},
-      {"signature_unpadded", WithLine(good, 1, sig_line.substr(0, sig_line.size() - 1)), SignatureError::kBadBase64},
-      {"signature_short", WithLine(good, 1, sig_line.substr(0, sig_line.size() - 4)), SignatureError::kWrongLength},
-      {"comment_signature_short", WithLine(good, 3, Line(good, 3).substr(4)), SignatureError::kWrongLength},
+      {"signature_unpadded", WithLine(good, 1, sig_line.substr(0, sig_line.size() - 1)),
+       SignatureError::kBadBase64},
+      {"signature_short", WithLine(good, 1, sig_line.substr(0, sig_line.size() - 4)),
+       SignatureError::kWrongLength},
+      {"comment_signature_short", WithLine(good, 3, Line(good, 3).substr(4)),
+       SignatureError::kWrongLength},
       {"legacy_unhashed", WithLine(good, 1, legacy), SignatureError::kWrongAlgorithm},
-      {"comment_too_long", WithLine(good, 2, "trusted comment: " + std::string(kMaxTrustedCommentBytes + 1, 'c')),
+      {"comment_too_long",
+       WithLine(good, 2, "trusted comment: " + std::string(kMaxTrustedCommentBytes + 1, 'c')),
        SignatureError::kMalformed},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(ParseSignature(row.text).error, row.error) << row.name;
   }
-  EXPECT_EQ(ParseSignature(good).value.trusted_comment, "tavrin-release serial=3000001 version=3.0.0.1");
+  EXPECT_EQ(ParseSignature(good).value.trusted_comment,
+            "tavrin-release serial=3000001 version=3.0.0.1");
 }
 
 TEST_F(SignatureTest, VerifiesOnlyTheSignedFileUnderTheTrustedKey) {
@@ -154,16 +165,19 @@ TEST_F(SignatureTest, VerifiesOnlyTheSignedFileUnderTheTrustedKey) {
   const Row rows[] = {
       {"signed_file", good, bytes, key, SignatureError::kNone},
       {"one_byte_flipped", good, flipped, key, SignatureError::kBadSignature},
-      {"truncated_file", good, bytes.substr(0, bytes.size() - 1), key, SignatureError::kBadSignature},
+      {"truncated_file", good, bytes.substr(0, bytes.size() - 1), key,
+       SignatureError::kBadSignature},
       {"empty_file", good, "", key, SignatureError::kBadSignature},
-      {"signed_by_another_key", folder_->Read("bundle.stranger"), bytes, key, SignatureError::kWrongKey},
+      {"signed_by_another_key", folder_->Read("bundle.stranger"), bytes, key,
+       SignatureError::kWrongKey},
       {"another_key_trusted", good, bytes, Key(*stranger_), SignatureError::kWrongKey},
       {"trusted_comment_changed", moved_comment, bytes, key, SignatureError::kBadTrustedComment},
   };
   for (const Row& row : rows) {
     const Parsed<Signature> signature = ParseSignature(row.signature);
     ASSERT_TRUE(signature.ok()) << row.name;
-    EXPECT_EQ(VerifySignature(row.key, signature.value, HashBytes(row.file)), row.error) << row.name;
+    EXPECT_EQ(VerifySignature(row.key, signature.value, HashBytes(row.file)), row.error)
+        << row.name;
   }
 
   // A key whose id matches but whose key bytes are another's.
@@ -175,7 +189,8 @@ TEST_F(SignatureTest, VerifiesOnlyTheSignedFileUnderTheTrustedKey) {
 
 TEST_F(SignatureTest, VerifyReleaseFileReadsBothFiles) {
   const PublicKey key = Key(*signer_);
-  const VerifiedRelease verified = VerifyReleaseFile(key, *folder_ / "bundle", *folder_ / "bundle.minisig");
+  const VerifiedRelease verified =
+      VerifyReleaseFile(key, *folder_ / "bundle", *folder_ / "bundle.minisig");
   ASSERT_TRUE(verified.ok()) << SignatureErrorName(verified.error);
   EXPECT_EQ(verified.release.serial, 3000001u);
   EXPECT_EQ(verified.release.version, "3.0.0.1");
@@ -184,7 +199,8 @@ TEST_F(SignatureTest, VerifyReleaseFileReadsBothFiles) {
             SignatureError::kUnreadable);
   EXPECT_EQ(VerifyReleaseFile(key, *folder_ / "missing", *folder_ / "bundle.minisig").error,
             SignatureError::kUnreadable);
-  EXPECT_EQ(VerifyReleaseFile(key, *folder_ / "bundle", folder_->path()).error, SignatureError::kUnreadable)
+  EXPECT_EQ(VerifyReleaseFile(key, *folder_ / "bundle", folder_->path()).error,
+            SignatureError::kUnreadable)
       << "a folder as the signature";
   // Signed and valid, but not a release's comment.
   EXPECT_EQ(VerifyReleaseFile(key, *folder_ / "bundle", *folder_ / "bundle.plain").error,

@@ -38,12 +38,16 @@ class FakePane final : public Pane {
 
 class RecordingShell final : public WindowShell {
  public:
-  void ShowWelcome(std::string_view text) override { events.push_back("welcome: " + std::string(text)); }
+  void ShowWelcome(std::string_view text) override {
+    events.push_back("welcome: " + std::string(text));
+  }
   bool StartProgram(const std::filesystem::path& program) override {
     events.push_back("start: " + program.string());
     return program_starts;
   }
-  void ShowError(std::string_view text) override { events.push_back("error: " + std::string(text)); }
+  void ShowError(std::string_view text) override {
+    events.push_back("error: " + std::string(text));
+  }
   void CloseWindow() override { events.push_back("close"); }
   void Quit(int status) override { events.push_back("quit: " + std::to_string(status)); }
 
@@ -51,7 +55,9 @@ class RecordingShell final : public WindowShell {
   std::vector<std::string> events;
 };
 
-LauncherPaths Paths(const char* own_name = "Tavrin") { return {.folder = "/l", .own_name = own_name}; }
+LauncherPaths Paths(const char* own_name = "Tavrin") {
+  return {.folder = "/l", .own_name = own_name};
+}
 
 // Two panes, each loading documents in turn: M_Dom follows the download
 // that completed last, its document has no menu, and the document the other
@@ -144,11 +150,14 @@ TEST(WindowHandlers, StartGreetsStartsTheToolAndEnds) {
     bool tool_starts;
     std::vector<std::string> events;
   };
-  const std::string tool = (std::filesystem::path("/l") / ExecutableName(kToolProgramName)).string();
+  const std::string tool =
+      (std::filesystem::path("/l") / ExecutableName(kToolProgramName)).string();
   const Row rows[] = {
       {"Tavrin", true, {"welcome: 欢迎使用Tavrin", "start: " + tool, "close"}},
       {"启动器", true, {"welcome: 欢迎使用启动器", "start: " + tool, "close"}},
-      {"Tavrin", false, {"welcome: 欢迎使用Tavrin", "start: " + tool, "error: 无法启动程序：\n" + tool, "quit: 1"}},
+      {"Tavrin",
+       false,
+       {"welcome: 欢迎使用Tavrin", "start: " + tool, "error: 无法启动程序：\n" + tool, "quit: 1"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.own_name) + (row.tool_starts ? "" : ", tool missing"));

@@ -14,19 +14,19 @@
 #include "launcher/core/update_lock.h"
 #include "tests/launcher/gui_test_support.h"
 #include "tests/launcher/release_fixtures.h"
-#include "tests/support/temp_folder.h"
 #include "tests/support/http_server.h"
+#include "tests/support/temp_folder.h"
 
 namespace tavrin {
 namespace {
 
-using ::testing::ElementsAre;
 using test::MinisignKey;
 using test::RecordingHost;
 using test::Route;
 using test::TempFolder;
 using test::TestHttpServer;
 using test::WaitFor;
+using ::testing::ElementsAre;
 
 class BrannetTest : public ::testing::Test {
  protected:
@@ -34,8 +34,10 @@ class BrannetTest : public ::testing::Test {
   static void TearDownTestSuite() { delete signer_; }
 
   void SetUp() override {
-    for (const test::BundleEntry& e : test::CompleteBundle("3.0.0.0")) folder_.Write(e.name, e.content);
-    folder_.Write("config.ini", "[update]\nnew=3.0.0.0\n[server]\ndownload=" + server_.Host() + "\n");
+    for (const test::BundleEntry& e : test::CompleteBundle("3.0.0.0"))
+      folder_.Write(e.name, e.content);
+    folder_.Write("config.ini",
+                  "[update]\nnew=3.0.0.0\n[server]\ndownload=" + server_.Host() + "\n");
     folder_.Write("release-serial", "3000000\n");
     folder_.Write("name.ini", "Tavrin\r\n");
   }
@@ -55,8 +57,9 @@ class BrannetTest : public ::testing::Test {
 
   std::unique_ptr<BrannetWindow> Run() {
     const LauncherPaths paths{.folder = folder_.path(), .own_name = "Tavrin"};
-    auto window = std::make_unique<BrannetWindow>(
-        host_, paths, ParsePublicKey(signer_->public_key_text()).value, 3000000, NewestVersionOptions());
+    auto window = std::make_unique<BrannetWindow>(host_, paths,
+                                                  ParsePublicKey(signer_->public_key_text()).value,
+                                                  3000000, NewestVersionOptions());
     QObject::connect(window.get(), &BrannetWindow::finished,
                      [this](UpdateOutcome outcome) { outcomes_.push_back(outcome); });
     window->Start();
@@ -180,8 +183,9 @@ TEST_F(BrannetTest, GoingWhileWaitingForTheLockGivesUpTheWait) {
   ASSERT_EQ(other.TryLock(), LockStatus::kHeld);
   const LauncherPaths paths{.folder = folder_.path(), .own_name = "Tavrin"};
   for (const bool close_first : {true, false}) {
-    auto window = std::make_unique<BrannetWindow>(
-        host_, paths, ParsePublicKey(signer_->public_key_text()).value, 3000000, NewestVersionOptions());
+    auto window = std::make_unique<BrannetWindow>(host_, paths,
+                                                  ParsePublicKey(signer_->public_key_text()).value,
+                                                  3000000, NewestVersionOptions());
     window->Start();
     ASSERT_TRUE(WaitFor([&] { return Message(*window) == brannet_texts::Waiting().toStdString(); }))
         << close_first;

@@ -21,29 +21,32 @@
 #include "launcher/gui/texts.h"
 #include "launcher/gui/window_placement.h"
 #include "tests/launcher/gui_test_support.h"
-#include "tests/support/temp_folder.h"
 #include "tests/support/http_server.h"
+#include "tests/support/temp_folder.h"
 
 namespace tavrin {
 namespace {
 
-using ::testing::ElementsAre;
 using test::Evaluate;
 using test::LoadAndWait;
 using test::RecordingHost;
 using test::TempFolder;
 using test::TestHttpServer;
 using test::WaitFor;
+using ::testing::ElementsAre;
 
 // A page that paints the region that the window should show green and
 // everything around it red: any wrong crop shows red or misses green.
 std::string MarkedPage(int view_width, int view_height, QRect shown) {
   return "<!DOCTYPE html><html><head><style>html,body{margin:0;padding:0}"
-         "body{width:" + std::to_string(view_width) + "px;height:" + std::to_string(view_height) +
+         "body{width:" +
+         std::to_string(view_width) + "px;height:" + std::to_string(view_height) +
          "px;background:rgb(255,0,0);position:relative}"
-         "#shown{position:absolute;background:rgb(0,255,0);left:" + std::to_string(shown.x()) +
-         "px;top:" + std::to_string(shown.y()) + "px;width:" + std::to_string(shown.width()) +
-         "px;height:" + std::to_string(shown.height()) + "px}</style></head>"
+         "#shown{position:absolute;background:rgb(0,255,0);left:" +
+         std::to_string(shown.x()) + "px;top:" + std::to_string(shown.y()) +
+         "px;width:" + std::to_string(shown.width()) +
+         "px;height:" + std::to_string(shown.height()) +
+         "px}</style></head>"
          "<body><div id=shown></div></body></html>";
 }
 
@@ -130,17 +133,20 @@ TEST_F(LauncherWindowTest, PanesLayOutInTheirFullSizeAndShowTheirCrop) {
   LauncherWindow window(host_, Paths());
   window.ShowCentred();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  ASSERT_TRUE(LoadAndWait(*window.banner_pane(), QUrl(QString::fromStdString(server.Url("/kelto/")))));
+  ASSERT_TRUE(
+      LoadAndWait(*window.banner_pane(), QUrl(QString::fromStdString(server.Url("/kelto/")))));
   ASSERT_TRUE(LoadAndWait(*window.page_pane(), QUrl(QString::fromStdString(server.Url("/")))));
 
-  EXPECT_EQ(Evaluate(*window.banner_pane(), "window.innerWidth + 'x' + window.innerHeight").toString(),
-            "497x73");
-  EXPECT_EQ(Evaluate(*window.page_pane(), "window.innerWidth + 'x' + window.innerHeight").toString(),
-            "972x5301");
+  EXPECT_EQ(
+      Evaluate(*window.banner_pane(), "window.innerWidth + 'x' + window.innerHeight").toString(),
+      "497x73");
+  EXPECT_EQ(
+      Evaluate(*window.page_pane(), "window.innerWidth + 'x' + window.innerHeight").toString(),
+      "972x5301");
 
   // Corners and middles of both crops, in window coordinates.
-  const QPoint green_points[] = {{0, 8},   {473, 8},   {0, 72},   {473, 72},  {237, 40},
-                                 {8, 80},  {473, 80},  {8, 176},  {473, 176}, {240, 128}};
+  const QPoint green_points[] = {{0, 8},  {473, 8},  {0, 72},  {473, 72},  {237, 40},
+                                 {8, 80}, {473, 80}, {8, 176}, {473, 176}, {240, 128}};
   const QRgb green = qRgb(0, 255, 0);
   auto all_green = [&] {
     const QImage image = window.grab().toImage();
@@ -173,8 +179,10 @@ TEST_F(LauncherWindowTest, NeitherPaneShowsScrollBars) {
     EXPECT_EQ(Evaluate(*pane, "getComputedStyle(document.body).overflow").toString(), "hidden");
     EXPECT_EQ(Evaluate(*pane, "getComputedStyle(document.documentElement).overflow").toString(),
               "hidden");
-    EXPECT_EQ(Evaluate(*pane, "window.innerWidth - document.documentElement.clientWidth").toInt(), 0);
-    EXPECT_EQ(Evaluate(*pane, "window.innerHeight - document.documentElement.clientHeight").toInt(), 0);
+    EXPECT_EQ(Evaluate(*pane, "window.innerWidth - document.documentElement.clientWidth").toInt(),
+              0);
+    EXPECT_EQ(Evaluate(*pane, "window.innerHeight - document.documentElement.clientHeight").toInt(),
+              0);
   }
 }
 
@@ -185,8 +193,8 @@ TEST_F(LauncherWindowTest, ContextMenuIsSuppressedOnlyInThePaneThatLoadedLast) {
   const QUrl a(QString::fromStdString(server.Url("/a")));
   const QUrl b(QString::fromStdString(server.Url("/b")));
   // A load that fails ends all the same, and moves M_Dom too.
-  const QUrl refused(QString::fromStdString("http://127.0.0.1:" +
-                                            std::to_string(test::ClosedLoopbackPort()) + "/"));
+  const QUrl refused(QString::fromStdString(
+      "http://127.0.0.1:" + std::to_string(test::ClosedLoopbackPort()) + "/"));
 
   LauncherWindow window(host_, Paths());
   QWebEngineView* banner = window.banner_pane();
@@ -200,10 +208,11 @@ TEST_F(LauncherWindowTest, ContextMenuIsSuppressedOnlyInThePaneThatLoadedLast) {
     QUrl url;
     QWebEngineView* suppressed;
   };
-  const Step steps[] = {{banner, a, banner}, {page, b, page}, {banner, b, banner},
+  const Step steps[] = {{banner, a, banner},   {page, b, page}, {banner, b, banner},
                         {page, refused, page}, {page, a, page}, {banner, refused, banner}};
   for (const Step& step : steps) {
-    SCOPED_TRACE(step.pane->objectName().toStdString() + " <- " + step.url.toString().toStdString());
+    SCOPED_TRACE(step.pane->objectName().toStdString() + " <- " +
+                 step.url.toString().toStdString());
     ASSERT_TRUE(LoadAndWait(*step.pane, step.url));
     EXPECT_EQ(window.M_Dom(), step.suppressed);
     QWebEngineView* other = step.suppressed == banner ? page : banner;
@@ -216,9 +225,10 @@ TEST_F(LauncherWindowTest, ContextMenuIsSuppressedOnlyInThePaneThatLoadedLast) {
 // context menu that the web view opened, or nullptr once the page has seen
 // the click and no menu came.
 QMenu* RightClick(QWebEngineView& pane, QPoint at) {
-  EXPECT_TRUE(Evaluate(pane, "window.clicks = 0; window.moves = 0;"
-                             " addEventListener('contextmenu', function () { window.clicks++; });"
-                             " addEventListener('mousemove', function () { window.moves++; }); true")
+  EXPECT_TRUE(Evaluate(pane,
+                       "window.clicks = 0; window.moves = 0;"
+                       " addEventListener('contextmenu', function () { window.clicks++; });"
+                       " addEventListener('mousemove', function () { window.moves++; }); true")
                   .toBool());
   auto* surface = pane.findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
   // A fresh page drops input for a moment: move the mouse over it until the
@@ -231,7 +241,9 @@ QMenu* RightClick(QWebEngineView& pane, QPoint at) {
   QTest::mouseClick(surface, Qt::RightButton, {}, at);
   // The page sees the click before the web view is asked for a menu.
   EXPECT_TRUE(WaitFor([&] { return Evaluate(pane, "window.clicks").toInt() >= 1; }))
-      << Evaluate(pane, "window.clicks + ' clicks, ' + window.moves + ' moves'").toString().toStdString();
+      << Evaluate(pane, "window.clicks + ' clicks, ' + window.moves + ' moves'")
+             .toString()
+             .toStdString();
   QMenu* menu = nullptr;
   WaitFor([&] { return (menu = pane.findChild<QMenu*>()) != nullptr && menu->isVisible(); }, 3000);
   return menu && menu->isVisible() ? menu : nullptr;
@@ -307,8 +319,8 @@ TEST_F(LauncherWindowTest, StartButtonHoldsTheFocusAndEnterPressesIt) {
   EXPECT_EQ(window.focusWidget(), start);
 
   QTest::keyClick(start, Qt::Key_Return);
-  EXPECT_THAT(host_.events, ElementsAre("welcome: 欢迎使用Tavrin", ::testing::StartsWith("start: "),
-                                        "quit: 0"));
+  EXPECT_THAT(host_.events,
+              ElementsAre("welcome: 欢迎使用Tavrin", ::testing::StartsWith("start: "), "quit: 0"));
 }
 
 TEST_F(LauncherWindowTest, TabSkipsTheBannerPane) {
@@ -346,12 +358,15 @@ TEST_F(LauncherWindowTest, FramesInsideAPageKeepTheirScrollBars) {
   for (QWebEngineView* pane : {window.banner_pane(), window.page_pane()}) {
     SCOPED_TRACE(pane->objectName().toStdString());
     ASSERT_TRUE(LoadAndWait(*pane, url));
-    EXPECT_EQ(Evaluate(*pane, "window.innerWidth - document.documentElement.clientWidth").toInt(), 0);
-    const QString inner = QStringLiteral("document.getElementById('inner').contentWindow");
-    EXPECT_GT(Evaluate(*pane, inner + ".innerWidth - " + inner + ".document.documentElement.clientWidth")
-                  .toInt(),
+    EXPECT_EQ(Evaluate(*pane, "window.innerWidth - document.documentElement.clientWidth").toInt(),
               0);
-    EXPECT_GT(Evaluate(*pane, inner + ".innerHeight - " + inner + ".document.documentElement.clientHeight")
+    const QString inner = QStringLiteral("document.getElementById('inner').contentWindow");
+    EXPECT_GT(
+        Evaluate(*pane, inner + ".innerWidth - " + inner + ".document.documentElement.clientWidth")
+            .toInt(),
+        0);
+    EXPECT_GT(Evaluate(*pane,
+                       inner + ".innerHeight - " + inner + ".document.documentElement.clientHeight")
                   .toInt(),
               0);
   }
@@ -378,20 +393,21 @@ TEST(CentredOnScreenTest, OuterSizeInTheMiddleOfTheWholeScreen) {
 // reach the person: the window's close box and start button keep working.
 TEST_F(LauncherWindowTest, APageCannotTakeTheWindowHostage) {
   TestHttpServer server;
-  server.Add("/trap", test::Route::Serve(
-                          "<!DOCTYPE html><title>trap</title><script>"
-                          "window.answers = {};"
-                          "onload = function () {"
-                          "  for (var i = 0; i < 20; i++) { alert(i); confirm(i); prompt(i); }"
-                          "  window.opened = [window.open('/trap'), window.open('/trap', '_blank')];"
-                          "  navigator.geolocation.getCurrentPosition("
-                          "      function () { answers.location = 'granted'; },"
-                          "      function (e) { answers.location = 'refused ' + e.code; });"
-                          "  Notification.requestPermission().then("
-                          "      function (r) { answers.notifications = r; });"
-                          "  setInterval(function () { alert('again'); }, 50);"
-                          "  document.title = 'done';"
-                          "};</script>"));
+  server.Add(
+      "/trap",
+      test::Route::Serve("<!DOCTYPE html><title>trap</title><script>"
+                         "window.answers = {};"
+                         "onload = function () {"
+                         "  for (var i = 0; i < 20; i++) { alert(i); confirm(i); prompt(i); }"
+                         "  window.opened = [window.open('/trap'), window.open('/trap', '_blank')];"
+                         "  navigator.geolocation.getCurrentPosition("
+                         "      function () { answers.location = 'granted'; },"
+                         "      function (e) { answers.location = 'refused ' + e.code; });"
+                         "  Notification.requestPermission().then("
+                         "      function (r) { answers.notifications = r; });"
+                         "  setInterval(function () { alert('again'); }, 50);"
+                         "  document.title = 'done';"
+                         "};</script>"));
   const QUrl trap(QString::fromStdString(server.Url("/trap")));
 
   for (const bool use_start_button : {true, false}) {
@@ -405,9 +421,11 @@ TEST_F(LauncherWindowTest, APageCannotTakeTheWindowHostage) {
     ASSERT_TRUE(LoadAndWait(*window.banner_pane(), trap));
     for (QWebEngineView* pane : {window.banner_pane(), window.page_pane()}) {
       // Every call came back at once, and no window was opened.
-      EXPECT_TRUE(WaitFor([pane] { return Evaluate(*pane, "document.title").toString() == "done"; }));
-      EXPECT_EQ(Evaluate(*pane, "String(window.opened[0]) + ' ' + String(window.opened[1])").toString(),
-                "null null");
+      EXPECT_TRUE(
+          WaitFor([pane] { return Evaluate(*pane, "document.title").toString() == "done"; }));
+      EXPECT_EQ(
+          Evaluate(*pane, "String(window.opened[0]) + ' ' + String(window.opened[1])").toString(),
+          "null null");
       EXPECT_TRUE(WaitFor([pane] {
         return Evaluate(*pane, "answers.location + ', ' + answers.notifications").toString() ==
                "refused 1, denied";
@@ -418,8 +436,8 @@ TEST_F(LauncherWindowTest, APageCannotTakeTheWindowHostage) {
 
     if (use_start_button) {
       window.findChild<QPushButton*>("Command3")->click();
-      EXPECT_THAT(host.events, ElementsAre("welcome: 欢迎使用Tavrin", ::testing::StartsWith("start: "),
-                                           "quit: 0"));
+      EXPECT_THAT(host.events, ElementsAre("welcome: 欢迎使用Tavrin",
+                                           ::testing::StartsWith("start: "), "quit: 0"));
     } else {
       window.close();
       EXPECT_THAT(host.events, ElementsAre("quit: 0"));

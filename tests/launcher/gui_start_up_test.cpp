@@ -16,19 +16,19 @@
 #include "launcher/gui/texts.h"
 #include "launcher/gui/update_prompt.h"
 #include "tests/launcher/gui_test_support.h"
-#include "tests/support/temp_folder.h"
 #include "tests/support/http_server.h"
+#include "tests/support/temp_folder.h"
 
 namespace tavrin {
 namespace {
 
-using ::testing::ElementsAre;
-using ::testing::ElementsAreArray;
 using test::RecordingHost;
 using test::Route;
 using test::TempFolder;
 using test::TestHttpServer;
 using test::WaitFor;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 
 // Notes each step as it runs; answers the three questions from its fields.
 class StepRecorder final : public StartUpSteps {
@@ -67,15 +67,35 @@ TEST(RunStartUpTest, StepsRunInOrderAndTheLastOneShowsOneWindow) {
     StartUpOutcome outcome;
   };
   const Row rows[] = {
-      {"versions equal", false, true, true, {"check", "record", "window"},
+      {"versions equal",
+       false,
+       true,
+       true,
+       {"check", "record", "window"},
        StartUpOutcome::kWindowShown},
-      {"update announced", true, true, true, {"check", "record", "prompt"},
+      {"update announced",
+       true,
+       true,
+       true,
+       {"check", "record", "prompt"},
        StartUpOutcome::kPromptShown},
-      {"record fails, versions equal", false, false, true, {"check", "record"},
+      {"record fails, versions equal",
+       false,
+       false,
+       true,
+       {"check", "record"},
        StartUpOutcome::kFailed},
-      {"record fails, update announced", true, false, true, {"check", "record"},
+      {"record fails, update announced",
+       true,
+       false,
+       true,
+       {"check", "record"},
        StartUpOutcome::kFailed},
-      {"prompt cannot load", true, true, false, {"check", "record", "prompt"},
+      {"prompt cannot load",
+       true,
+       true,
+       false,
+       {"check", "record", "prompt"},
        StartUpOutcome::kFailed},
   };
   for (const Row& row : rows) {
@@ -141,7 +161,8 @@ TEST_F(LauncherStartUpTest, EqualVersionsShowTheLauncherWindow) {
   EXPECT_TRUE(host_.events.empty());
 
   // The panes were sent to their pages and load on after the start-up.
-  EXPECT_TRUE(WaitFor([&] { return server.Requests("/kelto/") == 1 && server.Requests("/") == 1; }));
+  EXPECT_TRUE(
+      WaitFor([&] { return server.Requests("/kelto/") == 1 && server.Requests("/") == 1; }));
 }
 
 TEST_F(LauncherStartUpTest, AnnouncedUpdateShowsThePromptUnderTheOwnName) {
@@ -171,7 +192,9 @@ TEST_F(LauncherStartUpTest, SeparateStateFolderTakesEveryWrite) {
   WriteConfig("3.0.0.0", server.Host());
   TempFolder state;
 
-  Launcher launcher(host_, LauncherPaths{.folder = folder_.path(), .state_folder = state.path(), .own_name = "Kestrel"});
+  Launcher launcher(
+      host_,
+      LauncherPaths{.folder = folder_.path(), .state_folder = state.path(), .own_name = "Kestrel"});
   EXPECT_EQ(launcher.StartUp(), StartUpOutcome::kPromptShown);
 
   EXPECT_EQ(folder_.Listing(), "config.ini");

@@ -54,8 +54,8 @@ bool WaitFor(Predicate done, int deadline_ms = kLoadDeadlineMs) {
 // Loads `url` into `view` and waits for the load to finish.
 inline bool LoadAndWait(QWebEngineView& view, const QUrl& url) {
   bool finished = false;
-  const auto connection =
-      QObject::connect(&view, &QWebEngineView::loadFinished, [&finished](bool) { finished = true; });
+  const auto connection = QObject::connect(&view, &QWebEngineView::loadFinished,
+                                           [&finished](bool) { finished = true; });
   view.load(url);
   const bool ok = WaitFor([&] { return finished; });
   QObject::disconnect(connection);

@@ -20,18 +20,18 @@
 #include "launcher/gui/texts.h"
 #include "launcher/gui/update_prompt.h"
 #include "tests/launcher/gui_test_support.h"
-#include "tests/support/temp_folder.h"
 #include "tests/support/http_server.h"
+#include "tests/support/temp_folder.h"
 
 namespace tavrin {
 namespace {
 
-using ::testing::ElementsAre;
 using test::RecordingHost;
 using test::Route;
 using test::TempFolder;
 using test::TestHttpServer;
 using test::WaitFor;
+using ::testing::ElementsAre;
 
 class UpdatePromptTest : public ::testing::Test {
  protected:
@@ -45,7 +45,8 @@ class UpdatePromptTest : public ::testing::Test {
     options.connect_timeout_s = 5;
     options.stall_timeout_s = 30;
     auto prompt = std::make_unique<UpdatePrompt>(
-        host_, LauncherPaths{.folder = folder_.path(), .own_name = std::move(own_name)}, servers, options);
+        host_, LauncherPaths{.folder = folder_.path(), .own_name = std::move(own_name)}, servers,
+        options);
     QObject::connect(prompt.get(), &UpdatePrompt::downloadEnded,
                      [this](bool ok) { host_.Note(ok ? "ended: ok" : "ended: failed"); });
     return prompt;
@@ -65,7 +66,8 @@ class UpdatePromptLayoutTest : public UpdatePromptTest,
 
 TEST_P(UpdatePromptLayoutTest, ControlsTextsFontsAndFocus) {
   if (GetParam()) {
-    ASSERT_TRUE(ApplySkin(std::filesystem::path(TAVRIN_LAUNCHER_SOURCE) / "gui" / "VevAzIrorIvi.she"));
+    ASSERT_TRUE(
+        ApplySkin(std::filesystem::path(TAVRIN_LAUNCHER_SOURCE) / "gui" / "VevAzIrorIvi.she"));
   }
   auto prompt = MakePrompt(server_.Host());
   EXPECT_EQ(prompt->objectName(), "Form2");
@@ -106,7 +108,8 @@ TEST_P(UpdatePromptLayoutTest, ControlsTextsFontsAndFocus) {
 
   const QFont font = message->font();
   EXPECT_EQ(font.families().value(0), "宋体");
-  EXPECT_TRUE(font.families().contains("WenQuanYi Micro Hei")) << "a CJK face that is installed here";
+  EXPECT_TRUE(font.families().contains("WenQuanYi Micro Hei"))
+      << "a CJK face that is installed here";
   EXPECT_DOUBLE_EQ(font.pointSizeF(), 10.5);
   EXPECT_TRUE(font.bold());
   EXPECT_EQ(message->palette().color(message->foregroundRole()), QColor(255, 0, 0));
@@ -259,7 +262,8 @@ TEST_F(UpdatePromptTest, OkWhileAnotherUpdateIsUnderWaySaysSoAndDownloadsNothing
   prompt->ShowCentred();
   auto* ok = prompt->findChild<QPushButton*>("Command1");
   ok->click();
-  EXPECT_EQ(prompt->findChild<QLabel*>("Label1")->text().toStdString(), texts::UpdateUnderWay().toStdString());
+  EXPECT_EQ(prompt->findChild<QLabel*>("Label1")->text().toStdString(),
+            texts::UpdateUnderWay().toStdString());
   EXPECT_FALSE(prompt->downloading());
   EXPECT_TRUE(host_.events.empty());
   ok->click();
@@ -288,7 +292,8 @@ TEST_F(UpdatePromptTest, TwoPromptsAtOnceDownloadOnce) {
     ASSERT_TRUE(WaitFor([&] { return host_.quit_status.has_value(); }));
     const auto starts = std::count(host_.events.begin(), host_.events.end(), "start: " + Brannet());
     if (starts != 1) ++both_downloaded;
-    EXPECT_EQ(second->findChild<QLabel*>("Label1")->text().toStdString(), texts::UpdateUnderWay().toStdString());
+    EXPECT_EQ(second->findChild<QLabel*>("Label1")->text().toStdString(),
+              texts::UpdateUnderWay().toStdString());
   }
   EXPECT_EQ(both_downloaded, 0) << both_downloaded << " of " << kRuns << " runs downloaded twice";
   EXPECT_EQ(server_.Requests("/dodi/morsk.exe"), kRuns);
@@ -303,14 +308,16 @@ TEST_F(UpdatePromptTest, FolderOfThePackageManagerDownloadsNothing) {
   TempFolder state;
   state.Write("name.ini", "Tavrin\r\n");
   auto prompt = std::make_unique<UpdatePrompt>(
-      host_, LauncherPaths{.folder = folder_.path(), .state_folder = state.path(), .own_name = "Tavrin"},
+      host_,
+      LauncherPaths{.folder = folder_.path(), .state_folder = state.path(), .own_name = "Tavrin"},
       ServerConfig{.site = server_.Host(), .update = server_.Host(), .download = server_.Host()},
       DownloadOptions{});
   bool kept = false;
   QObject::connect(prompt.get(), &UpdatePrompt::keepCurrentVersion, [&] { kept = true; });
   ASSERT_TRUE(prompt->Load());
   prompt->ShowCentred();
-  EXPECT_EQ(prompt->findChild<QLabel*>("Label1")->text().toStdString(), texts::SystemManagedUpdate().toStdString());
+  EXPECT_EQ(prompt->findChild<QLabel*>("Label1")->text().toStdString(),
+            texts::SystemManagedUpdate().toStdString());
   prompt->findChild<QPushButton*>("Command1")->click();
   EXPECT_TRUE(kept);
   EXPECT_FALSE(prompt->isVisible());

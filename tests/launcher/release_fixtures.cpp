@@ -24,9 +24,9 @@ void Run(const std::string& command) {
 
 }  // namespace
 
-MinisignKey::MinisignKey()
-    : public_key_(folder_ / "key.pub"), secret_key_(folder_ / "key.sec") {
-  Run(std::string(TAVRIN_MINISIGN) + " -G -W -p " + Quoted(public_key_) + " -s " + Quoted(secret_key_));
+MinisignKey::MinisignKey() : public_key_(folder_ / "key.pub"), secret_key_(folder_ / "key.sec") {
+  Run(std::string(TAVRIN_MINISIGN) + " -G -W -p " + Quoted(public_key_) + " -s " +
+      Quoted(secret_key_));
 }
 
 std::string MinisignKey::public_key_text() const { return folder_.Read("key.pub"); }
@@ -73,8 +73,9 @@ std::string MakeTarXz(const std::vector<BundleEntry>& entries) {
     switch (e.kind) {
       case BundleEntry::Kind::kFile:
         archive_entry_set_filetype(entry, AE_IFREG);
-        archive_entry_set_size(entry, e.claimed_size >= 0 ? e.claimed_size
-                                                          : static_cast<la_int64_t>(e.content.size()));
+        archive_entry_set_size(entry, e.claimed_size >= 0
+                                          ? e.claimed_size
+                                          : static_cast<la_int64_t>(e.content.size()));
         break;
       case BundleEntry::Kind::kFolder:
         archive_entry_set_filetype(entry, AE_IFDIR);
@@ -104,7 +105,8 @@ std::string MakeTarXz(const std::vector<BundleEntry>& entries) {
 
 std::string FolderSnapshot(const std::filesystem::path& folder) {
   std::vector<std::filesystem::path> paths;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) paths.push_back(entry.path());
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    paths.push_back(entry.path());
   std::sort(paths.begin(), paths.end());
   std::ostringstream out;
   for (const std::filesystem::path& path : paths) {
@@ -118,8 +120,8 @@ std::string FolderSnapshot(const std::filesystem::path& folder) {
       std::ifstream in(path, std::ios::binary);
       std::ostringstream content;
       content << in.rdbuf();
-      out << name << " " << std::oct << static_cast<unsigned>(status.permissions()) << std::dec << " ["
-          << content.str() << "]\n";
+      out << name << " " << std::oct << static_cast<unsigned>(status.permissions()) << std::dec
+          << " [" << content.str() << "]\n";
     }
   }
   return out.str();

@@ -35,7 +35,7 @@ std::string ReleaseComment(std::uint64_t serial, std::string_view version);
 struct BundleEntry {
   enum class Kind { kFile, kFolder, kSymlink, kHardlink, kFifo };
   std::string name;
-  std::string content;     // kFile: the bytes; kSymlink / kHardlink: the target
+  std::string content;  // kFile: the bytes; kSymlink / kHardlink: the target
   Kind kind = Kind::kFile;
   std::int64_t claimed_size = -1;  // kFile: a header size other than content's
 };

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "tool/picture/limits.h"
-#include "tests/support/picture_writers.h"
 #include "tests/support/outside_programs.h"
+#include "tests/support/picture_writers.h"
+#include "tool/picture/limits.h"
 
 namespace tavrin {
 namespace {
@@ -113,8 +113,7 @@ TEST_P(BmpAccepted, MatchesImageMagick) {
   EXPECT_EQ(picture->bgr, test::ImageMagickBgr(path));
 }
 
-INSTANTIATE_TEST_SUITE_P(, BmpAccepted, ::testing::ValuesIn(AcceptedCases()),
-                         test::RowName());
+INSTANTIATE_TEST_SUITE_P(, BmpAccepted, ::testing::ValuesIn(AcceptedCases()), test::RowName());
 
 // Header offsets inside a BMP file with a 40-byte info header.
 constexpr std::size_t kPixelOffset = 10;
@@ -177,8 +176,8 @@ std::vector<RefusedCase> RefusedCases() {
       {"PixelOffsetInsideHeader", Patched(rgb, kPixelOffset, 20), DecodeError::kCorrupt},
       {"HeaderSizePastEnd", Patched(indexed, 14, 0x7FFFFFFF), DecodeError::kTruncated},
       {"PaletteCutShort", short_palette, DecodeError::kTruncated},
-      {"ColoursUsedHuge", Patched(Bytes(indexed.begin(), indexed.begin() + 14 + 40 + 64),
-                                  kColoursUsed, 0xFFFFFFFF),
+      {"ColoursUsedHuge",
+       Patched(Bytes(indexed.begin(), indexed.begin() + 14 + 40 + 64), kColoursUsed, 0xFFFFFFFF),
        DecodeError::kTruncated},
       {"NotBm", Patched(rgb, 0, 0x0000'4142), DecodeError::kUnknownFormat},
   };
@@ -198,8 +197,7 @@ TEST_P(BmpRefused, GivesNothing) {
   EXPECT_EQ(picture.error(), GetParam().error) << DecodeErrorText(picture.error());
 }
 
-INSTANTIATE_TEST_SUITE_P(, BmpRefused, ::testing::ValuesIn(RefusedCases()),
-                         test::RowName());
+INSTANTIATE_TEST_SUITE_P(, BmpRefused, ::testing::ValuesIn(RefusedCases()), test::RowName());
 
 TEST(Bmp, EveryCutGivesNothing) {
   for (const Dib& d : {Pattern(5, 3, 24), Pattern(9, 4, 1), Pattern(6, 2, 32)}) {

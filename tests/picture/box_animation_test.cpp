@@ -114,12 +114,9 @@ TEST(BoxAnimation, WokenLateItSkipsToTheImageDue) {
     int shown;
     std::int64_t next_wake_ms;
   } rows[] = {
-      {"on time", 100, true, 1, 200},
-      {"a little late", 130, true, 1, 200},
-      {"past one image", 250, true, 2, 300},
-      {"past three", 399, true, 3, 400},
-      {"a round and more", 530, true, 1, 600},
-      {"many rounds", 100'020, true, 0, 100'100},
+      {"on time", 100, true, 1, 200},          {"a little late", 130, true, 1, 200},
+      {"past one image", 250, true, 2, 300},   {"past three", 399, true, 3, 400},
+      {"a round and more", 530, true, 1, 600}, {"many rounds", 100'020, true, 0, 100'100},
       {"too early", 99, false, 0, 100},
   };
   for (const auto& row : rows) {
@@ -168,7 +165,8 @@ TEST(BoxAnimation, PlayingStaysWithinHalfACoreAndOnTheClock) {
       p.clock.now_ms = now_ms;
       ASSERT_TRUE(p.animation.Wake(p.image)) << row.name;
       ++shown;
-      EXPECT_EQ(ImageShown(p.image), static_cast<int>(now_ms / delay_ms % 7)) << row.name << " at " << now_ms;
+      EXPECT_EQ(ImageShown(p.image), static_cast<int>(now_ms / delay_ms % 7))
+          << row.name << " at " << now_ms;
       last_end_ms = now_ms + row.work_ms;
       busy_ms += row.work_ms;
     }
@@ -206,8 +204,7 @@ TEST(BoxAnimation, NothingPlaysWithoutAnAnimation) {
       {"no picture", {}},
       {"not a picture", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'}},
       {"a GIF of one image", Numbered({10})},
-      {"a GIF whose second image is damaged",
-       Written({SolidImage(0, 0, 2, 2, 0, 1, 10), damaged})},
+      {"a GIF whose second image is damaged", Written({SolidImage(0, 0, 2, 2, 0, 1, 10), damaged})},
   };
   for (const auto& row : rows) {
     FakeClock clock;
@@ -236,10 +233,12 @@ TEST(BoxAnimation, NothingPlaysWithoutAnAnimation) {
 TEST(BoxAnimation, DrawsOverTheBackgroundItIsGiven) {
   FakeClock clock;
   BoxAnimation animation(clock);
-  EXPECT_EQ(animation.Image(), std::vector<std::uint8_t>(kImageBytes, 240)) << "the stock button face";
+  EXPECT_EQ(animation.Image(), std::vector<std::uint8_t>(kImageBytes, 240))
+      << "the stock button face";
   animation.SetLook(Rgb{10, 20, 30}, Resampling::kNearest);
   const std::vector<std::uint8_t> image = animation.Image();
-  EXPECT_EQ((std::vector<std::uint8_t>(image.begin(), image.begin() + 3)), (std::vector<std::uint8_t>{30, 20, 10}));
+  EXPECT_EQ((std::vector<std::uint8_t>(image.begin(), image.begin() + 3)),
+            (std::vector<std::uint8_t>{30, 20, 10}));
 }
 
 }  // namespace

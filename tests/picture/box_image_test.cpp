@@ -11,8 +11,8 @@
 
 #include "tests/support/gif_writer.h"
 #include "tests/support/jpeg_writer.h"
-#include "tool/picture/jpeg.h"
 #include "tests/support/picture_writers.h"
+#include "tool/picture/jpeg.h"
 #include "tool/picture/snapshot_bmp.h"
 
 namespace tavrin {
@@ -61,8 +61,8 @@ Bgr Unpack(std::uint32_t rgb) {
 
 // A colour for each small number, all different.
 std::uint32_t Tone(int n) {
-  return static_cast<std::uint32_t>(n * 2 + 1) << 16 | static_cast<std::uint32_t>(255 - n * 2) << 8 |
-         static_cast<std::uint32_t>((n * 37) % 256);
+  return static_cast<std::uint32_t>(n * 2 + 1) << 16 |
+         static_cast<std::uint32_t>(255 - n * 2) << 8 | static_cast<std::uint32_t>((n * 37) % 256);
 }
 
 TEST(BoxPicture, AWidePictureIsSqueezedAndNothingIsCutOff) {
@@ -200,9 +200,12 @@ TEST(BoxPicture, AJpegShowsExactlyItsDecodedPictureTable) {
   for (const Size& size : sizes) {
     for (const Sampling& sampling : samplings) {
       for (const bool progressive : {false, true}) {
-        const test::JpegSpec shape{.width = size.width, .height = size.height,
-                                   .progressive = progressive, .quality = 85,
-                                   .luma_h = sampling.h, .luma_v = sampling.v};
+        const test::JpegSpec shape{.width = size.width,
+                                   .height = size.height,
+                                   .progressive = progressive,
+                                   .quality = 85,
+                                   .luma_h = sampling.h,
+                                   .luma_v = sampling.v};
         const Bytes jpeg = PhotoJpeg(shape);
         const Decoded<Picture> full = DecodeJpeg(jpeg);
         ASSERT_TRUE(full);
@@ -316,8 +319,10 @@ TEST(BoxPicture, QuickToDecodeReadsOnlyTheDeclaredSizeTable) {
       {"empty", {}, true},
       {"no picture", {'h', 'e', 'l', 'l', 'o', '!', '!'}, true},
       {"small BMP", small_bmp, true},
-      {"BMP declaring 2000 x 1000", declared(small_bmp, 18, {0xD0, 0x07, 0, 0, 0xE8, 0x03, 0, 0}), false},
-      {"BMP declaring 1024 x -1024, top-down", declared(small_bmp, 18, {0, 4, 0, 0, 0, 0xFC, 0xFF, 0xFF}), true},
+      {"BMP declaring 2000 x 1000", declared(small_bmp, 18, {0xD0, 0x07, 0, 0, 0xE8, 0x03, 0, 0}),
+       false},
+      {"BMP declaring 1024 x -1024, top-down",
+       declared(small_bmp, 18, {0, 4, 0, 0, 0, 0xFC, 0xFF, 0xFF}), true},
       {"small GIF", gif(10, 10, 10, 10), true},
       {"GIF screen of 16384 x 4096", gif(16384, 4096, 1, 1), false},
       {"GIF first image past a small screen", gif(4, 4, 2000, 1000), false},

@@ -37,11 +37,13 @@ std::vector<Crasher> Crashers() {
     if (!entry.is_regular_file()) continue;
     std::string name =
         entry.path().parent_path().filename().string() + "_" + entry.path().stem().string();
-    std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); },
-                    '_');
+    std::replace_if(
+        name.begin(), name.end(),
+        [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
     rows.push_back({name, entry.path()});
   }
-  std::sort(rows.begin(), rows.end(), [](const Crasher& a, const Crasher& b) { return a.name < b.name; });
+  std::sort(rows.begin(), rows.end(),
+            [](const Crasher& a, const Crasher& b) { return a.name < b.name; });
   return rows;
 }
 
@@ -72,9 +74,9 @@ INSTANTIATE_TEST_SUITE_P(Files, CrasherTest, ::testing::ValuesIn(Crashers()), te
 TEST(CrasherFolder, HoldsFilesForEveryFormat) {
   const auto rows = Crashers();
   for (const char* format : {"bmp", "gif", "ico", "jpeg", "pcx", "png"}) {
-    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(),
-                            [&](const Crasher& row) { return row.name.rfind(std::string(format) + "_", 0) == 0; }))
-        << format;
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const Crasher& row) {
+      return row.name.rfind(std::string(format) + "_", 0) == 0;
+    })) << format;
   }
 }
 

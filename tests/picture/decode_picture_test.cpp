@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "tests/support/jpeg_writer.h"
-#include "tests/support/picture_writers.h"
 #include "tests/support/outside_programs.h"
+#include "tests/support/picture_writers.h"
 #include "tool/picture/snapshot_bmp.h"
 
 namespace tavrin {
@@ -51,8 +51,8 @@ Bytes TwoImageGif(const char* version) {
   Bytes b = Text(version);
   b.insert(b.end(), {3, 0, 2, 0, 0xF1, 0, 0});  // screen 3 x 2, global table of 4
   b.insert(b.end(), {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255});
-  for (const std::vector<std::uint8_t>& pixels : {std::vector<std::uint8_t>{0, 1, 2, 3, 2, 1},
-                                                  std::vector<std::uint8_t>{3, 3, 3, 3, 3, 3}}) {
+  for (const std::vector<std::uint8_t>& pixels :
+       {std::vector<std::uint8_t>{0, 1, 2, 3, 2, 1}, std::vector<std::uint8_t>{3, 3, 3, 3, 3, 3}}) {
     b.insert(b.end(), {0x2C, 0, 0, 0, 0, 3, 0, 2, 0, 0});  // image at 0,0, 3 x 2, no local table
     std::vector<unsigned> codes;
     for (std::size_t i = 0; i < pixels.size(); ++i) {
@@ -117,8 +117,9 @@ std::vector<DispatchCase> DispatchCases() {
   pcx_version_6[1] = 6;
   Bytes icon_no_images = SmallIcon(1);
   icon_no_images[4] = 0;
-  const Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                     0, 0, 0, 1, 0, 0, 0, 1, 8, 2, 0, 0, 0, 0x90, 0x77, 0x53, 0xDE};
+  const Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0,    0,    0,
+                     13,   'I', 'H', 'D', 'R',  0,    0,    0,    1,    0,    0,
+                     0,    1,   8,   2,   0,    0,    0,    0x90, 0x77, 0x53, 0xDE};
   std::vector<DispatchCase> cases = {
       {"Empty", {}, false, {}, DecodeError::kTooShort},
       {"FiveBytesOfABmp", Bytes(bmp.begin(), bmp.begin() + 5), false, {}, DecodeError::kTooShort},
@@ -165,10 +166,16 @@ TEST(DecodePicture, CheckPictureAgreesWithDecodingTable) {
     const char* name;
     Bytes bytes;
   } rows[] = {
-      {"BMP", SmallBmp()},         {"icon", SmallIcon(1)},   {"cursor", SmallIcon(2)},
-      {"PCX", SmallPcx()},         {"GIF", gif},             {"GIF cut in its first image", gif_cut},
-      {"JPEG", jpeg},              {"JPEG cut short", jpeg_cut},
-      {"five bytes", Text("BM123")}, {"unknown", Text("hello, world")},
+      {"BMP", SmallBmp()},
+      {"icon", SmallIcon(1)},
+      {"cursor", SmallIcon(2)},
+      {"PCX", SmallPcx()},
+      {"GIF", gif},
+      {"GIF cut in its first image", gif_cut},
+      {"JPEG", jpeg},
+      {"JPEG cut short", jpeg_cut},
+      {"five bytes", Text("BM123")},
+      {"unknown", Text("hello, world")},
   };
   for (const auto& row : rows) {
     const auto decoded = DecodePicture(row.bytes);
@@ -193,7 +200,9 @@ TEST(DecodePicture, EveryRequestAgreesWithTheWholeDecodeTable) {
       width = w;
       height = h;
     }
-    void Row(std::span<const std::uint8_t> row) override { bgr.insert(bgr.end(), row.begin(), row.end()); }
+    void Row(std::span<const std::uint8_t> row) override {
+      bgr.insert(bgr.end(), row.begin(), row.end());
+    }
   };
   const Bytes jpeg = test::EncodeJpeg({.width = 37, .height = 21, .luma_h = 2, .luma_v = 2});
   const Bytes jpeg_cut(jpeg.begin(), jpeg.end() - 40);
@@ -209,9 +218,15 @@ TEST(DecodePicture, EveryRequestAgreesWithTheWholeDecodeTable) {
     const char* name;
     Bytes bytes;
   } rows[] = {
-      {"BMP", SmallBmp()},   {"icon with clear pixels", masked_icon}, {"cursor", SmallIcon(2)},
-      {"PCX", SmallPcx()},   {"GIF", TwoImageGif("GIF89a")},          {"JPEG", jpeg},
-      {"JPEG cut short", jpeg_cut}, {"PNG", png},                     {"five bytes", Text("BM123")},
+      {"BMP", SmallBmp()},
+      {"icon with clear pixels", masked_icon},
+      {"cursor", SmallIcon(2)},
+      {"PCX", SmallPcx()},
+      {"GIF", TwoImageGif("GIF89a")},
+      {"JPEG", jpeg},
+      {"JPEG cut short", jpeg_cut},
+      {"PNG", png},
+      {"five bytes", Text("BM123")},
   };
   const Rgb under{7, 8, 9};
   for (const auto& row : rows) {

@@ -24,7 +24,8 @@ using test::gif_writer::WriteGif;
 constexpr std::uint8_t kRed = 0, kGreen = 1, kBlue = 2, kBlack = 3;
 
 GifSpec Screen4x4(std::vector<GifImageSpec> frames) {
-  return Screen(4, 4, Palette({{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 0, 0}}), std::move(frames));
+  return Screen(4, 4, Palette({{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 0, 0}}),
+                std::move(frames));
 }
 
 GifPlayer OpenPlayer(const GifSpec& spec) {
@@ -206,9 +207,9 @@ TEST(GifPlayer, OnlyAStoredDelayOfZeroIsOurs) {
 
 // Three images shown for 50 ms, 100 ms (stored delay 0) and 200 ms.
 GifPlayer TimedPlayer() {
-  return OpenPlayer(Screen4x4({SolidImage(0, 0, 4, 4, kRed, 1, 5),
-                               SolidImage(0, 0, 4, 4, kGreen, 1, 0),
-                               SolidImage(0, 0, 4, 4, kBlue, 1, 20)}));
+  return OpenPlayer(
+      Screen4x4({SolidImage(0, 0, 4, 4, kRed, 1, 5), SolidImage(0, 0, 4, 4, kGreen, 1, 0),
+                 SolidImage(0, 0, 4, 4, kBlue, 1, 20)}));
 }
 
 TEST(GifPlayer, AdvancesWithTheInjectedClock) {
@@ -220,8 +221,12 @@ TEST(GifPlayer, AdvancesWithTheInjectedClock) {
     std::size_t image;
     std::int64_t next_due_ms;
   } rows[] = {
-      {1000, false, 0, 1050}, {1049, false, 0, 1050}, {1050, true, 1, 1150},
-      {1149, false, 1, 1150}, {1150, true, 2, 1350},  {1349, false, 2, 1350},
+      {1000, false, 0, 1050},
+      {1049, false, 0, 1050},
+      {1050, true, 1, 1150},
+      {1149, false, 1, 1150},
+      {1150, true, 2, 1350},
+      {1349, false, 2, 1350},
       {1350, true, 0, 1400},  // looped
       // 30 ms late: the schedule holds, the next image is due 30 ms sooner.
       {1430, true, 1, 1500},
@@ -251,10 +256,11 @@ TEST(GifPlayer, AClockFarAheadSkipsWholeRoundsOnTheSchedule) {
   EXPECT_TRUE(player.Advance(3'600'000));
   EXPECT_EQ(player.current_image(), 2u);
   EXPECT_EQ(player.NextDueMs(), 3'600'100);
-  EXPECT_EQ(player.composition(), SteppedComposition(Screen4x4({SolidImage(0, 0, 4, 4, kRed, 1, 5),
-                                                                SolidImage(0, 0, 4, 4, kGreen, 1, 0),
-                                                                SolidImage(0, 0, 4, 4, kBlue, 1, 20)}),
-                                                     2));
+  EXPECT_EQ(player.composition(),
+            SteppedComposition(
+                Screen4x4({SolidImage(0, 0, 4, 4, kRed, 1, 5), SolidImage(0, 0, 4, 4, kGreen, 1, 0),
+                           SolidImage(0, 0, 4, 4, kBlue, 1, 20)}),
+                2));
 }
 
 // Images whose disposal chains across the ones a late owner passes over.
@@ -361,8 +367,8 @@ TEST(GifPlayer, LateOwnersOnMadeUpAnimationsMatchSteppingEveryImage) {
       if (pick(0, 2) == 0) image.transparent_index = pick(0, 3);
       images.push_back(std::move(image));
     }
-    const GifSpec spec = Screen(side, side, Palette({{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 0, 0}}),
-                                std::move(images));
+    const GifSpec spec = Screen(
+        side, side, Palette({{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 0, 0}}), std::move(images));
     GifPlayer player = OpenPlayer(spec);
     GifPlayer stepped = OpenPlayer(spec);
     std::vector<std::int64_t> shown_ms;
@@ -395,8 +401,8 @@ TEST(GifPlayer, CatchingUpIsBoundedAndThenShowsTheImageReached) {
     image.transparent_index = kBlack;  // so that none covers the screen for sure
     images.push_back(std::move(image));
   }
-  const GifSpec spec = Screen(kSide, kSide, Palette({{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 0, 0}}),
-                              std::move(images));
+  const GifSpec spec = Screen(
+      kSide, kSide, Palette({{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 0, 0}}), std::move(images));
   GifPlayer player = OpenPlayer(spec);
   player.Start(0);
   // Image 5 is due at 50 ms; four megapixels reach image 4.
@@ -425,7 +431,8 @@ TEST(HalfCore, PlayingStaysWithinHalfACoreAndOnTheScheduleTable) {
   for (const Row& row : rows) {
     std::vector<GifImageSpec> images;
     for (int i = 0; i < 7; ++i) {
-      images.push_back(SolidImage(i % 4, 0, 1, 1, static_cast<std::uint8_t>(i % 4), 1, row.delay_cs));
+      images.push_back(
+          SolidImage(i % 4, 0, 1, 1, static_cast<std::uint8_t>(i % 4), 1, row.delay_cs));
     }
     GifPlayer player = OpenPlayer(Screen4x4(std::move(images)));
     const std::int64_t delay_ms = GifDelayMs(row.delay_cs);

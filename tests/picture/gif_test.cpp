@@ -79,7 +79,8 @@ GifBytes GiflibEncode(int width, int height, int colours, const Indices& indices
   GifFileType* gif = EGifOpen(&out, WriteToMemory, &error);
   std::vector<GifColorType> colors(static_cast<std::size_t>(colours));
   for (int i = 0; i < colours; ++i) {
-    colors[static_cast<std::size_t>(i)] = {static_cast<GifByteType>(i), static_cast<GifByteType>(255 - i),
+    colors[static_cast<std::size_t>(i)] = {static_cast<GifByteType>(i),
+                                           static_cast<GifByteType>(255 - i),
                                            static_cast<GifByteType>(i ^ 0x5A)};
   }
   ColorMapObject* map = GifMakeMapObject(colours, colors.data());
@@ -185,8 +186,9 @@ TEST(GifParseTest, ReadsScreenImagesAndTheirGraphicControl) {
   // the next image.
   const auto second_start = static_cast<std::ptrdiff_t>(b.palette_offset - 10);
   GifBytes with_text(bytes.begin(), bytes.begin() + second_start);
-  with_text.insert(with_text.end(), {0x21, 0xF9, 4, 0x05, 9, 0, 1, 0,  // graphic control
-                                     0x21, 0x01, 12, 0, 0, 0, 0, 20, 0, 10, 0, 8, 8, 0, 1, 2, 'h', 'i', 0});
+  with_text.insert(with_text.end(),
+                   {0x21, 0xF9, 4,  0x05, 9, 0, 1, 0,  // graphic control
+                    0x21, 0x01, 12, 0,    0, 0, 0, 20, 0, 10, 0, 8, 8, 0, 1, 2, 'h', 'i', 0});
   with_text.insert(with_text.end(), bytes.begin() + second_start, bytes.end());
   gif = ParseGif(with_text);
   ASSERT_TRUE(gif);
@@ -206,7 +208,9 @@ TEST(GifParseTest, StructureEdgesTable) {
     b[at] = v;
     return b;
   };
-  auto cut = [](const GifBytes& b, std::size_t n) { return GifBytes(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(n)); };
+  auto cut = [](const GifBytes& b, std::size_t n) {
+    return GifBytes(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(n));
+  };
   GifSpec no_images = OneImage(3, 2, {});
   no_images.images.clear();
 
@@ -221,8 +225,10 @@ TEST(GifParseTest, StructureEdgesTable) {
       {"no trailer keeps every image", cut(two, two.size() - 1), DecodeError::kNone, 2},
       {"an unknown block ends the GIF", with(two, second_descriptor, 0x99), DecodeError::kNone, 1},
       {"second descriptor cut short", cut(two, second_descriptor + 5), DecodeError::kNone, 1},
-      {"second image without its code size byte", cut(two, second_descriptor + 10), DecodeError::kNone, 1},
-      {"second image's data cut short is kept", cut(two, second_descriptor + 12), DecodeError::kNone, 2},
+      {"second image without its code size byte", cut(two, second_descriptor + 10),
+       DecodeError::kNone, 1},
+      {"second image's data cut short is kept", cut(two, second_descriptor + 12),
+       DecodeError::kNone, 2},
       {"no image but a trailer", WriteGif(no_images), DecodeError::kCorrupt, 0},
       {"nothing after the colour table", cut(one, 13 + 12), DecodeError::kTruncated, 0},
       {"colour table cut short", cut(one, 20), DecodeError::kTruncated, 0},
@@ -271,7 +277,8 @@ class GifRoundTripTest : public ::testing::TestWithParam<RoundTrip> {};
 
 TEST_P(GifRoundTripTest, DecodesWhatWasEncodedAsGiflibDoes) {
   const RoundTrip& c = GetParam();
-  GifSpec spec = OneImage(c.width, c.height, TestIndices(c.width, c.height, c.colours, c.seed), c.colours);
+  GifSpec spec =
+      OneImage(c.width, c.height, TestIndices(c.width, c.height, c.colours, c.seed), c.colours);
   spec.images[0].interlaced = c.interlaced;
   if (c.min_code_size > 0) spec.images[0].min_code_size = c.min_code_size;
   spec.images[0].clear_when_full = c.clear_when_full;
@@ -338,22 +345,88 @@ TEST(GifLzwTest, DamagedDataTable) {
   };
   const GifBytes whole = test::gif_writer::PackCodes({4, 1, 2, 3, 0, 1, 2, 3, 0, 5}, 2);
   const Row rows[] = {
-      {"whole", 2, Codes{4, 1, 2, 3, 0, 1, 2, 3, 0, 5}, {}, -1, DecodeError::kNone, {1, 2, 3, 0, 1, 2, 3, 0}},
-      {"no clear code first", 2, Codes{1, 2, 3, 0, 1, 2, 3, 0, 5}, {}, -1, DecodeError::kNone, {1, 2, 3, 0, 1, 2, 3, 0}},
-      {"table strings", 2, Codes{4, 1, 2, 6, 7, 8, 5}, {}, -1, DecodeError::kNone, {1, 2, 1, 2, 2, 1, 1, 2}},
-      {"code of the entry being defined", 2, Codes{4, 1, 6, 7, 6, 5}, {}, -1, DecodeError::kNone, Indices(8, 1)},
-      {"clear code resets a grown width", 2, Codes{4, 1, 2, 3, 0, 4, 3, 3, 7, 5}, {}, -1, DecodeError::kNone, {1, 2, 3, 0, 3, 3, 3, 3}},
-      {"no end code after the last pixel", 2, Codes{4, 1, 2, 3, 0, 1, 2, 3, 0}, {}, -1, DecodeError::kNone, {1, 2, 3, 0, 1, 2, 3, 0}},
-      {"more pixels than the image", 2, Codes{4, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 5}, {}, -1, DecodeError::kNone, {1, 2, 3, 0, 1, 2, 3, 0}},
-      {"nonsense after the last pixel is not read", 2, Codes{4, 1, 2, 3, 0, 1, 2, 3, 0, 15}, {}, -1, DecodeError::kNone, {1, 2, 3, 0, 1, 2, 3, 0}},
-      {"last string runs past the image", 2, Codes{4, 3, 3, 6, 7, 8, 5}, {}, -1, DecodeError::kNone, Indices(8, 3)},
+      {"whole",
+       2,
+       Codes{4, 1, 2, 3, 0, 1, 2, 3, 0, 5},
+       {},
+       -1,
+       DecodeError::kNone,
+       {1, 2, 3, 0, 1, 2, 3, 0}},
+      {"no clear code first",
+       2,
+       Codes{1, 2, 3, 0, 1, 2, 3, 0, 5},
+       {},
+       -1,
+       DecodeError::kNone,
+       {1, 2, 3, 0, 1, 2, 3, 0}},
+      {"table strings",
+       2,
+       Codes{4, 1, 2, 6, 7, 8, 5},
+       {},
+       -1,
+       DecodeError::kNone,
+       {1, 2, 1, 2, 2, 1, 1, 2}},
+      {"code of the entry being defined",
+       2,
+       Codes{4, 1, 6, 7, 6, 5},
+       {},
+       -1,
+       DecodeError::kNone,
+       Indices(8, 1)},
+      {"clear code resets a grown width",
+       2,
+       Codes{4, 1, 2, 3, 0, 4, 3, 3, 7, 5},
+       {},
+       -1,
+       DecodeError::kNone,
+       {1, 2, 3, 0, 3, 3, 3, 3}},
+      {"no end code after the last pixel",
+       2,
+       Codes{4, 1, 2, 3, 0, 1, 2, 3, 0},
+       {},
+       -1,
+       DecodeError::kNone,
+       {1, 2, 3, 0, 1, 2, 3, 0}},
+      {"more pixels than the image",
+       2,
+       Codes{4, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 5},
+       {},
+       -1,
+       DecodeError::kNone,
+       {1, 2, 3, 0, 1, 2, 3, 0}},
+      {"nonsense after the last pixel is not read",
+       2,
+       Codes{4, 1, 2, 3, 0, 1, 2, 3, 0, 15},
+       {},
+       -1,
+       DecodeError::kNone,
+       {1, 2, 3, 0, 1, 2, 3, 0}},
+      {"last string runs past the image",
+       2,
+       Codes{4, 3, 3, 6, 7, 8, 5},
+       {},
+       -1,
+       DecodeError::kNone,
+       Indices(8, 3)},
       // Damaged: nothing, whatever came before the damage.
       {"code beyond the table", 2, Codes{4, 1, 2, 3, 9, 1, 5}, {}, -1, DecodeError::kCorrupt, {}},
-      {"code beyond the table, transparent index", 2, Codes{4, 1, 2, 3, 9, 1, 5}, {}, 2, DecodeError::kCorrupt, {}},
+      {"code beyond the table, transparent index",
+       2,
+       Codes{4, 1, 2, 3, 9, 1, 5},
+       {},
+       2,
+       DecodeError::kCorrupt,
+       {}},
       {"table code right after a clear", 2, Codes{4, 6, 1, 5}, {}, -1, DecodeError::kCorrupt, {}},
       {"end code early", 2, Codes{4, 1, 2, 5, 3, 3}, {}, -1, DecodeError::kTruncated, {}},
       {"data ends half-way", 2, Codes{4, 1, 2, 3, 0}, {}, -1, DecodeError::kTruncated, {}},
-      {"data cut inside a code", 2, {}, GifBytes(whole.begin(), whole.begin() + 1), 3, DecodeError::kTruncated, {}},
+      {"data cut inside a code",
+       2,
+       {},
+       GifBytes(whole.begin(), whole.begin() + 1),
+       3,
+       DecodeError::kTruncated,
+       {}},
       {"no data at all", 2, {}, GifBytes{}, 2, DecodeError::kTruncated, {}},
       {"minimum code size 0", 0, {}, whole, -1, DecodeError::kCorrupt, {}},
       {"minimum code size 9", 9, {}, whole, -1, DecodeError::kCorrupt, {}},
@@ -495,7 +568,8 @@ TEST(GifLzwTest, AScratchUsedForManyImagesGivesWhatAFreshOneGives) {
       const auto reused = DecodeGifIndicesInto(bytes, gif->images[i], scratch);
       ASSERT_EQ(reused.error(), fresh.error()) << "image " << i << ", lap " << lap;
       if (!fresh) continue;
-      EXPECT_EQ(Indices(reused->begin(), reused->end()), *fresh) << "image " << i << ", lap " << lap;
+      EXPECT_EQ(Indices(reused->begin(), reused->end()), *fresh)
+          << "image " << i << ", lap " << lap;
     }
   }
   EXPECT_FALSE(DecodeGifIndices(bytes, gif->images.back())) << "the last image is refused";
@@ -640,7 +714,8 @@ TEST(GifDecodeTest, ImageReachingPastTheScreenIsClipped) {
   ASSERT_TRUE(picture);
   for (int y = 0; y < 3; ++y) {
     for (int x = 0; x < 4; ++x) {
-      EXPECT_EQ(PixelAt(*picture, x, y), (x >= 2 && y >= 1) ? PaletteBgr(2) : kWhite) << x << "," << y;
+      EXPECT_EQ(PixelAt(*picture, x, y), (x >= 2 && y >= 1) ? PaletteBgr(2) : kWhite)
+          << x << "," << y;
     }
   }
 
@@ -690,7 +765,8 @@ TEST(GifDecodeTest, CutAtEveryLength) {
   const GifFile whole = *ParseGif(bytes);
   const Picture whole_picture = *DecodeGif(bytes);
   std::vector<Indices> whole_indices;
-  for (const GifImage& image : whole.images) whole_indices.push_back(*DecodeGifIndices(bytes, image));
+  for (const GifImage& image : whole.images)
+    whole_indices.push_back(*DecodeGifIndices(bytes, image));
 
   for (std::size_t n = 0; n <= bytes.size(); ++n) {
     const GifBytes part(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));

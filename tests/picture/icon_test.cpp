@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/picture_writers.h"
 #include "tests/support/outside_programs.h"
+#include "tests/support/picture_writers.h"
 
 namespace tavrin {
 namespace {
@@ -209,8 +209,8 @@ std::vector<RefusedCase> RefusedCases() {
       {"NoImages", no_images, DecodeError::kUnknownFormat},
       {"OffsetPastTheEnd", Patched(ok, kEntryOffset, 100000), DecodeError::kTruncated},
       {"SizePastTheEnd", Patched(ok, kEntrySize, 100000), DecodeError::kTruncated},
-      {"OffsetPlusSizeOverflows",
-       Patched(Patched(ok, kEntryOffset, 0xFFFFFFF0), kEntrySize, 0x20), DecodeError::kTruncated},
+      {"OffsetPlusSizeOverflows", Patched(Patched(ok, kEntryOffset, 0xFFFFFFF0), kEntrySize, 0x20),
+       DecodeError::kTruncated},
       {"EntryTooSmallForItsHeader", Patched(ok, kEntrySize, 20), DecodeError::kTruncated},
       {"Bits16", IconFile(kIcon, {Entry(sixteen, 0)}), DecodeError::kUnsupported},
       {"RunLength", IconFile(kIcon, {Entry(run_length, 0)}), DecodeError::kUnsupported},

@@ -10,8 +10,8 @@
 #include <jpeglib.h>
 
 #include "tests/support/jpeg_writer.h"
-#include "tests/support/picture_writers.h"
 #include "tests/support/outside_programs.h"
+#include "tests/support/picture_writers.h"
 
 namespace tavrin {
 namespace {
@@ -79,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
         {"OddSize", {.width = 17, .height = 13}},
         {"Progressive", {.width = 40, .height = 24, .progressive = true}},
         {"Grey", {.input = JCS_GRAYSCALE}},
-        {"GreyProgressive", {.width = 33, .height = 9, .input = JCS_GRAYSCALE, .progressive = true}},
+        {"GreyProgressive",
+         {.width = 33, .height = 9, .input = JCS_GRAYSCALE, .progressive = true}},
         {"StoredAsRgb", {.stored = JCS_RGB}},
         {"RestartMarkers", {.width = 64, .height = 32, .restart_interval = 1}},
         {"Arithmetic", {.arithmetic = true}},
@@ -106,7 +107,8 @@ TEST_P(JpegCmyk, BecomesBlueGreenRed) {
   // Flat blocks of 16 x 16, checked away from their edges, where neither
   // the lossy coding nor the chroma subsampling of YCCK mixes colours.
   Bytes samples;
-  const std::uint8_t colours[4][4] = {{0, 0, 0, 0}, {255, 0, 128, 40}, {30, 200, 90, 0}, {10, 20, 30, 255}};
+  const std::uint8_t colours[4][4] = {
+      {0, 0, 0, 0}, {255, 0, 128, 40}, {30, 200, 90, 0}, {10, 20, 30, 255}};
   for (int y = 0; y < s.height; ++y) {
     for (int x = 0; x < s.width; ++x) {
       const auto& c = colours[(x / 16 + y / 16 * 2) % 4];
@@ -124,9 +126,11 @@ TEST_P(JpegCmyk, BecomesBlueGreenRed) {
         const int stored = samples[i * 4 + c];
         light[c] = GetParam().inverted ? stored : 255 - stored;
       }
-      const int want[3] = {light[2] * light[3] / 255, light[1] * light[3] / 255, light[0] * light[3] / 255};
+      const int want[3] = {light[2] * light[3] / 255, light[1] * light[3] / 255,
+                           light[0] * light[3] / 255};
       for (std::size_t c = 0; c < 3; ++c) {
-        EXPECT_NEAR(picture->bgr[i * 3 + c], want[c], 4) << "x " << x << " y " << y << " channel " << c;
+        EXPECT_NEAR(picture->bgr[i * 3 + c], want[c], 4)
+            << "x " << x << " y " << y << " channel " << c;
       }
     }
   }
@@ -136,9 +140,15 @@ INSTANTIATE_TEST_SUITE_P(
     , JpegCmyk,
     ::testing::ValuesIn(std::vector<CmykCase>{
         {"AdobeInverted", {.width = 32, .height = 32, .input = JCS_CMYK, .quality = 100}, true},
-        {"AdobeYcck", {.width = 32, .height = 32, .input = JCS_CMYK, .stored = JCS_YCCK, .quality = 100}, true},
-        {"PlainCmyk", {.width = 32, .height = 32, .input = JCS_CMYK, .adobe_marker = false, .quality = 100}, false},
-        {"AdobeProgressive", {.width = 48, .height = 32, .input = JCS_CMYK, .progressive = true, .quality = 100}, true},
+        {"AdobeYcck",
+         {.width = 32, .height = 32, .input = JCS_CMYK, .stored = JCS_YCCK, .quality = 100},
+         true},
+        {"PlainCmyk",
+         {.width = 32, .height = 32, .input = JCS_CMYK, .adobe_marker = false, .quality = 100},
+         false},
+        {"AdobeProgressive",
+         {.width = 48, .height = 32, .input = JCS_CMYK, .progressive = true, .quality = 100},
+         true},
     }),
     test::RowName());
 
@@ -165,7 +175,8 @@ TEST(Jpeg, RowsAreTheWholeDecodeInOrderTable) {
   };
   const Row rows[] = {
       {"4:2:0, 333 x 257", {.width = 333, .height = 257, .luma_h = 2, .luma_v = 2}},
-      {"4:2:2, progressive", {.width = 97, .height = 61, .progressive = true, .luma_h = 2, .luma_v = 1}},
+      {"4:2:2, progressive",
+       {.width = 97, .height = 61, .progressive = true, .luma_h = 2, .luma_v = 1}},
       {"grey, one row", {.width = 40, .height = 1, .input = JCS_GRAYSCALE}},
       {"CMYK", {.width = 20, .height = 18, .input = JCS_CMYK}},
   };
@@ -242,8 +253,10 @@ std::vector<RefusedCase> RefusedCases() {
       {"LargeSidesTinyBody", WithSides(ok, 16384, 4096), DecodeError::kTruncated},
       // A progressive picture holds all its coefficients: 8000 x 8000 with
       // colour halved needs 192 MB of them, which libjpeg is not given.
-      {"ProgressiveCoefficientsPastTheMemoryCap", WithSides(progressive, 8000, 8000), DecodeError::kTooLarge},
-      {"ProgressiveLargeSidesTinyBody", WithSides(progressive, 4000, 4000), DecodeError::kTruncated},
+      {"ProgressiveCoefficientsPastTheMemoryCap", WithSides(progressive, 8000, 8000),
+       DecodeError::kTooLarge},
+      {"ProgressiveLargeSidesTinyBody", WithSides(progressive, 4000, 4000),
+       DecodeError::kTruncated},
       {"NoEndMarker", no_end, DecodeError::kTruncated},
       {"ScanEndsEarly", scan_cut, DecodeError::kTruncated},
       {"GarbageAfterStart", garbage, DecodeError::kTruncated},
@@ -253,7 +266,8 @@ std::vector<RefusedCase> RefusedCases() {
       {"HundredsOfScans", EncodeJpeg({.width = 8, .height = 8, .quality = 100, .many_scans = 3}),
        DecodeError::kTooLarge},
       // 1 + 3 x 63 scans.
-      {"ScanPastTheScanLimit", EncodeJpeg({.width = 8, .height = 8, .quality = 100, .many_scans = 1}),
+      {"ScanPastTheScanLimit",
+       EncodeJpeg({.width = 8, .height = 8, .quality = 100, .many_scans = 1}),
        DecodeError::kTooLarge},
   };
 }
@@ -293,21 +307,28 @@ TEST(Jpeg, ProgressiveScanLimitsTable) {
     DecodeError error;
   };
   const Row rows[] = {
-      {"64 scans, the most", {.width = 8, .height = 8, .input = JCS_GRAYSCALE, .many_scans = 1}, false,
+      {"64 scans, the most",
+       {.width = 8, .height = 8, .input = JCS_GRAYSCALE, .many_scans = 1},
+       false,
        DecodeError::kNone},
       {"ordinary progression, 4096 x 2048",
-       {.width = 4096, .height = 2048, .progressive = true}, true, DecodeError::kNone},
+       {.width = 4096, .height = 2048, .progressive = true},
+       true,
+       DecodeError::kNone},
       // 64 passes over 1600 rows of 2048 blocks: more blocks than 24 passes
       // over a picture at the pixel limit.
-      {"64 scans over 16384 x 1600", {.width = 16384, .height = 1600, .input = JCS_GRAYSCALE, .many_scans = 1},
-       true, DecodeError::kTooLarge},
+      {"64 scans over 16384 x 1600",
+       {.width = 16384, .height = 1600, .input = JCS_GRAYSCALE, .many_scans = 1},
+       true,
+       DecodeError::kTooLarge},
   };
   for (const Row& row : rows) {
-    const Bytes samples = row.flat ? Bytes(static_cast<std::size_t>(row.spec.width) *
-                                               static_cast<std::size_t>(row.spec.height) *
-                                               static_cast<std::size_t>(test::Components(row.spec.input)),
-                                           120)
-                                   : test::TestSamples(row.spec);
+    const Bytes samples =
+        row.flat ? Bytes(static_cast<std::size_t>(row.spec.width) *
+                             static_cast<std::size_t>(row.spec.height) *
+                             static_cast<std::size_t>(test::Components(row.spec.input)),
+                         120)
+                 : test::TestSamples(row.spec);
     const auto picture = DecodeJpeg(EncodeJpeg(row.spec, samples));
     EXPECT_EQ(picture.error(), row.error) << row.name << ": " << DecodeErrorText(picture.error());
   }
@@ -324,15 +345,27 @@ TEST(Jpeg, TopLeftIsTheCropOfTheWholeDecodeTable) {
   };
   const Row rows[] = {
       {"4:2:0, 333 x 257", {.width = 333, .height = 257, .luma_h = 2, .luma_v = 2}, 100, 100},
-      {"4:2:0, cut at a block edge", {.width = 250, .height = 170, .luma_h = 2, .luma_v = 2}, 96, 96},
-      {"4:2:0, cut one past a block edge", {.width = 250, .height = 170, .luma_h = 2, .luma_v = 2}, 97, 33},
+      {"4:2:0, cut at a block edge",
+       {.width = 250, .height = 170, .luma_h = 2, .luma_v = 2},
+       96,
+       96},
+      {"4:2:0, cut one past a block edge",
+       {.width = 250, .height = 170, .luma_h = 2, .luma_v = 2},
+       97,
+       33},
       {"4:2:0, 1 x 1 kept", {.width = 61, .height = 45, .luma_h = 2, .luma_v = 2}, 1, 1},
-      {"4:2:0, one column short of the width", {.width = 101, .height = 120, .luma_h = 2, .luma_v = 2}, 100, 100},
+      {"4:2:0, one column short of the width",
+       {.width = 101, .height = 120, .luma_h = 2, .luma_v = 2},
+       100,
+       100},
       {"4:2:2, 203 x 119", {.width = 203, .height = 119, .luma_h = 2, .luma_v = 1}, 100, 100},
       {"4:4:4, 150 x 150", {.width = 150, .height = 150, .luma_h = 1, .luma_v = 1}, 100, 100},
       {"grey, 130 x 110", {.width = 130, .height = 110, .input = JCS_GRAYSCALE}, 100, 100},
       {"CMYK, 140 x 105", {.width = 140, .height = 105, .input = JCS_CMYK}, 100, 100},
-      {"progressive 4:2:0, 211 x 149", {.width = 211, .height = 149, .progressive = true}, 100, 100},
+      {"progressive 4:2:0, 211 x 149",
+       {.width = 211, .height = 149, .progressive = true},
+       100,
+       100},
       {"smaller than kept", {.width = 70, .height = 50}, 100, 100},
       {"wide and low", {.width = 1000, .height = 17}, 100, 100},
       {"narrow and tall", {.width = 17, .height = 1000}, 100, 100},

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "tests/support/gif_writer.h"
+#include "tests/support/picture_writers.h"
 #include "tool/picture/decode_picture.h"
 #include "tool/picture/limits.h"
-#include "tests/support/picture_writers.h"
 #include "tool/picture/png_writer.h"
 
 namespace tavrin {
@@ -31,8 +31,8 @@ Raster PixelAt(const Frame& frame, int width, int x, int y) {
 
 // Entry i of TestPalette, opaque.
 Raster Opaque(int i) {
-  return {static_cast<std::uint8_t>(i ^ 0x5A), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i),
-          0};
+  return {static_cast<std::uint8_t>(i ^ 0x5A), static_cast<std::uint8_t>(255 - i),
+          static_cast<std::uint8_t>(i), 0};
 }
 
 // Three images on a 10 x 8 screen: a 4 x 3 at (5, 4) with transparent index
@@ -176,7 +176,8 @@ TEST(ObjectPictureTest, RoutingAndFailuresTable) {
       {"GIF89 (five bytes)", Raster(gif.begin(), gif.begin() + 5), DecodeError::kTooShort},
       {"GIF89a alone", Raster(gif.begin(), gif.begin() + 6), DecodeError::kTruncated},
       {"first GIF image undecodable", WriteGif(bad_first), DecodeError::kCorrupt},
-      {"PNG signature's first seven bytes", Raster(png.begin(), png.begin() + 7), DecodeError::kUnknownFormat},
+      {"PNG signature's first seven bytes", Raster(png.begin(), png.begin() + 7),
+       DecodeError::kUnknownFormat},
       {"PNG signature alone", Raster(png.begin(), png.begin() + 8), DecodeError::kTruncated},
       {"unknown bytes", Raster{'h', 'e', 'l', 'l', 'o', '!', '!'}, DecodeError::kUnknownFormat},
       {"PNG", png, DecodeError::kNone},
@@ -206,7 +207,8 @@ TEST(ObjectPictureTest, OtherPicturesBecomeOneOpaqueFrame) {
   EXPECT_EQ(picture->frame_count, 1u);
   const Raster bgr = test::ExpectedBgr(dib);
   Raster expected;
-  for (std::size_t p = 0; p < bgr.size(); p += 3) expected.insert(expected.end(), {bgr[p], bgr[p + 1], bgr[p + 2], 0});
+  for (std::size_t p = 0; p < bgr.size(); p += 3)
+    expected.insert(expected.end(), {bgr[p], bgr[p + 1], bgr[p + 2], 0});
   EXPECT_EQ(picture->first.bgrt, expected);
 }
 

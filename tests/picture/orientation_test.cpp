@@ -30,22 +30,26 @@ using test::TaggedJpeg;
 using test::WithBlocks;
 
 constexpr Orientation kAll[] = {
-    Orientation::kAsStored,  Orientation::kMirrored,    Orientation::kTurned180, Orientation::kFlipped,
-    Orientation::kTransposed, Orientation::kTurnedRight, Orientation::kTransverse, Orientation::kTurnedLeft,
+    Orientation::kAsStored,   Orientation::kMirrored,   Orientation::kTurned180,
+    Orientation::kFlipped,    Orientation::kTransposed, Orientation::kTurnedRight,
+    Orientation::kTransverse, Orientation::kTurnedLeft,
 };
 
 // One grey level per pixel, spelled as letters: "abc/def".
 std::vector<std::uint8_t> Letters(const std::string& rows) {
   std::vector<std::uint8_t> pixels;
   for (char c : rows) {
-    if (c != '/') pixels.insert(pixels.end(), {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c)});
+    if (c != '/')
+      pixels.insert(pixels.end(), {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c),
+                                   static_cast<std::uint8_t>(c)});
   }
   return pixels;
 }
 
 // Pixels that differ everywhere and are not smooth: every rounding shows.
 std::vector<std::uint8_t> Noise(int width, int height, std::uint32_t seed) {
-  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) *
+                                   static_cast<std::size_t>(height) * 3);
   std::uint32_t x = seed * 2654435761u + 1;
   for (std::uint8_t& p : pixels) {
     x ^= x << 13;
@@ -72,12 +76,12 @@ std::vector<std::uint8_t> Cut(const std::vector<std::uint8_t>& pixels, int width
 }
 
 // The stored rows of a raster handed to a stretcher one at a time.
-std::vector<std::uint8_t> Feed(UprightStretcher& stretcher, const std::vector<std::uint8_t>& stored, int width,
-                               int height) {
+std::vector<std::uint8_t> Feed(UprightStretcher& stretcher, const std::vector<std::uint8_t>& stored,
+                               int width, int height) {
   stretcher.Begin(width, height);
   for (int y = 0; y < height; ++y) {
-    stretcher.Row(std::span<const std::uint8_t>(stored).subspan(static_cast<std::size_t>(y * width) * 3,
-                                                               static_cast<std::size_t>(width) * 3));
+    stretcher.Row(std::span<const std::uint8_t>(stored).subspan(
+        static_cast<std::size_t>(y * width) * 3, static_cast<std::size_t>(width) * 3));
   }
   return stretcher.TakeImage();
 }
@@ -90,8 +94,8 @@ TEST(TurnUpright, TurnsAndMirrorsAsEachValueSays) {
     int width;
     const char* upright;
   } rows[] = {
-      {Orientation::kAsStored, 3, "abc/def"},  {Orientation::kMirrored, 3, "cba/fed"},
-      {Orientation::kTurned180, 3, "fed/cba"}, {Orientation::kFlipped, 3, "def/abc"},
+      {Orientation::kAsStored, 3, "abc/def"},    {Orientation::kMirrored, 3, "cba/fed"},
+      {Orientation::kTurned180, 3, "fed/cba"},   {Orientation::kFlipped, 3, "def/abc"},
       {Orientation::kTransposed, 2, "ad/be/cf"}, {Orientation::kTurnedRight, 2, "da/eb/fc"},
       {Orientation::kTransverse, 2, "fc/eb/da"}, {Orientation::kTurnedLeft, 2, "cf/be/ad"},
   };
@@ -112,7 +116,8 @@ TEST(TurnUpright, TurnsAndMirrorsAsEachValueSays) {
       const char letter = static_cast<char>(picture.bgr[i * 3]);
       EXPECT_EQ(picture.mask[i], letter == 'b' || letter == 'f' ? 1 : 0) << value << " at " << i;
     }
-    EXPECT_EQ(UprightRect(3, 2, row.orientation), (PixelRect{0, 0, row.width, 6 / row.width})) << value;
+    EXPECT_EQ(UprightRect(3, 2, row.orientation), (PixelRect{0, 0, row.width, 6 / row.width}))
+        << value;
   }
 }
 
@@ -128,7 +133,8 @@ TEST(TurnUpright, InPlaceGivesWhatANewRasterGives) {
       picture.bgr = Noise(size[0], size[1], static_cast<std::uint32_t>(size[0] * 31 + size[1]));
       const std::vector<std::uint8_t> expected = TurnImage(picture.view(), orientation);
       TurnUpright(picture, orientation);
-      EXPECT_EQ(picture.bgr, expected) << size[0] << "x" << size[1] << " value " << static_cast<int>(orientation);
+      EXPECT_EQ(picture.bgr, expected)
+          << size[0] << "x" << size[1] << " value " << static_cast<int>(orientation);
     }
   }
 }
@@ -178,14 +184,18 @@ TEST(ReadJpegOrientation, MalformedBlocksAreAsStored) {
       {"value 0x106 (a byte order mixed up)", exif({.value = 0x0106}), Orientation::kAsStored},
       {"directory past the block", exif({.value = 6, .directory = 4000}), Orientation::kAsStored},
       {"directory inside the header", exif({.value = 6, .directory = 4}), Orientation::kAsStored},
-      {"more entries than the block holds", exif({.value = 6, .entries = 400}), Orientation::kAsStored},
+      {"more entries than the block holds", exif({.value = 6, .entries = 400}),
+       Orientation::kAsStored},
       {"no entries", exif({.value = 6, .entries = 0}), Orientation::kAsStored},
       {"magic 43", exif({.value = 6, .magic = 43}), Orientation::kAsStored},
       {"directory cut off", cut_block, Orientation::kAsStored},
-      {"no TIFF header", App1Block({'E', 'x', 'i', 'f', 0, 0, 'I', 'M', 42, 0}), Orientation::kAsStored},
+      {"no TIFF header", App1Block({'E', 'x', 'i', 'f', 0, 0, 'I', 'M', 42, 0}),
+       Orientation::kAsStored},
       {"Exif without its two zeros", App1Block({'E', 'x', 'i', 'f', 'I', 'I', 42, 0, 8, 0, 0, 0}),
        Orientation::kAsStored},
-      {"a block longer than the file", {0xFF, 0xE1, 0xFF, 0xF0, 'E', 'x', 'i', 'f', 0, 0}, Orientation::kAsStored},
+      {"a block longer than the file",
+       {0xFF, 0xE1, 0xFF, 0xF0, 'E', 'x', 'i', 'f', 0, 0},
+       Orientation::kAsStored},
       {"a length below 2", {0xFF, 0xE1, 0x00, 0x01}, Orientation::kAsStored},
       // The first Exif block decides, also when it says as stored; another
       // APP1 before it is passed over.
@@ -193,7 +203,8 @@ TEST(ReadJpegOrientation, MalformedBlocksAreAsStored) {
       {"first block malformed, second 6", exif({.value = 6, .count = 2}) + exif({.value = 6}),
        Orientation::kAsStored},
       {"XMP first, then Exif 8", App1Block(xmp) + exif({.value = 8}), Orientation::kTurnedLeft},
-      {"the orientation after other entries", exif({.value = 5, .entries_before = 5}), Orientation::kTransposed},
+      {"the orientation after other entries", exif({.value = 5, .entries_before = 5}),
+       Orientation::kTransposed},
   };
   for (const auto& row : rows) {
     const Bytes tagged = WithBlocks(photo, row.blocks);
@@ -221,7 +232,8 @@ TEST(ReadJpegOrientation, MalformedBlocksAreAsStored) {
 // wider than tall, both ways of resampling, whole pictures and squares of
 // them.
 TEST(UprightStretcher, GivesTheStretchOfTheUprightPicture) {
-  const int sizes[][2] = {{1, 1}, {1, 5}, {13, 7}, {7, 13}, {101, 3}, {99, 100}, {151, 67}, {100, 100}};
+  const int sizes[][2] = {{1, 1},   {1, 5},    {13, 7},   {7, 13},
+                          {101, 3}, {99, 100}, {151, 67}, {100, 100}};
   for (const auto& size : sizes) {
     const int w = size[0];
     const int h = size[1];
@@ -231,20 +243,21 @@ TEST(UprightStretcher, GivesTheStretchOfTheUprightPicture) {
       const std::vector<std::uint8_t> upright = TurnImage({stored, w, h, 3}, orientation);
       const int side = std::min(up.width, up.height);
       const std::optional<PixelRect> parts[] = {
-          std::nullopt,
-          PixelRect{up.width - side, 0, side, side},                  // top-right
-          PixelRect{0, up.height - side, side, side},                 // bottom-left
+          std::nullopt, PixelRect{up.width - side, 0, side, side},  // top-right
+          PixelRect{0, up.height - side, side, side},               // bottom-left
           PixelRect{up.width / 3, up.height / 4, side / 2 + 1, side / 2 + 1}};
       for (const auto& part : parts) {
         for (const Resampling mode : {Resampling::kAverage, Resampling::kNearest}) {
-          const std::string where = std::to_string(w) + "x" + std::to_string(h) + " value " +
-                                    std::to_string(static_cast<int>(orientation)) +
-                                    (part ? " part " + std::to_string(part->x) + "," + std::to_string(part->y) + "," +
-                                                std::to_string(part->width)
-                                          : " whole") +
-                                    (mode == Resampling::kAverage ? " average" : " nearest");
+          const std::string where =
+              std::to_string(w) + "x" + std::to_string(h) + " value " +
+              std::to_string(static_cast<int>(orientation)) +
+              (part ? " part " + std::to_string(part->x) + "," + std::to_string(part->y) + "," +
+                          std::to_string(part->width)
+                    : " whole") +
+              (mode == Resampling::kAverage ? " average" : " nearest");
           const PixelRect p = part.value_or(up);
-          const std::vector<std::uint8_t> expected = Stretch({Cut(upright, up.width, p), p.width, p.height, 3}, 100, 100, mode);
+          const std::vector<std::uint8_t> expected =
+              Stretch({Cut(upright, up.width, p), p.width, p.height, 3}, 100, 100, mode);
           UprightStretcher stretcher(orientation, part, 100, 100, mode);
           EXPECT_EQ(Feed(stretcher, stored, w, h), expected) << where;
           EXPECT_EQ(stretcher.upright_width(), up.width) << where;
@@ -256,16 +269,20 @@ TEST(UprightStretcher, GivesTheStretchOfTheUprightPicture) {
 
 TEST(UprightStretcher, RefusesAPartOutsideThePicture) {
   const std::vector<std::uint8_t> stored = Noise(30, 20, 1);
-  const PixelRect outside[] = {{0, 0, 21, 21}, {10, 0, 21, 21}, {-1, 0, 5, 5}, {0, 0, 0, 0}, {25, 15, 6, 5}};
+  const PixelRect outside[] = {
+      {0, 0, 21, 21}, {10, 0, 21, 21}, {-1, 0, 5, 5}, {0, 0, 0, 0}, {25, 15, 6, 5}};
   for (const PixelRect& part : outside) {
     UprightStretcher stretcher(Orientation::kAsStored, part, 100, 100, Resampling::kAverage);
-    EXPECT_TRUE(Feed(stretcher, stored, 30, 20).empty()) << part.x << "," << part.y << "," << part.width;
+    EXPECT_TRUE(Feed(stretcher, stored, 30, 20).empty())
+        << part.x << "," << part.y << "," << part.width;
     EXPECT_FALSE(stretcher.ok());
   }
   // Upright the picture is 20 x 30: the square of 25 fits only as stored.
-  UprightStretcher turned(Orientation::kTurnedRight, PixelRect{0, 0, 25, 25}, 100, 100, Resampling::kAverage);
+  UprightStretcher turned(Orientation::kTurnedRight, PixelRect{0, 0, 25, 25}, 100, 100,
+                          Resampling::kAverage);
   EXPECT_TRUE(Feed(turned, stored, 30, 20).empty());
-  UprightStretcher as_stored(Orientation::kAsStored, PixelRect{0, 0, 20, 20}, 100, 100, Resampling::kAverage);
+  UprightStretcher as_stored(Orientation::kAsStored, PixelRect{0, 0, 20, 20}, 100, 100,
+                             Resampling::kAverage);
   EXPECT_FALSE(Feed(as_stored, stored, 30, 20).empty());
 }
 
@@ -302,7 +319,8 @@ TEST(BoxPicture, ShowsASquareOfAnyPicture) {
   icon.bpp = 24;
   icon.pixels = test::PatternPixels(32, 32, 24);
   icon.and_mask.assign(32 * 32, 0);
-  for (int i = 0; i < 32 * 8; ++i) icon.and_mask[static_cast<std::size_t>(i)] = 1;  // the top quarter clear
+  for (int i = 0; i < 32 * 8; ++i)
+    icon.and_mask[static_cast<std::size_t>(i)] = 1;  // the top quarter clear
   const Bytes ico = test::IconFile(1, {{32, 32, 0, test::IconDib(icon)}});
   const struct {
     const char* name;
@@ -322,12 +340,14 @@ TEST(BoxPicture, ShowsASquareOfAnyPicture) {
     const Picture flat = FlattenMask(*decoded, face);  // a GIF's first image: its first composition
     const BoxPicture box(row.bytes, BoxShape{.square = row.square});
     ASSERT_NE(box.kind(), BoxPicture::Kind::kNone) << row.name;
-    EXPECT_EQ(box.BoxImage(face, Resampling::kAverage), CropToBox(flat.view(), row.square)) << row.name;
+    EXPECT_EQ(box.BoxImage(face, Resampling::kAverage), CropToBox(flat.view(), row.square))
+        << row.name;
     EXPECT_EQ(box.shown_width(), decoded->width) << row.name;
   }
   // A square of the whole of a square picture is the plain stretch.
   const Bytes square_jpeg = EncodeJpeg({.width = 33, .height = 33});
-  EXPECT_EQ(BoxPicture(square_jpeg, BoxShape{.square = Square{0, 0, 33}}).BoxImage(face, Resampling::kAverage),
+  EXPECT_EQ(BoxPicture(square_jpeg, BoxShape{.square = Square{0, 0, 33}})
+                .BoxImage(face, Resampling::kAverage),
             BoxPicture(square_jpeg).BoxImage(face, Resampling::kAverage));
   // Outside: no picture, and not for a reason of the bytes.
   const BoxPicture outside(bmp, BoxShape{.square = Square{15, 0, 23}});
@@ -351,11 +371,15 @@ TEST(BoxPicture, ShowsATaggedPhotoUprightWhenAsked) {
     const BoxPicture box(tagged, BoxShape{.upright = true});
     EXPECT_EQ(box.orientation(), orientation) << value;
     for (const Resampling mode : {Resampling::kAverage, Resampling::kNearest}) {
-      EXPECT_EQ(box.BoxImage(face, mode), Stretch({upright, up.width, up.height, 3}, 100, 100, mode)) << value;
-      EXPECT_EQ(BoxPicture(tagged).BoxImage(face, mode), BoxPicture(photo).BoxImage(face, mode)) << value;
+      EXPECT_EQ(box.BoxImage(face, mode),
+                Stretch({upright, up.width, up.height, 3}, 100, 100, mode))
+          << value;
+      EXPECT_EQ(BoxPicture(tagged).BoxImage(face, mode), BoxPicture(photo).BoxImage(face, mode))
+          << value;
     }
     const Square square{up.width - 90, 3, 90};
-    EXPECT_EQ(BoxPicture(tagged, BoxShape{.upright = true, .square = square}).BoxImage(face, Resampling::kAverage),
+    EXPECT_EQ(BoxPicture(tagged, BoxShape{.upright = true, .square = square})
+                  .BoxImage(face, Resampling::kAverage),
               CropToBox({upright, up.width, up.height, 3}, square))
         << value;
   }

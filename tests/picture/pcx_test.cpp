@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/picture_writers.h"
 #include "tests/support/outside_programs.h"
+#include "tests/support/picture_writers.h"
 
 namespace tavrin {
 namespace {
@@ -25,7 +25,8 @@ Pcx Paletted(int width, int height, std::uint8_t version = 5) {
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       // Long runs, single bytes, and values of 0xC0 and up that must be escaped.
-      p.pixels.push_back(static_cast<std::uint8_t>(x < width / 2 ? y * 3 : 0xC0 + (x * 5 + y) % 64));
+      p.pixels.push_back(
+          static_cast<std::uint8_t>(x < width / 2 ? y * 3 : 0xC0 + (x * 5 + y) % 64));
     }
   }
   p.palette_rgb = PatternPalette(256);

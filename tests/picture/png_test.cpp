@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "tool/picture/png_writer.h"
 #include "tool/picture/object_picture.h"
+#include "tool/picture/png_writer.h"
 
 namespace tavrin {
 namespace {
@@ -25,7 +25,9 @@ using Raster = std::vector<std::uint8_t>;
 std::uint8_t Red(int x, int y) { return static_cast<std::uint8_t>(x * 37 + y * 3); }
 std::uint8_t Green(int x, int y) { return static_cast<std::uint8_t>(y * 53 + x); }
 std::uint8_t Blue(int x, int y) { return static_cast<std::uint8_t>((x ^ y) * 11); }
-std::uint8_t Alpha(int x, int y) { return static_cast<std::uint8_t>(x == 0 ? 0 : x == 1 ? 255 : x * y * 29); }
+std::uint8_t Alpha(int x, int y) {
+  return static_cast<std::uint8_t>(x == 0 ? 0 : x == 1 ? 255 : x * y * 29);
+}
 
 // A picture of `bits_per_sample`-bit samples whose stored row bytes and
 // decoded B,G,R,T pixels come from `pixel`: given x and y it appends the
@@ -34,7 +36,8 @@ struct Made {
   PngSpec spec;
   Raster expected;
 };
-using PixelFn = std::function<std::array<std::uint8_t, 4>(int x, int y, std::vector<unsigned>& samples)>;
+using PixelFn =
+    std::function<std::array<std::uint8_t, 4>(int x, int y, std::vector<unsigned>& samples)>;
 
 Made Make(int width, int height, int colour_type, int bits, const PixelFn& pixel) {
   Made made;
@@ -122,14 +125,17 @@ Made GreyAlpha(int w, int h, int bits) {
   return Make(w, h, PNG_COLOR_TYPE_GRAY_ALPHA, bits, [=](int x, int y, auto& s) {
     unsigned g = Green(x, y);
     unsigned a = Alpha(x, y);
-    s = bits == 16 ? std::vector<unsigned>{g << 8 | 0x7F, a << 8 | 0xFF} : std::vector<unsigned>{g, a};
-    return Bgrt(static_cast<int>(g), static_cast<int>(g), static_cast<int>(g), 255 - static_cast<int>(a));
+    s = bits == 16 ? std::vector<unsigned>{g << 8 | 0x7F, a << 8 | 0xFF}
+                   : std::vector<unsigned>{g, a};
+    return Bgrt(static_cast<int>(g), static_cast<int>(g), static_cast<int>(g),
+                255 - static_cast<int>(a));
   });
 }
 
 Made Rgba16(int w, int h) {
   return Make(w, h, PNG_COLOR_TYPE_RGB_ALPHA, 16, [](int x, int y, auto& s) {
-    s = {Red(x, y) * 256u + 0xFF, Green(x, y) * 256u, Blue(x, y) * 256u + 0x80, Alpha(x, y) * 256u + 0x7F};
+    s = {Red(x, y) * 256u + 0xFF, Green(x, y) * 256u, Blue(x, y) * 256u + 0x80,
+         Alpha(x, y) * 256u + 0x7F};
     return Bgrt(Red(x, y), Green(x, y), Blue(x, y), 255 - Alpha(x, y));
   });
 }
@@ -193,9 +199,11 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"palette1_alpha_not_used", [] { return Palette(11, 3, 1); }},
         KindCase{"palette4_alpha_not_used", [] { return Palette(11, 3, 4); }},
         KindCase{"palette8_alpha_not_used", [] { return Palette(11, 3, 8); }},
-        KindCase{"grey1", [] { return Grey(13, 2, 1); }}, KindCase{"grey4", [] { return Grey(13, 2, 4); }},
+        KindCase{"grey1", [] { return Grey(13, 2, 1); }},
+        KindCase{"grey4", [] { return Grey(13, 2, 4); }},
         KindCase{"grey8", [] { return Grey(13, 2, 8); }},
-        KindCase{"grey8_colour_key_not_used", [] {
+        KindCase{"grey8_colour_key_not_used",
+                 [] {
                    Made m = Grey(4, 2, 8);
                    m.spec.colour_key = true;
                    m.spec.key.gray = 0;
@@ -204,11 +212,13 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"rgba8_interlaced", [] { return Interlaced(Rgba8(13, 11)); }},
         // Kinds left to us: 2-bit palette and grey widened, 16 bits cut to
         // their high byte, grey with alpha honoured, bKGD not composed.
-        KindCase{"palette2", [] { return Palette(11, 3, 2); }}, KindCase{"grey2", [] { return Grey(13, 2, 2); }},
+        KindCase{"palette2", [] { return Palette(11, 3, 2); }},
+        KindCase{"grey2", [] { return Grey(13, 2, 2); }},
         KindCase{"grey16", [] { return Grey(7, 3, 16); }},
         KindCase{"grey_alpha8", [] { return GreyAlpha(7, 3, 8); }},
         KindCase{"grey_alpha16", [] { return GreyAlpha(7, 3, 16); }},
-        KindCase{"rgba16", [] { return Rgba16(7, 3); }}, KindCase{"rgb16", [] { return Rgb16(7, 3); }},
+        KindCase{"rgba16", [] { return Rgba16(7, 3); }},
+        KindCase{"rgb16", [] { return Rgb16(7, 3); }},
         KindCase{"rgba8_background_ignored", [] { return WithBackground(Rgba8(6, 4)); }},
         KindCase{"palette2_interlaced", [] { return Interlaced(Palette(17, 9, 2)); }}),
     [](const ::testing::TestParamInfo<KindCase>& row) { return row.param.name; });
@@ -222,7 +232,8 @@ TEST(PngTest, MatchesLibpngsSimplifiedReader) {
     image.format = PNG_FORMAT_BGRA;
     Raster reference(PNG_IMAGE_SIZE(image));
     ASSERT_TRUE(png_image_finish_read(&image, nullptr, reference.data(), 0, nullptr));
-    for (std::size_t i = 3; i < reference.size(); i += 4) reference[i] = static_cast<std::uint8_t>(255 - reference[i]);
+    for (std::size_t i = 3; i < reference.size(); i += 4)
+      reference[i] = static_cast<std::uint8_t>(255 - reference[i]);
 
     auto picture = DecodePng(bytes);
     ASSERT_TRUE(picture);
@@ -248,7 +259,8 @@ TEST(PngTest, PaletteIndexBeyondThePaletteIsBlack) {
 // Rewrites IHDR's size and its CRC, so libpng reads the new size as valid.
 Raster WithSize(Raster bytes, std::uint32_t width, std::uint32_t height) {
   auto put = [&](std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+    for (int i = 0; i < 4; ++i)
+      bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
   };
   put(16, width);
   put(20, height);
@@ -275,7 +287,8 @@ TEST(PngTest, HostileTable) {
       {"larger than its data", WithSize(good, 9, 900), DecodeError::kCorrupt},
       {"IHDR damaged", flip(good, 19), DecodeError::kCorrupt},
       {"image data damaged", flip(good, good.size() - 20), DecodeError::kCorrupt},
-      {"bit depth 3", [&] {
+      {"bit depth 3",
+       [&] {
          Raster b = good;
          b[24] = 3;
          return WithSize(b, 9, 7);
@@ -295,7 +308,8 @@ TEST(PngTest, CutAtEveryLength) {
   for (const Made& made : {Rgba8(9, 7), Interlaced(Palette(10, 10, 4))}) {
     const Raster bytes = WritePng(made.spec);
     for (std::size_t n = 0; n < bytes.size(); ++n) {
-      auto picture = DecodePng(Raster(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n)));
+      auto picture =
+          DecodePng(Raster(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n)));
       if (picture) {
         EXPECT_EQ(picture->frame.bgrt, made.expected) << n;
       }

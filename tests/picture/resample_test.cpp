@@ -78,7 +78,8 @@ TEST(StretchTest, DoublingRepeatsEachPixelInBothModes) {
 TEST(StretchTest, AveragingAUniformPictureGivesTheSameColour) {
   // The resize pane's usual case: rounding must not drift the colour.
   Raster src(500 * 375 * 4);
-  for (std::size_t i = 0; i < src.size(); ++i) src[i] = static_cast<std::uint8_t>(17 + (i % 4) * 60);
+  for (std::size_t i = 0; i < src.size(); ++i)
+    src[i] = static_cast<std::uint8_t>(17 + (i % 4) * 60);
   const Raster out = Stretch({src, 500, 375, 4}, 100, 100, Resampling::kAverage);
   ASSERT_EQ(out.size(), 100u * 100u * 4u);
   for (std::size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], 17 + (i % 4) * 60) << i;
@@ -98,7 +99,8 @@ TEST(StretchTest, NearestTakesThePixelUnderEachCentre) {
   };
   for (const Row& row : rows) {
     Raster src(static_cast<std::size_t>(row.src_w));
-    for (int x = 0; x < row.src_w; ++x) src[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(x);
+    for (int x = 0; x < row.src_w; ++x)
+      src[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(x);
     EXPECT_EQ(Stretch({src, row.src_w, 1, 1}, row.dst_w, 1, Resampling::kNearest), row.picks)
         << row.src_w << " -> " << row.dst_w;
     // Rows follow the same rule.
@@ -111,7 +113,8 @@ TEST(StretchTest, IntoARasterGivesWhatStretchGives) {
   struct Row {
     int src_w, src_h, channels, dst_w, dst_h;
   };
-  const Row rows[] = {{13, 7, 3, 13, 7}, {500, 375, 3, 100, 100}, {7, 3, 4, 20, 9}, {9, 9, 1, 2, 5}};
+  const Row rows[] = {
+      {13, 7, 3, 13, 7}, {500, 375, 3, 100, 100}, {7, 3, 4, 20, 9}, {9, 9, 1, 2, 5}};
   for (const Row& row : rows) {
     const Raster src = Pattern(row.src_w, row.src_h, row.channels);
     for (Resampling mode : {Resampling::kAverage, Resampling::kNearest}) {
@@ -159,25 +162,28 @@ TEST(RowStretcherTest, RowByRowIsStretchTable) {
   const struct {
     int src_w, src_h, channels, dst_w, dst_h;
   } rows[] = {
-      {400, 300, 3, 100, 100}, {333, 257, 3, 100, 100}, {7, 3, 3, 100, 100}, {1, 1, 3, 100, 100},
-      {250, 9, 4, 100, 100},   {9, 250, 1, 100, 100},   {100, 100, 3, 100, 100}, {5, 17, 2, 3, 40},
+      {400, 300, 3, 100, 100}, {333, 257, 3, 100, 100}, {7, 3, 3, 100, 100},
+      {1, 1, 3, 100, 100},     {250, 9, 4, 100, 100},   {9, 250, 1, 100, 100},
+      {100, 100, 3, 100, 100}, {5, 17, 2, 3, 40},
   };
   for (const auto& row : rows) {
     const Raster src = Pattern(row.src_w, row.src_h, row.channels);
-    const std::size_t stride = static_cast<std::size_t>(row.src_w) * static_cast<std::size_t>(row.channels);
+    const std::size_t stride =
+        static_cast<std::size_t>(row.src_w) * static_cast<std::size_t>(row.channels);
     for (const Resampling mode : {Resampling::kAverage, Resampling::kNearest}) {
       RowStretcher stretcher(row.src_w, row.src_h, row.channels, row.dst_w, row.dst_h, mode);
       ASSERT_TRUE(stretcher.ok());
       for (int y = 0; y < row.src_h; ++y) {
         EXPECT_FALSE(stretcher.complete());
-        stretcher.AddRow(std::span<const std::uint8_t>(src).subspan(static_cast<std::size_t>(y) * stride, stride));
+        stretcher.AddRow(std::span<const std::uint8_t>(src).subspan(
+            static_cast<std::size_t>(y) * stride, stride));
         stretcher.AddRow(std::span<const std::uint8_t>(src).subspan(0, stride - 1));  // ignored
       }
       EXPECT_TRUE(stretcher.complete());
       EXPECT_EQ(stretcher.image(),
                 Stretch({src, row.src_w, row.src_h, row.channels}, row.dst_w, row.dst_h, mode))
-          << row.src_w << " x " << row.src_h << " x " << row.channels << " to " << row.dst_w << " x "
-          << row.dst_h << (mode == Resampling::kAverage ? ", averaging" : ", nearest");
+          << row.src_w << " x " << row.src_h << " x " << row.channels << " to " << row.dst_w
+          << " x " << row.dst_h << (mode == Resampling::kAverage ? ", averaging" : ", nearest");
     }
   }
   EXPECT_FALSE(RowStretcher(0, 5, 3, 100, 100, Resampling::kAverage).ok());

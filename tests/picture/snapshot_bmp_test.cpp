@@ -13,11 +13,14 @@ std::uint32_t U32(const Bytes& b, std::size_t at) {
   return std::uint32_t{b[at]} | std::uint32_t{b[at + 1]} << 8 | std::uint32_t{b[at + 2]} << 16 |
          std::uint32_t{b[at + 3]} << 24;
 }
-std::uint32_t U16(const Bytes& b, std::size_t at) { return std::uint32_t{b[at]} | std::uint32_t{b[at + 1]} << 8; }
+std::uint32_t U16(const Bytes& b, std::size_t at) {
+  return std::uint32_t{b[at]} | std::uint32_t{b[at + 1]} << 8;
+}
 
 Bytes Pixels(int width, int height) {
   Bytes bgr;
-  for (int i = 0; i < width * height * 3; ++i) bgr.push_back(static_cast<std::uint8_t>(i * 7 + i / 3));
+  for (int i = 0; i < width * height * 3; ++i)
+    bgr.push_back(static_cast<std::uint8_t>(i * 7 + i / 3));
   return bgr;
 }
 
@@ -30,9 +33,9 @@ TEST(SnapshotBmp, HundredSquareIsTheSnapshotLayout) {
     std::uint32_t value;
   };
   const Field fields[] = {
-      {0, 2, 0x4D42},  {2, 4, 30054}, {6, 2, 0},   {8, 2, 0},  {10, 4, 54}, {14, 4, 40},
-      {18, 4, 100},    {22, 4, 100},  {26, 2, 1},  {28, 2, 24}, {30, 4, 0}, {34, 4, 30000},
-      {38, 4, 0},      {42, 4, 0},    {46, 4, 0},  {50, 4, 0},
+      {0, 2, 0x4D42}, {2, 4, 30054}, {6, 2, 0},  {8, 2, 0},   {10, 4, 54}, {14, 4, 40},
+      {18, 4, 100},   {22, 4, 100},  {26, 2, 1}, {28, 2, 24}, {30, 4, 0},  {34, 4, 30000},
+      {38, 4, 0},     {42, 4, 0},    {46, 4, 0}, {50, 4, 0},
   };
   for (const Field& f : fields) {
     EXPECT_EQ(f.size == 2 ? U16(file, f.at) : U32(file, f.at), f.value) << "offset " << f.at;
@@ -53,7 +56,8 @@ TEST(SnapshotBmp, BottomRowFirstPaddedRows) {
 }
 
 TEST(SnapshotBmp, ReadsBackAsTheSamePixels) {
-  for (const auto& [w, h] : std::vector<std::pair<int, int>>{{1, 1}, {2, 5}, {3, 2}, {100, 100}, {101, 3}}) {
+  for (const auto& [w, h] :
+       std::vector<std::pair<int, int>>{{1, 1}, {2, 5}, {3, 2}, {100, 100}, {101, 3}}) {
     const Bytes bgr = Pixels(w, h);
     const Bytes file = EncodeSnapshotBmp({bgr, w, h});
     const std::size_t row = static_cast<std::size_t>((24 * w + 31) / 32 * 4);

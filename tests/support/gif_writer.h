@@ -116,11 +116,11 @@ struct GifImageSpec {
   int delay_cs = 0;
   int disposal = 0;
   int transparent_index = -1;
-  int min_code_size = -1;           // -1: from the palette size, at least 2
+  int min_code_size = -1;  // -1: from the palette size, at least 2
   bool clear_when_full = true;
   std::optional<std::vector<std::uint32_t>> codes;  // a code stream of the test's own
   std::optional<GifBytes> data;                     // or the packed bytes themselves
-  bool terminate_data = true;                        // the zero sub-block after the data
+  bool terminate_data = true;                       // the zero sub-block after the data
 };
 
 struct GifSpec {
@@ -191,7 +191,8 @@ inline GifBytes WriteGif(const GifSpec& spec) {
       out.push_back(static_cast<std::uint8_t>(((image.disposal & 7) << 2) |
                                               (image.transparent_index >= 0 ? 1 : 0)));
       Put16(out, image.delay_cs);
-      out.push_back(static_cast<std::uint8_t>(image.transparent_index >= 0 ? image.transparent_index : 0));
+      out.push_back(
+          static_cast<std::uint8_t>(image.transparent_index >= 0 ? image.transparent_index : 0));
       out.push_back(0);
     }
     out.push_back(0x2C);
@@ -240,7 +241,8 @@ inline std::vector<std::uint8_t> TestPalette(int n) {
 }
 
 // A colour table's bytes from its colours, written as R,G,B triples.
-inline std::vector<std::uint8_t> Palette(std::initializer_list<std::array<std::uint8_t, 3>> colours) {
+inline std::vector<std::uint8_t> Palette(
+    std::initializer_list<std::array<std::uint8_t, 3>> colours) {
   std::vector<std::uint8_t> rgb;
   for (const auto& colour : colours) rgb.insert(rgb.end(), colour.begin(), colour.end());
   return rgb;
@@ -267,7 +269,8 @@ inline std::vector<std::uint8_t> TestIndices(int width, int height, int colours,
     state = state * 1664525u + 1013904223u;
     std::size_t x = i % static_cast<std::size_t>(width);
     std::size_t y = i / static_cast<std::size_t>(width);
-    std::uint32_t v = (state >> 24) % 4 == 0 ? state >> 16 : static_cast<std::uint32_t>(x / 7 + y / 5);
+    std::uint32_t v =
+        (state >> 24) % 4 == 0 ? state >> 16 : static_cast<std::uint32_t>(x / 7 + y / 5);
     out[i] = static_cast<std::uint8_t>(v % static_cast<std::uint32_t>(colours));
   }
   return out;

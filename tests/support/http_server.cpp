@@ -26,8 +26,8 @@ std::string ReadRequestPath(Socket fd) {
 }
 
 std::string Head(int status, std::string_view extra) {
-  return "HTTP/1.1 " + std::to_string(status) + " Test\r\nConnection: close\r\n" + std::string(extra) +
-         "\r\n";
+  return "HTTP/1.1 " + std::to_string(status) + " Test\r\nConnection: close\r\n" +
+         std::string(extra) + "\r\n";
 }
 
 }  // namespace
@@ -58,7 +58,9 @@ void TestHttpServer::Add(std::string path, Route route) {
 
 std::string TestHttpServer::Host() const { return "127.0.0.1:" + std::to_string(port_); }
 
-std::string TestHttpServer::Url(std::string_view path) const { return "http://" + Host() + std::string(path); }
+std::string TestHttpServer::Url(std::string_view path) const {
+  return "http://" + Host() + std::string(path);
+}
 
 int TestHttpServer::Requests(std::string_view path) const {
   std::lock_guard lock(mutex_);
@@ -94,7 +96,9 @@ void TestHttpServer::Serve(Socket client) {
                           route.text);
       break;
     case Route::Kind::kTrickle: {
-      if (!SendAll(client, Head(200, "Content-Length: " + std::to_string(route.text.size()) + "\r\n"))) break;
+      if (!SendAll(client,
+                   Head(200, "Content-Length: " + std::to_string(route.text.size()) + "\r\n")))
+        break;
       for (const char c : route.text) {
         if (stopping_ || !SendAll(client, std::string_view(&c, 1))) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(route.trickle_ms));

@@ -21,14 +21,16 @@ struct Route {
   enum class Kind { kServe, kStatus, kRedirect, kStall, kStream, kTrickle };
   Kind kind = Kind::kServe;
   int status = 200;
-  std::string text;               // kServe: the body; kRedirect: the Location
+  std::string text;                // kServe: the body; kRedirect: the Location
   std::uint64_t stream_bytes = 0;  // kStream: bytes sent with no Content-Length
   std::string headers;             // kServe: extra header lines, each ended by CR LF
   int trickle_ms = 0;              // kTrickle: the pause after each byte of the body
 
   static Route Serve(std::string body) { return {Kind::kServe, 200, std::move(body), 0, {}, 0}; }
   static Route Status(int code) { return {Kind::kStatus, code, {}, 0, {}, 0}; }
-  static Route Redirect(std::string location) { return {Kind::kRedirect, 302, std::move(location), 0, {}, 0}; }
+  static Route Redirect(std::string location) {
+    return {Kind::kRedirect, 302, std::move(location), 0, {}, 0};
+  }
   // Reads the request, then sends nothing until the client gives up.
   static Route Stall() { return {Kind::kStall, 0, {}, 0, {}, 0}; }
   static Route Stream(std::uint64_t bytes) { return {Kind::kStream, 200, {}, bytes, {}, 0}; }
@@ -50,7 +52,7 @@ class TestHttpServer {
   TestHttpServer& operator=(const TestHttpServer&) = delete;
 
   void Add(std::string path, Route route);
-  std::string Host() const;                       // "127.0.0.1:<port>"
+  std::string Host() const;                      // "127.0.0.1:<port>"
   std::string Url(std::string_view path) const;  // "http://127.0.0.1:<port>" + path
   int Requests(std::string_view path) const;     // requests received for path
 

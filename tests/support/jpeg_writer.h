@@ -2,9 +2,9 @@
 // A small JPEG writer on libjpeg for the decoder tests.
 
 #include <algorithm>
-#include <cstdio>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -25,16 +25,20 @@ struct JpegSpec {
   bool adobe_marker = true;  // for four components
   unsigned restart_interval = 0;
   int quality = 90;
-  int many_scans = 0;  // > 0: a progression of single coefficients, this many bit steps
+  int many_scans = 0;          // > 0: a progression of single coefficients, this many bit steps
   int luma_h = 0, luma_v = 0;  // > 0: the first component's sampling factors (2, 2: 4:2:0)
 };
 
 inline int Components(J_COLOR_SPACE space) {
   switch (space) {
-    case JCS_GRAYSCALE: return 1;
-    case JCS_UNKNOWN: return 2;  // what no decoder of ours reads
-    case JCS_CMYK: return 4;
-    default: return 3;
+    case JCS_GRAYSCALE:
+      return 1;
+    case JCS_UNKNOWN:
+      return 2;  // what no decoder of ours reads
+    case JCS_CMYK:
+      return 4;
+    default:
+      return 3;
   }
 }
 
@@ -45,7 +49,9 @@ inline Bytes TestSamples(const JpegSpec& s) {
   for (int y = 0; y < s.height; ++y) {
     for (int x = 0; x < s.width; ++x) {
       for (int c = 0; c < n; ++c) {
-        const int v = (x * 255 / std::max(1, s.width - 1) * (c + 1) + y * 255 / std::max(1, s.height - 1) * (3 - c % 3)) / 4;
+        const int v = (x * 255 / std::max(1, s.width - 1) * (c + 1) +
+                       y * 255 / std::max(1, s.height - 1) * (3 - c % 3)) /
+                      4;
         samples.push_back(static_cast<std::uint8_t>((x / 4 + y / 4) % 2 ? v : 255 - v));
       }
     }
@@ -176,7 +182,8 @@ inline Bytes ExifTiff(const ExifSpec& s) {
 // An APP1 block holding `payload`, as bytes from its marker on.
 inline Bytes App1Block(const Bytes& payload) {
   const std::size_t length = payload.size() + 2;
-  Bytes block = {0xFF, 0xE1, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)};
+  Bytes block = {0xFF, 0xE1, static_cast<std::uint8_t>(length >> 8),
+                 static_cast<std::uint8_t>(length)};
   block.insert(block.end(), payload.begin(), payload.end());
   return block;
 }
@@ -192,7 +199,8 @@ inline Bytes ExifPayload(const Bytes& tiff) {
 // and the JFIF block libjpeg writes, where cameras put their Exif block.
 inline Bytes WithBlocks(const Bytes& jpeg, const Bytes& blocks) {
   std::size_t at = 2;
-  if (jpeg.size() > 6 && jpeg[2] == 0xFF && jpeg[3] == 0xE0) at = 4 + (std::size_t{jpeg[4]} << 8 | jpeg[5]);
+  if (jpeg.size() > 6 && jpeg[2] == 0xFF && jpeg[3] == 0xE0)
+    at = 4 + (std::size_t{jpeg[4]} << 8 | jpeg[5]);
   Bytes out(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(at));
   out.insert(out.end(), blocks.begin(), blocks.end());
   out.insert(out.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(at), jpeg.end());
@@ -201,7 +209,8 @@ inline Bytes WithBlocks(const Bytes& jpeg, const Bytes& blocks) {
 
 // `jpeg` tagged with an orientation value as a camera tags it.
 inline Bytes TaggedJpeg(const Bytes& jpeg, int value, bool big_endian = false) {
-  return WithBlocks(jpeg, App1Block(ExifPayload(ExifTiff({.big_endian = big_endian, .value = value}))));
+  return WithBlocks(jpeg,
+                    App1Block(ExifPayload(ExifTiff({.big_endian = big_endian, .value = value}))));
 }
 
 }  // namespace tavrin::test

@@ -41,12 +41,13 @@ struct Dib {
   std::vector<std::uint8_t> and_mask;  // icons: top row first, 1 = transparent
   std::uint32_t header_size = 40;      // 12 writes the old core header
   std::uint32_t compression = 0;
-  std::int64_t colours_used = -1;      // -1: palette.size()
+  std::int64_t colours_used = -1;  // -1: palette.size()
 };
 
 // The stored rows, bottom row first, each padded to 4 bytes.
 inline Bytes DibRows(const Dib& d, bool top_down) {
-  const std::size_t stride = (static_cast<std::size_t>(d.bpp) * static_cast<std::size_t>(d.width) + 31) / 32 * 4;
+  const std::size_t stride =
+      (static_cast<std::size_t>(d.bpp) * static_cast<std::size_t>(d.width) + 31) / 32 * 4;
   Bytes rows(stride * static_cast<std::size_t>(d.height));
   for (int y = 0; y < d.height; ++y) {
     const int stored = top_down ? y : d.height - 1 - y;
@@ -55,17 +56,27 @@ inline Bytes DibRows(const Dib& d, bool top_down) {
       const std::uint32_t p = d.pixels[static_cast<std::size_t>(y * d.width + x)];
       const auto ux = static_cast<std::size_t>(x);
       switch (d.bpp) {
-        case 1: row[ux / 8] = static_cast<std::uint8_t>(row[ux / 8] | (p & 1u) << (7 - ux % 8)); break;
-        case 4: row[ux / 2] = static_cast<std::uint8_t>(row[ux / 2] | (p & 15u) << (ux % 2 ? 0 : 4)); break;
-        case 8: row[ux] = static_cast<std::uint8_t>(p); break;
-        case 16: PutU16(rows, static_cast<std::size_t>(row - rows.data()) + 2 * ux, p); break;
+        case 1:
+          row[ux / 8] = static_cast<std::uint8_t>(row[ux / 8] | (p & 1u) << (7 - ux % 8));
+          break;
+        case 4:
+          row[ux / 2] = static_cast<std::uint8_t>(row[ux / 2] | (p & 15u) << (ux % 2 ? 0 : 4));
+          break;
+        case 8:
+          row[ux] = static_cast<std::uint8_t>(p);
+          break;
+        case 16:
+          PutU16(rows, static_cast<std::size_t>(row - rows.data()) + 2 * ux, p);
+          break;
         case 24:
         case 32:
           for (std::size_t c = 0; c < static_cast<std::size_t>(d.bpp / 8); ++c) {
-            row[ux * static_cast<std::size_t>(d.bpp / 8) + c] = static_cast<std::uint8_t>(p >> (8 * c));
+            row[ux * static_cast<std::size_t>(d.bpp / 8) + c] =
+                static_cast<std::uint8_t>(p >> (8 * c));
           }
           break;
-        default: break;
+        default:
+          break;
       }
     }
   }
@@ -92,7 +103,9 @@ inline Bytes DibHeaderAndPalette(const Dib& d, bool top_down, bool icon) {
     AppendU32(b, 0);  // image size
     AppendU32(b, 2835);
     AppendU32(b, 2835);
-    AppendU32(b, static_cast<std::uint32_t>(d.colours_used < 0 ? static_cast<std::int64_t>(d.palette.size()) : d.colours_used));
+    AppendU32(b, static_cast<std::uint32_t>(d.colours_used < 0
+                                                ? static_cast<std::int64_t>(d.palette.size())
+                                                : d.colours_used));
     AppendU32(b, 0);
     b.resize(d.header_size);  // later header versions: masks and colour space, all 0
   }
@@ -137,7 +150,7 @@ inline Bytes IconDib(const Dib& d) {
 }
 
 struct IconEntry {
-  std::uint8_t width = 0;   // 0 stands for 256
+  std::uint8_t width = 0;  // 0 stands for 256
   std::uint8_t height = 0;
   std::uint8_t colours = 0;  // 0: 256 or more
   Bytes data;
@@ -169,9 +182,10 @@ inline Bytes IconFile(std::uint16_t type, const std::vector<IconEntry>& entries)
 // the top byte of a 32-bit pixel is dropped.
 inline Bytes ExpectedBgr(const Dib& d) {
   Bytes out;
-  const std::size_t stored = d.colours_used < 0 || static_cast<std::size_t>(d.colours_used) > d.palette.size()
-                                 ? d.palette.size()
-                                 : static_cast<std::size_t>(d.colours_used);
+  const std::size_t stored =
+      d.colours_used < 0 || static_cast<std::size_t>(d.colours_used) > d.palette.size()
+          ? d.palette.size()
+          : static_cast<std::size_t>(d.colours_used);
   for (std::uint32_t p : d.pixels) {
     if (d.bpp <= 8) {
       const Bgr c = p < stored && p < (1u << d.bpp) ? d.palette[p] : Bgr{0, 0, 0};
@@ -219,10 +233,10 @@ struct Pcx {
   std::uint8_t planes = 1;
   int width = 0;
   int height = 0;
-  int bytes_per_line = -1;             // -1: the least, rounded up to even
-  std::vector<std::uint8_t> pixels;    // top row first: an index, or 0/1 for 1 bit
-  std::vector<Bgr> palette_rgb;        // 256 entries, red, green, blue
-  bool palette = true;                 // append the palette (8 bits per pixel)
+  int bytes_per_line = -1;           // -1: the least, rounded up to even
+  std::vector<std::uint8_t> pixels;  // top row first: an index, or 0/1 for 1 bit
+  std::vector<Bgr> palette_rgb;      // 256 entries, red, green, blue
+  bool palette = true;               // append the palette (8 bits per pixel)
   std::uint8_t palette_marker = 0x0C;
 };
 
@@ -260,7 +274,8 @@ inline Bytes PcxFile(const Pcx& p) {
   PutU16(b, 68, 1);
   for (int y = 0; y < p.height; ++y) {
     Bytes line(static_cast<std::size_t>(bpl));
-    for (int x = 0; x < p.width && static_cast<std::size_t>(x) < line.size() * (p.bpp == 8 ? 1 : 8); ++x) {
+    for (int x = 0; x < p.width && static_cast<std::size_t>(x) < line.size() * (p.bpp == 8 ? 1 : 8);
+         ++x) {
       const std::uint8_t v = p.pixels[static_cast<std::size_t>(y * p.width + x)];
       const auto ux = static_cast<std::size_t>(x);
       if (p.bpp == 8) {

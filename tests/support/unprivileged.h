@@ -7,8 +7,8 @@
 // run in the test's own process.
 
 #include <grp.h>
-#include <linux/capability.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <pwd.h>
 #include <sys/syscall.h>
 #include <sys/types.h>

@@ -41,7 +41,8 @@ void DropFile(const StepBlock& step) {
 void TakeStep() {
   HANDLE block = OpenFileMappingW(FILE_MAP_READ, FALSE, tavrin::test::kStepBlockName);
   if (block == nullptr) return;
-  const auto* step = static_cast<const StepBlock*>(MapViewOfFile(block, FILE_MAP_READ, 0, 0, sizeof(StepBlock)));
+  const auto* step =
+      static_cast<const StepBlock*>(MapViewOfFile(block, FILE_MAP_READ, 0, 0, sizeof(StepBlock)));
   if (step != nullptr) {
     switch (step->step) {
       case tavrin::test::RemoteStep::kDropFile:

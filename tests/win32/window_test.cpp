@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -86,7 +86,8 @@ std::vector<HWND> DialogsOwnedBy(HWND owner) {
   EnumWindows(
       [](HWND window, LPARAM data) -> BOOL {
         auto* s = reinterpret_cast<Search*>(data);
-        if (IsWindowVisible(window) && GetWindow(window, GW_OWNER) == s->owner && ClassOf(window) == L"#32770") {
+        if (IsWindowVisible(window) && GetWindow(window, GW_OWNER) == s->owner &&
+            ClassOf(window) == L"#32770") {
           s->found.push_back(window);
         }
         return TRUE;
@@ -126,7 +127,8 @@ void TypeName(HWND chooser, const std::filesystem::path& path) {
 }
 
 void PressDialogButton(HWND dialog, int id) {
-  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 
 void Keys(std::initializer_list<std::pair<WORD, bool>> strokes) {
@@ -164,7 +166,8 @@ std::vector<std::uint32_t> Grab(const RECT& area) {
     BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
     GdiFlush();
     const auto* first = static_cast<const std::uint32_t*>(bits);
-    pixels.assign(first, first + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    pixels.assign(first,
+                  first + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     SelectObject(memory, old);
     DeleteObject(dib);
   }
@@ -182,8 +185,9 @@ Image Shown(HWND window) {
   place.bottom = place.top + kSide;
   Image image;
   for (const std::uint32_t pixel : Grab(place)) {
-    image.insert(image.end(), {static_cast<std::uint8_t>(pixel), static_cast<std::uint8_t>(pixel >> 8),
-                               static_cast<std::uint8_t>(pixel >> 16)});
+    image.insert(image.end(),
+                 {static_cast<std::uint8_t>(pixel), static_cast<std::uint8_t>(pixel >> 8),
+                  static_cast<std::uint8_t>(pixel >> 16)});
   }
   return image;
 }
@@ -242,8 +246,8 @@ class Dremlin {
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = show;
     std::wstring command = L"\"" + WindowsPath(TAVRIN_DREMLIN_EXE) + L"\"";
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process_)) {
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process_)) {
       ADD_FAILURE() << "cannot start Dremlin.exe: error " << GetLastError();
       return;
     }
@@ -265,7 +269,8 @@ class Dremlin {
           if (kind == L"TavrinCartoonBox") self->canvas_ = child;
           if (kind == L"TavrinPicBox") self->box_ = child;
           const int id = GetDlgCtrlID(child) - kButtonId;
-          if (kind == L"Button" && id >= 1 && id <= 8) self->buttons_[static_cast<std::size_t>(id)] = child;
+          if (kind == L"Button" && id >= 1 && id <= 8)
+            self->buttons_[static_cast<std::size_t>(id)] = child;
           return TRUE;
         },
         reinterpret_cast<LPARAM>(this));
@@ -330,8 +335,8 @@ class Dremlin {
   // Takes `step` inside Dremlin: our library, loaded there by a thread we
   // start in it, takes it and unloads itself.
   bool TakeStep(const test::StepBlock& step) const {
-    HANDLE block = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(test::StepBlock),
-                                      test::kStepBlockName);
+    HANDLE block = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                      sizeof(test::StepBlock), test::kStepBlockName);
     if (block == nullptr) return false;
     void* view = MapViewOfFile(block, FILE_MAP_WRITE, 0, 0, sizeof(test::StepBlock));
     if (view == nullptr) {
@@ -343,12 +348,14 @@ class Dremlin {
 
     const std::wstring library = WindowsPath(TAVRIN_REMOTE_STEP_DLL);
     const SIZE_T size = (library.size() + 1) * sizeof(wchar_t);
-    void* remote = VirtualAllocEx(process_.hProcess, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-    bool done = remote != nullptr && WriteProcessMemory(process_.hProcess, remote, library.c_str(), size, nullptr);
+    void* remote =
+        VirtualAllocEx(process_.hProcess, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    bool done = remote != nullptr &&
+                WriteProcessMemory(process_.hProcess, remote, library.c_str(), size, nullptr);
     if (done) {
       // The system's libraries lie at the same place in every program.
-      auto* load = reinterpret_cast<LPTHREAD_START_ROUTINE>(
-          reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "LoadLibraryW")));
+      auto* load = reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void*>(
+          GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "LoadLibraryW")));
       HANDLE thread = CreateRemoteThread(process_.hProcess, nullptr, 0, load, remote, 0, nullptr);
       done = thread != nullptr && WaitForSingleObject(thread, 30000) == WAIT_OBJECT_0;
       if (thread != nullptr) CloseHandle(thread);
@@ -415,7 +422,9 @@ Bytes SnapshotOf(const Image& shown) {
   return SnapshotControl({shown, kSide, kSide}, kSide, kSide, Resampling::kAverage);
 }
 
-Image BoxShowing(const Bytes& bytes) { return BoxPicture(bytes).BoxImage(ButtonFace(), Resampling::kAverage); }
+Image BoxShowing(const Bytes& bytes) {
+  return BoxPicture(bytes).BoxImage(ButtonFace(), Resampling::kAverage);
+}
 
 // The test display has 24 bits per pixel: the box and the canvas average.
 TEST(DremlinWindowTest, StartsCentredInItsNormalStateAlsoWhenAskedToMaximise) {
@@ -437,7 +446,8 @@ TEST(DremlinWindowTest, StartsCentredInItsNormalStateAlsoWhenAskedToMaximise) {
     EXPECT_EQ(outer.left, (screen_width - 404) / 2) << show;
     EXPECT_EQ(outer.top, (screen_height - 215) / 2) << show;
     EXPECT_TRUE(dremlin.Shows(dremlin.canvas(), CanvasAfter(nullptr, {})));
-    EXPECT_TRUE(dremlin.Shows(dremlin.box(), BoxShowing(Bytes(SampleBox().begin(), SampleBox().end()))));
+    EXPECT_TRUE(
+        dremlin.Shows(dremlin.box(), BoxShowing(Bytes(SampleBox().begin(), SampleBox().end()))));
     ASSERT_TRUE(dremlin.Activate());
     Press(VK_ESCAPE);
     EXPECT_TRUE(dremlin.EndsWithZero()) << show;
@@ -448,8 +458,10 @@ TEST(DremlinWindowTest, TabAndShiftTabCycleThroughTheControlsAndEscCloses) {
   Dremlin dremlin;
   ASSERT_TRUE(dremlin.started());
   ASSERT_TRUE(dremlin.Activate());
-  ASSERT_TRUE(WaitFor([&] { return dremlin.Focus() == dremlin.canvas(); })) << "the canvas has the focus first";
-  if (dremlin.Shows(dremlin.canvas(), CanvasAfter(nullptr, {}))) SaveShot(dremlin.main(), "dremlin-win32.bmp");
+  ASSERT_TRUE(WaitFor([&] { return dremlin.Focus() == dremlin.canvas(); }))
+      << "the canvas has the focus first";
+  if (dremlin.Shows(dremlin.canvas(), CanvasAfter(nullptr, {})))
+    SaveShot(dremlin.main(), "dremlin-win32.bmp");
   const std::map<HWND, std::string> names = [&] {
     std::map<HWND, std::string> n{{dremlin.canvas(), "动画框1"}};
     for (int i = 1; i <= 8; ++i) n[dremlin.button(i)] = "按钮" + std::to_string(i);
@@ -462,15 +474,16 @@ TEST(DremlinWindowTest, TabAndShiftTabCycleThroughTheControlsAndEscCloses) {
     const auto name = names.find(dremlin.Focus());
     return name != names.end() ? name->second : std::string("(another window)");
   };
-  const std::vector<std::string> forward = {"按钮1", "按钮2", "按钮3", "按钮4", "按钮5",
+  const std::vector<std::string> forward = {"按钮1", "按钮2", "按钮3", "按钮4",  "按钮5",
                                             "按钮6", "按钮8", "按钮7", "动画框1"};
   for (const std::string& next : forward) {
     EXPECT_EQ(focused_after({{VK_TAB, true}, {VK_TAB, false}}), next);
   }
-  const std::vector<std::string> backward = {"按钮7", "按钮8", "按钮6", "按钮5", "按钮4",
+  const std::vector<std::string> backward = {"按钮7", "按钮8", "按钮6", "按钮5",  "按钮4",
                                              "按钮3", "按钮2", "按钮1", "动画框1"};
   for (const std::string& next : backward) {
-    EXPECT_EQ(focused_after({{VK_SHIFT, true}, {VK_TAB, true}, {VK_TAB, false}, {VK_SHIFT, false}}), next);
+    EXPECT_EQ(focused_after({{VK_SHIFT, true}, {VK_TAB, true}, {VK_TAB, false}, {VK_SHIFT, false}}),
+              next);
   }
   Press(VK_ESCAPE);
   EXPECT_TRUE(dremlin.EndsWithZero());
@@ -536,10 +549,12 @@ TEST(DremlinWindowTest, AGifPlaysEachImageForItsDelay) {
   namespace gif = test::gif_writer;
   // Four images of four colours, shown 0.2, 0.4, 0.6 and 0.8 s.
   const std::vector<std::uint8_t> palette = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0};
-  const std::array<COLORREF, 4> colours = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 0)};
+  const std::array<COLORREF, 4> colours = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255),
+                                           RGB(255, 255, 0)};
   const std::array<int, 4> delays_ms = {200, 400, 600, 800};
   std::vector<gif::GifImageSpec> images;
-  for (std::uint8_t i = 0; i < 4; ++i) images.push_back(gif::SolidImage(0, 0, 4, 4, i, 0, delays_ms[i] / 10));
+  for (std::uint8_t i = 0; i < 4; ++i)
+    images.push_back(gif::SolidImage(0, 0, 4, 4, i, 0, delays_ms[i] / 10));
   test::TempFolder folder;
   test::WriteFile(folder / "four.gif", gif::WriteGif(gif::Screen(4, 4, palette, images)));
 
@@ -614,7 +629,8 @@ TEST(DremlinWindowTest, AFailedSaveShowsAnErrorAndLeavesTheFile) {
         if (TextOf(box) == L"错误：") error = box;
       }
       return error != nullptr;
-    })) << "no error box after 按钮" << button;
+    })) << "no error box after 按钮"
+        << button;
     const std::wstring text = StaticTexts(error);
     EXPECT_NE(text.find(L"没有保存"), std::wstring::npos) << Utf8FromWide(text);
     EXPECT_NE(text.find(target.wstring()), std::wstring::npos) << Utf8FromWide(text);
@@ -637,7 +653,9 @@ struct Place {
   friend bool operator==(const Place&, const Place&) = default;
 };
 
-void PrintTo(const Place& p, std::ostream* out) { *out << p.left << "," << p.top << " " << p.width << "x" << p.height; }
+void PrintTo(const Place& p, std::ostream* out) {
+  *out << p.left << "," << p.top << " " << p.width << "x" << p.height;
+}
 
 // A control's place in its window's client area.
 Place PlaceOf(HWND control) {
@@ -658,8 +676,10 @@ TEST(DremlinWindowTest, ADpiChangeScalesTheLayoutButNotThePictures) {
   void* remote = nullptr;
   for (std::uintptr_t at = 0x10000000; at < 0x40000000 && remote == nullptr; at += 0x100000) {
     void* wanted = reinterpret_cast<void*>(at);
-    if (VirtualAlloc(wanted, sizeof(RECT), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE) != wanted) continue;
-    if (VirtualAllocEx(dremlin.process(), wanted, sizeof(RECT), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE) == wanted) {
+    if (VirtualAlloc(wanted, sizeof(RECT), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE) != wanted)
+      continue;
+    if (VirtualAllocEx(dremlin.process(), wanted, sizeof(RECT), MEM_COMMIT | MEM_RESERVE,
+                       PAGE_READWRITE) == wanted) {
       remote = wanted;
     } else {
       VirtualFree(wanted, 0, MEM_RELEASE);
@@ -670,13 +690,29 @@ TEST(DremlinWindowTest, ADpiChangeScalesTheLayoutButNotThePictures) {
     int dpi;
     Place canvas, box, button1, button4, button7;
   } cases[] = {
-      {144, {11, 14, 100, 100}, {432, 12, 100, 100}, {30, 170, 90, 35}, {192, 12, 132, 36}, {468, 203, 90, 35}},
-      {192, {14, 18, 100, 100}, {576, 16, 100, 100}, {40, 226, 120, 46}, {256, 16, 176, 48}, {624, 270, 120, 46}},
-      {96, {7, 9, 100, 100}, {288, 8, 100, 100}, {20, 113, 60, 23}, {128, 8, 88, 24}, {312, 135, 60, 23}},
+      {144,
+       {11, 14, 100, 100},
+       {432, 12, 100, 100},
+       {30, 170, 90, 35},
+       {192, 12, 132, 36},
+       {468, 203, 90, 35}},
+      {192,
+       {14, 18, 100, 100},
+       {576, 16, 100, 100},
+       {40, 226, 120, 46},
+       {256, 16, 176, 48},
+       {624, 270, 120, 46}},
+      {96,
+       {7, 9, 100, 100},
+       {288, 8, 100, 100},
+       {20, 113, 60, 23},
+       {128, 8, 88, 24},
+       {312, 135, 60, 23}},
   };
   for (const auto& c : cases) {
     const RECT suggested{50, 40, 50 + MulDiv(404, c.dpi, 96), 40 + MulDiv(215, c.dpi, 96)};
-    ASSERT_TRUE(WriteProcessMemory(dremlin.process(), remote, &suggested, sizeof suggested, nullptr));
+    ASSERT_TRUE(
+        WriteProcessMemory(dremlin.process(), remote, &suggested, sizeof suggested, nullptr));
     *static_cast<RECT*>(remote) = suggested;
     DWORD_PTR answer = 0;
     ASSERT_TRUE(SendMessageTimeoutW(dremlin.main(), WM_DPICHANGED, MAKEWPARAM(c.dpi, c.dpi),

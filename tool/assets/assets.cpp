@@ -5,8 +5,8 @@
 
 // The arrays come from the files of this folder, generated at build time.
 namespace tavrin::embedded {
-#define TAVRIN_EMBEDDED(symbol)            \
-  extern const std::uint8_t symbol[];      \
+#define TAVRIN_EMBEDDED(symbol)       \
+  extern const std::uint8_t symbol[]; \
   extern const std::size_t symbol##_size;
 TAVRIN_EMBEDDED(phone_png)
 TAVRIN_EMBEDDED(red_diamond_png)

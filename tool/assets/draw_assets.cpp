@@ -115,8 +115,8 @@ QImage FinishOverlay(const QImage& drawn, const std::vector<Box>& marks, const c
 
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      const bool inside = std::any_of(marks.begin(), marks.end(),
-                                      [&](const Box& b) { return b.Holds(x, y); });
+      const bool inside =
+          std::any_of(marks.begin(), marks.end(), [&](const Box& b) { return b.Holds(x, y); });
       if (!inside) px(x, y) = 0;
     }
   }
@@ -161,7 +161,8 @@ QImage FinishOverlay(const QImage& drawn, const std::vector<Box>& marks, const c
         seen.bottom = std::max(seen.bottom, y);
       }
     }
-    if (seen.left != b.left || seen.top != b.top || seen.right != b.right || seen.bottom != b.bottom) {
+    if (seen.left != b.left || seen.top != b.top || seen.right != b.right ||
+        seen.bottom != b.bottom) {
       Fail(std::string(name) + ": mark spans columns " + std::to_string(seen.left) + "-" +
            std::to_string(seen.right) + ", rows " + std::to_string(seen.top) + "-" +
            std::to_string(seen.bottom) + " instead of " + std::to_string(b.left) + "-" +
@@ -346,7 +347,8 @@ QImage DrawMember() {
 
   // Crest of red feathers, drawn before the head so the head overlaps it.
   p.setBrush(Rgb(224, 32, 32));
-  for (const auto& [x, angle] : {std::pair{74.5, -28.0}, std::pair{79.0, 0.0}, std::pair{83.5, 28.0}}) {
+  for (const auto& [x, angle] :
+       {std::pair{74.5, -28.0}, std::pair{79.0, 0.0}, std::pair{83.5, 28.0}}) {
     p.save();
     p.translate(x, 55.5);
     p.rotate(angle);
@@ -408,8 +410,8 @@ QImage DrawSvip() {
   p.setBrush(Rgb(212, 34, 24));
   p.drawEllipse(QRectF(11.4, 8.6, 7.2, 7.2));
   p.setBrush(Rgb(255, 240, 170));
-  p.drawPath(FittedText(QStringLiteral("V"), QStringLiteral("DejaVu Sans"), 900,
-                        QRectF(13, 10, 4, 4.2)));
+  p.drawPath(
+      FittedText(QStringLiteral("V"), QStringLiteral("DejaVu Sans"), 900, QRectF(13, 10, 4, 4.2)));
   QPolygonF crown;
   crown << QPointF(10.5, 7.5) << QPointF(10.8, 3) << QPointF(13, 5.2) << QPointF(15, 3)
         << QPointF(17, 5.2) << QPointF(19.2, 3) << QPointF(19.5, 7.5);
@@ -658,8 +660,8 @@ QImage DrawIcon() {
   falling.setColorAt(1, QColor::fromHsv(190, 230, 255));
   p.setPen(Qt::NoPen);
   p.setBrush(falling);
-  p.drawPath(FittedText(QStringLiteral("T"), QStringLiteral("DejaVu Sans"), 900,
-                        QRectF(66, 34, 68, 78)));
+  p.drawPath(
+      FittedText(QStringLiteral("T"), QStringLiteral("DejaVu Sans"), 900, QRectF(66, 34, 68, 78)));
   p.setBrush(rainbow);
   p.drawPath(FittedText(QStringLiteral("Tavrin"), QStringLiteral("DejaVu Sans"), 800,
                         QRectF(34, 126, 132, 38)));
@@ -707,7 +709,8 @@ void PutBottomUpPixels(std::vector<std::uint8_t>& out, const QImage& image) {
 }
 
 std::vector<std::uint8_t> BmpBytes(const QImage& image) {
-  const std::uint32_t pixels = static_cast<std::uint32_t>(image.height() * ((image.width() * 3 + 3) / 4 * 4));
+  const std::uint32_t pixels =
+      static_cast<std::uint32_t>(image.height() * ((image.width() * 3 + 3) / 4 * 4));
   std::vector<std::uint8_t> out;
   out.push_back('B');
   out.push_back('M');
@@ -763,7 +766,8 @@ std::vector<std::uint8_t> JpegBytes(const QImage& image, int quality, std::size_
   jpeg_start_compress(&cinfo, TRUE);
   std::vector<std::uint8_t> row(static_cast<std::size_t>(image.width() * 3));
   while (cinfo.next_scanline < cinfo.image_height) {
-    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(static_cast<int>(cinfo.next_scanline)));
+    const auto* line =
+        reinterpret_cast<const QRgb*>(image.constScanLine(static_cast<int>(cinfo.next_scanline)));
     for (int x = 0; x < image.width(); ++x) {
       row[static_cast<std::size_t>(x * 3)] = static_cast<std::uint8_t>(qRed(line[x]));
       row[static_cast<std::size_t>(x * 3 + 1)] = static_cast<std::uint8_t>(qGreen(line[x]));
@@ -786,8 +790,10 @@ std::vector<std::uint8_t> JpegBytes(const QImage& image, int quality, std::size_
   std::vector<std::uint8_t> comment = {0xFF, 0xFE, static_cast<std::uint8_t>((payload + 2) >> 8),
                                        static_cast<std::uint8_t>(payload + 2)};
   const std::string text = "Tavrin sample portrait. ";
-  for (std::size_t i = 0; i < payload; ++i) comment.push_back(static_cast<std::uint8_t>(text[i % text.size()]));
-  jpeg.insert(jpeg.begin() + static_cast<std::ptrdiff_t>(after_app0), comment.begin(), comment.end());
+  for (std::size_t i = 0; i < payload; ++i)
+    comment.push_back(static_cast<std::uint8_t>(text[i % text.size()]));
+  jpeg.insert(jpeg.begin() + static_cast<std::ptrdiff_t>(after_app0), comment.begin(),
+              comment.end());
   return jpeg;
 }
 

@@ -43,9 +43,9 @@ int main(int argc, char** argv) {
     if (!decoded) return Fail("cannot decode " + path);
     const tavrin::ObjectPicture& p = *decoded;
     // Only still pictures held whole can be stored this way.
-    if (p.frame_count != 1 || p.later || p.kept_width != p.width ||
-        p.kept_height != p.height ||
-        p.first.bgrt.size() != static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height) * 4) {
+    if (p.frame_count != 1 || p.later || p.kept_width != p.width || p.kept_height != p.height ||
+        p.first.bgrt.size() !=
+            static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height) * 4) {
       return Fail("not a still picture held whole: " + path);
     }
     out += "extern const std::uint8_t " + symbol + "[];\n";
@@ -62,30 +62,32 @@ int main(int argc, char** argv) {
              std::to_string(p.height) + ", " + std::to_string(p.first.delay_ms) + ", " + e +
              "_bgrt},\n";
   }
-  out += "}  // namespace tavrin::embedded\n\n"
-         "namespace tavrin {\n\n"
-         "std::optional<ObjectPicture> PredecodedAsset(ByteView asset) {\n"
-         "  static const struct {\n"
-         "    const std::uint8_t* data;\n"
-         "    const std::size_t& size;\n"
-         "    int width, height, delay_ms;\n"
-         "    const std::uint8_t* bgrt;\n"
-         "  } kAssets[] = {\n";
+  out +=
+      "}  // namespace tavrin::embedded\n\n"
+      "namespace tavrin {\n\n"
+      "std::optional<ObjectPicture> PredecodedAsset(ByteView asset) {\n"
+      "  static const struct {\n"
+      "    const std::uint8_t* data;\n"
+      "    const std::size_t& size;\n"
+      "    int width, height, delay_ms;\n"
+      "    const std::uint8_t* bgrt;\n"
+      "  } kAssets[] = {\n";
   out += table;
-  out += "  };\n"
-         "  for (const auto& a : kAssets) {\n"
-         "    if (asset.data() != a.data || asset.size() != a.size) continue;\n"
-         "    ObjectPicture picture;\n"
-         "    picture.width = picture.kept_width = a.width;\n"
-         "    picture.height = picture.kept_height = a.height;\n"
-         "    picture.first.delay_ms = a.delay_ms;\n"
-         "    picture.first.bgrt.assign(a.bgrt, a.bgrt + static_cast<std::size_t>(a.width) *\n"
-         "                                                static_cast<std::size_t>(a.height) * 4);\n"
-         "    return picture;\n"
-         "  }\n"
-         "  return std::nullopt;\n"
-         "}\n\n"
-         "}  // namespace tavrin\n";
+  out +=
+      "  };\n"
+      "  for (const auto& a : kAssets) {\n"
+      "    if (asset.data() != a.data || asset.size() != a.size) continue;\n"
+      "    ObjectPicture picture;\n"
+      "    picture.width = picture.kept_width = a.width;\n"
+      "    picture.height = picture.kept_height = a.height;\n"
+      "    picture.first.delay_ms = a.delay_ms;\n"
+      "    picture.first.bgrt.assign(a.bgrt, a.bgrt + static_cast<std::size_t>(a.width) *\n"
+      "                                                static_cast<std::size_t>(a.height) * 4);\n"
+      "    return picture;\n"
+      "  }\n"
+      "  return std::nullopt;\n"
+      "}\n\n"
+      "}  // namespace tavrin\n";
   // Only a changed file makes its users rebuild.
   const auto path = tavrin::PathFromUtf8(argv[1]);
   const tavrin::ByteView text(reinterpret_cast<const std::uint8_t*>(out.data()), out.size());

@@ -46,15 +46,17 @@ int main(int argc, char** argv) {
     const bool clear = picture->HasMask() && picture->mask[i] != 0;
     const std::uint32_t argb = (clear ? 0u : 0xFF000000u) | std::uint32_t{bgr[2]} << 16 |
                                std::uint32_t{bgr[1]} << 8 | std::uint32_t{bgr[0]};
-    std::snprintf(word, sizeof word, "%s0x%08X,", i % 8 == 0 ? "\n" : "", static_cast<unsigned>(argb));
+    std::snprintf(word, sizeof word, "%s0x%08X,", i % 8 == 0 ? "\n" : "",
+                  static_cast<unsigned>(argb));
     out += word;
   }
-  out += "};\n\n"
-         "}  // namespace\n\n"
-         "IconPixels WindowIconPixels() { return {" +
-         std::to_string(picture->width) + ", " + std::to_string(picture->height) +
-         ", kPixels}; }\n\n"
-         "}  // namespace tavrin\n";
+  out +=
+      "};\n\n"
+      "}  // namespace\n\n"
+      "IconPixels WindowIconPixels() { return {" +
+      std::to_string(picture->width) + ", " + std::to_string(picture->height) +
+      ", kPixels}; }\n\n"
+      "}  // namespace tavrin\n";
 
   // Only a changed file makes its users rebuild.
   const auto path = tavrin::PathFromUtf8(argv[1]);

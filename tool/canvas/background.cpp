@@ -7,8 +7,8 @@
 
 #include "tool/canvas/geometry.h"
 #include "tool/picture/decode_picture.h"
-#include "tool/picture/resample.h"
 #include "tool/picture/orientation.h"
+#include "tool/picture/resample.h"
 #include "tool/picture/snapshot_bmp.h"
 #include "tool/picture/square_crop.h"
 
@@ -27,7 +27,8 @@ Rgb FillColour(const BackgroundSettings& settings) {
 // the stretch of the whole decoded picture.
 class StretchRows final : public RowSink {
  public:
-  StretchRows(int width, int height, Resampling mode) : width_(width), height_(height), mode_(mode) {}
+  StretchRows(int width, int height, Resampling mode)
+      : width_(width), height_(height), mode_(mode) {}
   void Begin(int width, int height) override {
     stretcher_.emplace(width, height, 3, width_, height_, mode_);
   }
@@ -68,9 +69,11 @@ void LayCopies(const Picture& picture, int mode, int width, int height,
       for (int y = copy.top; y < copy.top + copy.height; ++y) {
         const std::uint8_t* src =
             picture.bgr.data() + (static_cast<std::size_t>(y - ty) * static_cast<std::size_t>(pw) +
-                                  static_cast<std::size_t>(copy.left - tx)) * 3;
-        std::uint8_t* dst = raster.data() + (static_cast<std::size_t>(y) * w +
-                                             static_cast<std::size_t>(copy.left)) * 3;
+                                  static_cast<std::size_t>(copy.left - tx)) *
+                                     3;
+        std::uint8_t* dst =
+            raster.data() +
+            (static_cast<std::size_t>(y) * w + static_cast<std::size_t>(copy.left)) * 3;
         std::memcpy(dst, src, static_cast<std::size_t>(copy.width) * 3);
       }
       if (!tiled) break;

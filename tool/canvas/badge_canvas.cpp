@@ -9,8 +9,8 @@
 namespace tavrin {
 
 void StartBadgeCanvas(CartoonBox& canvas) {
-  for (const ByteView asset : {SamplePortrait(), PhoneOverlay(), RedDiamondOverlay(),
-                               MemberOverlay(), SvipOverlay()}) {
+  for (const ByteView asset :
+       {SamplePortrait(), PhoneOverlay(), RedDiamondOverlay(), MemberOverlay(), SvipOverlay()}) {
     if (auto decoded = PredecodedAsset(asset)) canvas.HoldPicture(asset, std::move(*decoded));
   }
   // The stored settings: stretched, the sample portrait (constant data of

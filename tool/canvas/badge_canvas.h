@@ -22,9 +22,9 @@ inline constexpr int kCanvasSide = kControlSide;
 // Starts `canvas` (made by the shell at kCanvasSide x kCanvasSide with its
 // button-face colour and its display's resampling, nothing else done to it)
 // with the window's stored settings (stretched layout, the sample portrait
-// as pic) and then runs SeedCanvas, as the window's created handler does, so the start object shows it over a stretched layout.
-// The program's artwork (the sample portrait and the four overlays) is held
-// decoded, so none of it is decoded at run time.
+// as pic) and then runs SeedCanvas, as the window's created handler does, so the start object shows
+// it over a stretched layout. The program's artwork (the sample portrait and the four overlays) is
+// held decoded, so none of it is decoded at run time.
 void StartBadgeCanvas(CartoonBox& canvas);
 
 // A canvas made and started as above, for a shell without a widget of its own.

@@ -20,9 +20,7 @@ namespace {
 // The layout the canvas is stored with: stretched.
 constexpr int kStartDrawMode = 1;
 
-Colour ColourOf(Rgb rgb) {
-  return Colour{rgb.r} | (Colour{rgb.g} << 8) | (Colour{rgb.b} << 16);
-}
+Colour ColourOf(Rgb rgb) { return Colour{rgb.r} | (Colour{rgb.g} << 8) | (Colour{rgb.b} << 16); }
 
 }  // namespace
 
@@ -102,7 +100,8 @@ void CartoonBox::EnsureBackground() const {
   if (!background_stale_) return;
   background_stale_ = false;
   background_ = DrawBackground(
-      width_, height_, {back_color_, button_face_, pic_bytes_, pic_draw_mode_, resampling_, pic_upright_});
+      width_, height_,
+      {back_color_, button_face_, pic_bytes_, pic_draw_mode_, resampling_, pic_upright_});
 }
 
 // ---- objects ----------------------------------------------------------------

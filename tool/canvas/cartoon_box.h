@@ -74,7 +74,7 @@ class CartoonBox {
   // whole canvas.
   void SetBackColor(Colour colour);
   Colour BackColor() const { return back_color_; }
-  void SetPic(ByteView bytes);  // any bytes, empty allowed; kept as given
+  void SetPic(ByteView bytes);   // any bytes, empty allowed; kept as given
   void AdoptPic(Bytes&& bytes);  // SetPic taking over bytes the caller no longer needs
   // SetPic for bytes that stay where they are (a mapped file): the canvas
   // reads them in place and holds `owner`, which keeps them valid, as long

@@ -24,9 +24,10 @@ struct Composition {
   std::vector<std::uint8_t> pixels;
 
   std::uint8_t* At(int x, int y) {
-    return pixels.data() + (static_cast<std::size_t>(y - area.top) *
-                                static_cast<std::size_t>(area.width) +
-                            static_cast<std::size_t>(x - area.left)) * 3;
+    return pixels.data() +
+           (static_cast<std::size_t>(y - area.top) * static_cast<std::size_t>(area.width) +
+            static_cast<std::size_t>(x - area.left)) *
+               3;
   }
 };
 
@@ -75,7 +76,8 @@ void BlendObject(const CanvasObject& object, Composition& out) {
   for (int y = area.top; y < area.top + area.height; ++y) {
     const std::uint8_t* s =
         picture.first.bgrt.data() + (static_cast<std::size_t>(y - whole.top) * pw +
-                                     static_cast<std::size_t>(area.left - whole.left)) * 4;
+                                     static_cast<std::size_t>(area.left - whole.left)) *
+                                        4;
     std::uint8_t* d = out.At(area.left, y);
     for (int x = 0; x < area.width; ++x, s += 4, d += 3) {
       if (keyed && PixelColour(s) == key) continue;
@@ -104,7 +106,7 @@ std::vector<std::uint8_t> CartoonBox::ComposeCanvas(Rect r) const {
   r = Intersect(r, Bounds());
   if (r.Empty()) return {};
   Composition out{r, std::vector<std::uint8_t>(static_cast<std::size_t>(r.width) *
-                                              static_cast<std::size_t>(r.height) * 3)};
+                                               static_cast<std::size_t>(r.height) * 3)};
   const std::optional<std::size_t> covering = FindTopmostCovering(objects_, stacking_, r);
   if (!covering) {
     EnsureBackground();

@@ -68,19 +68,20 @@ std::shared_ptr<const SharedPicture> SharedPictures::Load(ByteView bytes, int ke
   auto [begin, end] = held_.equal_range(hash);
   for (auto it = begin; it != end; ++it) {
     if (auto shared = it->second.lock();
-        shared && shared->upright == upright && KeepsEnough(shared->picture, keep_width, keep_height) &&
+        shared && shared->upright == upright &&
+        KeepsEnough(shared->picture, keep_width, keep_height) &&
         (SameMemory(shared->bytes, bytes) ||
          std::equal(bytes.begin(), bytes.end(), shared->bytes.begin(), shared->bytes.end()))) {
       return shared;
     }
   }
 
-  Decoded<ObjectPicture> decoded = upright ? DecodeUprightObjectPicture(bytes, keep_width, keep_height)
-                                           : DecodeObjectPicture(bytes, keep_width, keep_height);
+  Decoded<ObjectPicture> decoded = upright
+                                       ? DecodeUprightObjectPicture(bytes, keep_width, keep_height)
+                                       : DecodeObjectPicture(bytes, keep_width, keep_height);
   if (!decoded) return nullptr;
-  const std::size_t pixels =
-      static_cast<std::size_t>(std::max(decoded->kept_width, 0)) *
-      static_cast<std::size_t>(std::max(decoded->kept_height, 0));
+  const std::size_t pixels = static_cast<std::size_t>(std::max(decoded->kept_width, 0)) *
+                             static_cast<std::size_t>(std::max(decoded->kept_height, 0));
   if (pixels == 0 || decoded->width <= 0 || decoded->height <= 0 ||
       decoded->first.bgrt.size() != pixels * 4) {
     return nullptr;
@@ -124,9 +125,10 @@ void SharedPictures::Hold(ByteView bytes, ObjectPicture picture) {
 }
 
 std::size_t SharedPictures::DistinctCount() const {
-  return given_.size() + static_cast<std::size_t>(std::count_if(
-                             held_.begin(), held_.end(),
-                             [](const auto& entry) { return !entry.second.expired(); }));
+  return given_.size() +
+         static_cast<std::size_t>(std::count_if(held_.begin(), held_.end(), [](const auto& entry) {
+           return !entry.second.expired();
+         }));
 }
 
 }  // namespace tavrin

@@ -20,7 +20,7 @@ struct SharedPicture {
   std::shared_ptr<const void> owner;  // keeps `bytes` valid
   ByteView bytes;
   ObjectPicture picture;
-  bool opaque = false;  // no pixel of frame 1 has a transparency byte above 0
+  bool opaque = false;   // no pixel of frame 1 has a transparency byte above 0
   bool upright = false;  // decoded upright (DecodeUprightObjectPicture)
 };
 
@@ -34,7 +34,8 @@ class SharedPictures {
   // shared instead of copied. Upright: a photo is decoded upright as its
   // camera tag says, and only a picture decoded so serves again.
   std::shared_ptr<const SharedPicture> Load(ByteView bytes, int keep_width, int keep_height,
-                                            ByteView owned, const std::shared_ptr<const void>& owner,
+                                            ByteView owned,
+                                            const std::shared_ptr<const void>& owner,
                                             bool upright = false);
 
   // A picture decoded ahead of time (by DecodeObjectPicture, kept whole)

@@ -25,20 +25,25 @@
 namespace tavrin::cli {
 namespace {
 
-std::string Quoted(std::string_view text) { return std::string(1, '\'').append(text).append(1, '\''); }
+std::string Quoted(std::string_view text) {
+  return std::string(1, '\'').append(text).append(1, '\'');
+}
 
-void Complain(const std::string& what) { std::fprintf(stderr, "dremlin-cli: badge: %s\n", what.c_str()); }
+void Complain(const std::string& what) {
+  std::fprintf(stderr, "dremlin-cli: badge: %s\n", what.c_str());
+}
 
 // The badge names in order; nothing when one of them is unknown.
 bool ParseNames(std::string_view list, std::vector<ByteView>& overlays) {
   for (std::size_t start = 0;;) {
     const std::size_t comma = list.find(',', start);
-    const std::string_view name =
-        list.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    const std::string_view name = list.substr(
+        start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
     const auto overlay = OverlayByName(name);
     if (!overlay) {
       std::string known;
-      for (std::string_view n : kOverlayNames) known += (known.empty() ? "" : ", ") + std::string(n);
+      for (std::string_view n : kOverlayNames)
+        known += (known.empty() ? "" : ", ") + std::string(n);
       Complain("unknown badge " + Quoted(name) + "; the badges are " + known);
       return false;
     }
@@ -71,9 +76,10 @@ std::shared_ptr<const MappedFile> ReadInput(const std::filesystem::path& path) {
 int RunBadge(Args all_args) {
   const std::optional<PictureOptions> options = ParsePictureOptions("badge", all_args, false);
   if (!options || options->operands.size() != 3) {
-    std::fputs("usage: dremlin-cli badge [--upright] NAMES IN OUT   (NAMES: comma-separated, of phone, "
-               "red-diamond, member, svip)\n",
-               stderr);
+    std::fputs(
+        "usage: dremlin-cli badge [--upright] NAMES IN OUT   (NAMES: comma-separated, of phone, "
+        "red-diamond, member, svip)\n",
+        stderr);
     return 2;
   }
   const std::vector<std::string_view>& args = options->operands;

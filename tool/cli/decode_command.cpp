@@ -32,7 +32,8 @@ std::optional<Bytes> ReadInput(const std::string& path, int& status) {
     case ReadFailure::Kind::kEmpty:
       return bytes;
     case ReadFailure::Kind::kTooLarge:
-      std::fprintf(stderr, "dremlin-cli: %s: %s\n", path.c_str(), DecodeErrorText(DecodeError::kTooLarge));
+      std::fprintf(stderr, "dremlin-cli: %s: %s\n", path.c_str(),
+                   DecodeErrorText(DecodeError::kTooLarge));
       status = kExitRefused;
       return std::nullopt;
     case ReadFailure::Kind::kMissing:
@@ -47,7 +48,8 @@ std::optional<Bytes> ReadInput(const std::string& path, int& status) {
 
 // Reads and decodes IN, and tells how it is turned upright when asked
 // (else as stored); on failure prints why and sets `status`.
-Decoded<Picture> ReadPicture(const std::string& path, bool upright, Orientation& orientation, int& status) {
+Decoded<Picture> ReadPicture(const std::string& path, bool upright, Orientation& orientation,
+                             int& status) {
   const std::optional<Bytes> in = ReadInput(path, status);
   if (!in) return DecodeError::kTruncated;
   auto picture = DecodePicture(*in);
@@ -78,7 +80,8 @@ int RunDecode(Args all_args) {
   Picture& flat = *picture;
   FlattenMaskInPlace(flat, Rgb{0xFF, 0xFF, 0xFF});
   if (SnapshotBmpHeader(flat.width, flat.height).empty() ||
-      flat.bgr.size() != static_cast<std::size_t>(flat.width) * static_cast<std::size_t>(flat.height) * 3) {
+      flat.bgr.size() !=
+          static_cast<std::size_t>(flat.width) * static_cast<std::size_t>(flat.height) * 3) {
     std::fprintf(stderr, "dremlin-cli: %s: cannot be laid out as a BMP file\n", in_path.c_str());
     return kExitFailed;
   }

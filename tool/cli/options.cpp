@@ -30,10 +30,11 @@ std::optional<Square> ParseSquare(std::string_view text) {
   return Square{*x, *y, *side};
 }
 
-std::optional<PictureOptions> ParsePictureOptions(std::string_view command, Args args, bool takes_crop) {
+std::optional<PictureOptions> ParsePictureOptions(std::string_view command, Args args,
+                                                  bool takes_crop) {
   const auto complain = [&](const char* what, std::string_view arg) {
-    std::fprintf(stderr, "dremlin-cli: %.*s: %s '%.*s'\n", static_cast<int>(command.size()), command.data(),
-                 what, static_cast<int>(arg.size()), arg.data());
+    std::fprintf(stderr, "dremlin-cli: %.*s: %s '%.*s'\n", static_cast<int>(command.size()),
+                 command.data(), what, static_cast<int>(arg.size()), arg.data());
   };
   PictureOptions options;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -53,7 +54,9 @@ std::optional<PictureOptions> ParsePictureOptions(std::string_view command, Args
       }
       options.crop = ParseSquare(value);
       if (!options.crop) {
-        complain("the square is X,Y,SIDE in whole pixels (X and Y at least 0, SIDE at least 1), not", value);
+        complain(
+            "the square is X,Y,SIDE in whole pixels (X and Y at least 0, SIDE at least 1), not",
+            value);
         return std::nullopt;
       }
     } else if (arg.size() > 1 && arg.starts_with("--")) {

@@ -21,7 +21,8 @@ struct PictureOptions {
 // Nothing, after saying why on stderr, for an unknown option, --crop where
 // the command takes none, or a square that is not three whole numbers X,Y
 // (at least 0) and SIDE (at least 1).
-std::optional<PictureOptions> ParsePictureOptions(std::string_view command, Args args, bool takes_crop);
+std::optional<PictureOptions> ParsePictureOptions(std::string_view command, Args args,
+                                                  bool takes_crop);
 
 // "X,Y,SIDE" as a square; nothing for anything else.
 std::optional<Square> ParseSquare(std::string_view text);

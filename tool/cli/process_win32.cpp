@@ -3,9 +3,9 @@
 // name), and the output is the same bytes as elsewhere: UTF-8, "\n" line
 // ends, no text-mode translation.
 
+#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 #include <shellapi.h>
 
 #include <cstdio>

@@ -35,9 +35,9 @@ void Complain(const std::string& what) {
   std::fprintf(stderr, "dremlin-cli: resize: %s\n", what.c_str());
 }
 
-
 std::string SquareText(const Square& square) {
-  return std::to_string(square.x) + "," + std::to_string(square.y) + "," + std::to_string(square.side);
+  return std::to_string(square.x) + "," + std::to_string(square.y) + "," +
+         std::to_string(square.side);
 }
 
 // Whether the square lies inside the picture as shown, told from its header
@@ -46,12 +46,14 @@ std::string SquareText(const Square& square) {
 bool SquareFits(ByteView bytes, const BoxShape& shape, std::string_view path) {
   const Decoded<PictureSize> size = ProbePicture(bytes);
   if (!size || !shape.square) return true;
-  const PixelRect shown = UprightRect(
-      size->width, size->height, shape.upright ? PictureOrientation(bytes) : Orientation::kAsStored);
+  const PixelRect shown =
+      UprightRect(size->width, size->height,
+                  shape.upright ? PictureOrientation(bytes) : Orientation::kAsStored);
   if (SquareInside(*shape.square, shown.width, shown.height)) return true;
-  Complain("the square " + SquareText(*shape.square) + " is not inside " + Quoted(path) + ", which is " +
-           std::to_string(shown.width) + " x " + std::to_string(shown.height) +
-           (shape.upright ? " upright" : "") + " (X + SIDE at most the width, Y + SIDE at most the height)");
+  Complain("the square " + SquareText(*shape.square) + " is not inside " + Quoted(path) +
+           ", which is " + std::to_string(shown.width) + " x " + std::to_string(shown.height) +
+           (shape.upright ? " upright" : "") +
+           " (X + SIDE at most the width, Y + SIDE at most the height)");
   return false;
 }
 
@@ -76,20 +78,21 @@ int RunResize(Args all_args) {
   if (!SquareFits(input.bytes(), shape, args[0])) return 2;
   const BoxPicture picture = BoxPicture::Borrowing(input.bytes(), shape);
   if (picture.square_outside()) {  // the header told another size than the data
-    Complain("the square " + SquareText(*shape.square) + " is not inside " + Quoted(args[0]) + ", which is " +
-             std::to_string(picture.shown_width()) + " x " + std::to_string(picture.shown_height()));
+    Complain("the square " + SquareText(*shape.square) + " is not inside " + Quoted(args[0]) +
+             ", which is " + std::to_string(picture.shown_width()) + " x " +
+             std::to_string(picture.shown_height()));
     return 2;
   }
   if (picture.kind() == BoxPicture::Kind::kNone) {
     // Not an error: the box shows its background, and so does OUT.
-    const std::string why =
-        failure == ReadFailure::Kind::kNone ? DecodeErrorText(picture.error()) : input.failure().Text();
+    const std::string why = failure == ReadFailure::Kind::kNone ? DecodeErrorText(picture.error())
+                                                                : input.failure().Text();
     std::fprintf(stderr, "dremlin-cli: resize: %s: %s; writing the plain background\n",
                  Quoted(args[0]).c_str(), why.c_str());
   }
   // A stock desktop of more than 16 bits per pixel: the box averages.
-  const Bytes snapshot =
-      SnapshotBoxImage(picture.BoxImage(kStockButtonFace, Resampling::kAverage), Resampling::kAverage);
+  const Bytes snapshot = SnapshotBoxImage(picture.BoxImage(kStockButtonFace, Resampling::kAverage),
+                                          Resampling::kAverage);
   std::string error;
   if (snapshot.empty() || !WriteWholeFile(PathFromUtf8(args[1]), snapshot, &error)) {
     Complain("cannot write " + Quoted(args[1]) + (error.empty() ? "" : ": " + error));

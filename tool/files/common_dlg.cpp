@@ -91,7 +91,8 @@ std::string ConfirmedPath(const CommonDlg& dialog, std::string_view chosen) {
   if (dialog.kind == DialogKind::kSave) return with_ext;
   const auto exists = [](std::string_view utf8) {
     std::error_code ec;
-    return std::filesystem::exists(std::filesystem::path(std::u8string(utf8.begin(), utf8.end())), ec);
+    return std::filesystem::exists(std::filesystem::path(std::u8string(utf8.begin(), utf8.end())),
+                                   ec);
   };
   if (with_ext == chosen || exists(chosen) || !exists(with_ext)) return std::string(chosen);
   return with_ext;

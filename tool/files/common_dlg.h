@@ -18,12 +18,12 @@ enum class DialogKind { kOpen = 0, kSave = 1 };
 // the full path of the chosen file. Texts are UTF-8.
 struct CommonDlg {
   DialogKind kind = DialogKind::kOpen;
-  std::string title;        // empty: the chooser's own caption
-  std::string file_name;    // empty: nothing proposed
-  std::string filter;       // "description|pattern|..."; empty: no list
-  int filter_index = 0;     // 0-based entry selected first; below 0 counts as 0
-  std::string initial_dir;  // empty: the chooser's choice
-  std::string default_ext;  // added to a name typed without one; may start with '.'
+  std::string title;              // empty: the chooser's own caption
+  std::string file_name;          // empty: nothing proposed
+  std::string filter;             // "description|pattern|..."; empty: no list
+  int filter_index = 0;           // 0-based entry selected first; below 0 counts as 0
+  std::string initial_dir;        // empty: the chooser's choice
+  std::string default_ext;        // added to a name typed without one; may start with '.'
   bool create_prompt = false;     // a new name is accepted only after a question
   bool file_must_exist = false;   // open dialogs: only existing files
   bool overwrite_prompt = false;  // save dialogs: an existing file only after a question

@@ -57,7 +57,8 @@ bool InputFile::Read(std::uint8_t* into, std::size_t max, std::size_t& got, int&
 }
 
 const std::uint8_t* InputFile::Map(int& error_number) {
-  void* data = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, static_cast<int>(file_), 0);
+  void* data =
+      ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, static_cast<int>(file_), 0);
   if (data == MAP_FAILED) {
     error_number = errno;
     return nullptr;

@@ -54,37 +54,59 @@ MappedFile::~MappedFile() { files_internal::InputFile::Unmap(data_, size_); }
 std::string ReadFailure::Text() const {
   std::string text;
   switch (kind) {
-    case Kind::kNone: return "read";
-    case Kind::kMissing: text = "no such file"; break;
-    case Kind::kNotRegular: return "not a regular file";
-    case Kind::kEmpty: return "the file is empty";
-    case Kind::kTooLarge: return "the file is too large";
-    case Kind::kUnreadable: text = "cannot read the file"; break;
+    case Kind::kNone:
+      return "read";
+    case Kind::kMissing:
+      text = "no such file";
+      break;
+    case Kind::kNotRegular:
+      return "not a regular file";
+    case Kind::kEmpty:
+      return "the file is empty";
+    case Kind::kTooLarge:
+      return "the file is too large";
+    case Kind::kUnreadable:
+      text = "cannot read the file";
+      break;
   }
-  if (error_number != 0 && kind != Kind::kMissing) text += std::string(": ") + std::strerror(error_number);
+  if (error_number != 0 && kind != Kind::kMissing)
+    text += std::string(": ") + std::strerror(error_number);
   return text;
 }
 
 WriteReason WriteReasonFromErrno(int error_number) {
   switch (error_number) {
-    case 0: return WriteReason::kNoName;
+    case 0:
+      return WriteReason::kNoName;
     case EACCES:
-    case EPERM: return WriteReason::kNoPermission;
-    case EROFS: return WriteReason::kReadOnly;
-    case ENOSPC: return WriteReason::kDiskFull;
+    case EPERM:
+      return WriteReason::kNoPermission;
+    case EROFS:
+      return WriteReason::kReadOnly;
+    case ENOSPC:
+      return WriteReason::kDiskFull;
 #ifdef EDQUOT  // not every C library names it
-    case EDQUOT: return WriteReason::kQuota;
+    case EDQUOT:
+      return WriteReason::kQuota;
 #endif
-    case EFBIG: return WriteReason::kTooLarge;
+    case EFBIG:
+      return WriteReason::kTooLarge;
     case ENOENT:
-    case ENOTDIR: return WriteReason::kNoFolder;
-    case EISDIR: return WriteReason::kIsFolder;
-    case ENXIO: return WriteReason::kNoReader;
-    case ENAMETOOLONG: return WriteReason::kNameTooLong;
+    case ENOTDIR:
+      return WriteReason::kNoFolder;
+    case EISDIR:
+      return WriteReason::kIsFolder;
+    case ENXIO:
+      return WriteReason::kNoReader;
+    case ENAMETOOLONG:
+      return WriteReason::kNameTooLong;
     case EBUSY:
-    case ETXTBSY: return WriteReason::kBusy;
-    case EIO: return WriteReason::kDiskError;
-    default: return WriteReason::kOther;
+    case ETXTBSY:
+      return WriteReason::kBusy;
+    case EIO:
+      return WriteReason::kDiskError;
+    default:
+      return WriteReason::kOther;
   }
 }
 

@@ -16,12 +16,12 @@ namespace tavrin {
 // Why ReadWholeFile gave no bytes.
 struct ReadFailure {
   enum class Kind {
-    kNone,         // the bytes are the file's content
-    kMissing,      // no such file, or an empty path
-    kNotRegular,   // a folder, a FIFO, a device: never read, never waited on
-    kEmpty,        // a regular file of no bytes
-    kTooLarge,     // above limits::kMaxInputBytes
-    kUnreadable,   // the file cannot be opened or read
+    kNone,        // the bytes are the file's content
+    kMissing,     // no such file, or an empty path
+    kNotRegular,  // a folder, a FIFO, a device: never read, never waited on
+    kEmpty,       // a regular file of no bytes
+    kTooLarge,    // above limits::kMaxInputBytes
+    kUnreadable,  // the file cannot be opened or read
   };
   Kind kind = Kind::kNone;
   int error_number = 0;
@@ -40,17 +40,17 @@ Bytes ReadWholeFile(const std::filesystem::path& path, ReadFailure* why = nullpt
 // words them); every system's file layer names them from its own codes.
 enum class WriteReason : std::uint8_t {
   kOther,
-  kNoName,        // an empty path
+  kNoName,  // an empty path
   kNoPermission,
-  kReadOnly,      // a disk or file system that takes no writes
+  kReadOnly,  // a disk or file system that takes no writes
   kDiskFull,
-  kQuota,         // the user's share of the disk is used up
-  kTooLarge,      // larger than the file system or the process may make a file
-  kNoFolder,      // a folder on the way is missing or is no folder
-  kIsFolder,      // the name is a folder's
-  kNoReader,      // a pipe that nobody reads, a device that is not there
+  kQuota,     // the user's share of the disk is used up
+  kTooLarge,  // larger than the file system or the process may make a file
+  kNoFolder,  // a folder on the way is missing or is no folder
+  kIsFolder,  // the name is a folder's
+  kNoReader,  // a pipe that nobody reads, a device that is not there
   kNameTooLong,
-  kBusy,          // another program holds the file, or runs it
+  kBusy,  // another program holds the file, or runs it
   kDiskError,
 };
 
@@ -95,7 +95,9 @@ struct WriteFailure {
 // Gives false for an empty path (nothing is touched) and on any failure;
 // `error` or `failure`, when given, then receives the reason.
 [[nodiscard]] bool WriteWholeFile(const std::filesystem::path& path, ByteView bytes);
-[[nodiscard]] bool WriteWholeFile(const std::filesystem::path& path, ByteView bytes, std::string* error);
-[[nodiscard]] bool WriteWholeFile(const std::filesystem::path& path, ByteView bytes, WriteFailure* failure);
+[[nodiscard]] bool WriteWholeFile(const std::filesystem::path& path, ByteView bytes,
+                                  std::string* error);
+[[nodiscard]] bool WriteWholeFile(const std::filesystem::path& path, ByteView bytes,
+                                  WriteFailure* failure);
 
 }  // namespace tavrin

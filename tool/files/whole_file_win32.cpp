@@ -26,7 +26,8 @@ bool Fail(WriteFailure* failure, const char* step, int error_number) {
 
 bool FailWindows(WriteFailure* failure, const char* step, DWORD windows_error = GetLastError()) {
   if (failure != nullptr) {
-    *failure = {step, ErrnoFromWindowsError(windows_error), WriteReasonFromSystemError(windows_error)};
+    *failure = {step, ErrnoFromWindowsError(windows_error),
+                WriteReasonFromSystemError(windows_error)};
   }
   return false;
 }
@@ -73,17 +74,20 @@ bool WriteInPlace(const fs::path& target, ByteView bytes, WriteFailure* failure)
   if (!file.valid()) return FailWindows(failure, "cannot open the file");
   if (GetFileType(file.get()) != FILE_TYPE_DISK) {
     // A device takes the bytes as they come.
-    if (!WriteAll(reinterpret_cast<NativeFile>(file.get()), bytes)) return FailWindows(failure, "cannot write the file");
+    if (!WriteAll(reinterpret_cast<NativeFile>(file.get()), bytes))
+      return FailWindows(failure, "cannot write the file");
     return file.Close() ? true : FailWindows(failure, "cannot write the file");
   }
   LARGE_INTEGER old_length{};
   if (!GetFileSizeEx(file.get(), &old_length)) return FailWindows(failure, "cannot open the file");
-  if (static_cast<std::uint64_t>(old_length.QuadPart) < bytes.size() && !SetLength(file.get(), bytes.size())) {
+  if (static_cast<std::uint64_t>(old_length.QuadPart) < bytes.size() &&
+      !SetLength(file.get(), bytes.size())) {
     return FailWindows(failure, "cannot write the file");
   }
   LARGE_INTEGER start{};
-  if (!SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN) || !WriteAll(reinterpret_cast<NativeFile>(file.get()), bytes) ||
-      !SetEndOfFile(file.get()) || !FlushFileBuffers(file.get())) {
+  if (!SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN) ||
+      !WriteAll(reinterpret_cast<NativeFile>(file.get()), bytes) || !SetEndOfFile(file.get()) ||
+      !FlushFileBuffers(file.get())) {
     return FailWindows(failure, "cannot write the file");
   }
   if (!file.Close()) return FailWindows(failure, "cannot write the file");
@@ -94,8 +98,8 @@ bool WriteInPlace(const fs::path& target, ByteView bytes, WriteFailure* failure)
 // file cannot be asked.
 bool HasOtherNames(const fs::path& target) {
   Handle file(CreateFileW(target.c_str(), FILE_READ_ATTRIBUTES,
-                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                          FILE_ATTRIBUTE_NORMAL, nullptr));
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   BY_HANDLE_FILE_INFORMATION info{};
   return file.valid() && GetFileInformationByHandle(file.get(), &info) && info.nNumberOfLinks > 1;
 }
@@ -164,10 +168,12 @@ bool WriteWholeFile(const fs::path& path, ByteView bytes, WriteFailure* failure)
                                                               : "cannot replace the file",
                       error);
   }
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Fail(failure, "cannot replace a folder", EISDIR);
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    return Fail(failure, "cannot replace a folder", EISDIR);
   // A read-only file stays as it is, although the folder would let us
   // replace it.
-  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return Fail(failure, "cannot replace the file", EACCES);
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0)
+    return Fail(failure, "cannot replace the file", EACCES);
   // Replacing would part the file from its other names.
   if (HasOtherNames(target)) return WriteInPlace(target, bytes, failure);
 

@@ -11,11 +11,13 @@
 namespace tavrin::texts {
 
 // The notice that 按钮1 shows before its dialog, and its box's caption.
-inline constexpr std::string_view kNotice = "请用100×100的图片打开！\r\n没有的请在工具的右边进行更改！";
+inline constexpr std::string_view kNotice =
+    "请用100×100的图片打开！\r\n没有的请在工具的右边进行更改！";
 inline constexpr std::string_view kNoticeCaption = "信息：";
 
 // 透明标签1, the red hint line across the bottom of the window.
-inline constexpr std::string_view kHint = "请用100×100的图片打开！没有的请在工具的右边进行更改在保存打开！";
+inline constexpr std::string_view kHint =
+    "请用100×100的图片打开！没有的请在工具的右边进行更改在保存打开！";
 
 // The caption of the box that reports a failed save.
 inline constexpr std::string_view kErrorCaption = "错误：";

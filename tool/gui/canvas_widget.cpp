@@ -31,8 +31,7 @@ CanvasWidget::CanvasWidget(QWidget* parent)
   setAttribute(Qt::WA_OpaquePaintEvent);
   const QScreen* shown_on = screen();
   canvas_.SetResampling(ResamplingForDepth(shown_on != nullptr ? shown_on->depth() : 0));
-  canvas_.SetRepaintHandler(
-      [this](Rect r) { update(QRect(r.left, r.top, r.width, r.height)); });
+  canvas_.SetRepaintHandler([this](Rect r) { update(QRect(r.left, r.top, r.width, r.height)); });
 }
 
 std::vector<std::uint8_t> CanvasWidget::CanvasImage() const {

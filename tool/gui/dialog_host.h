@@ -18,8 +18,8 @@ namespace tavrin {
 // The notice that 按钮1 shows before its dialog.
 inline const QString kNoticeText =
     QString::fromUtf8(texts::kNotice.data(), static_cast<qsizetype>(texts::kNotice.size()));
-inline const QString kNoticeCaption =
-    QString::fromUtf8(texts::kNoticeCaption.data(), static_cast<qsizetype>(texts::kNoticeCaption.size()));
+inline const QString kNoticeCaption = QString::fromUtf8(
+    texts::kNoticeCaption.data(), static_cast<qsizetype>(texts::kNoticeCaption.size()));
 
 class DialogHost {
  public:

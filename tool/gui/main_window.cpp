@@ -24,7 +24,8 @@
 namespace tavrin {
 namespace {
 
-const QString kHint = QString::fromUtf8(texts::kHint.data(), static_cast<qsizetype>(texts::kHint.size()));
+const QString kHint =
+    QString::fromUtf8(texts::kHint.data(), static_cast<qsizetype>(texts::kHint.size()));
 
 // 透明标签1: red text on the window's own background. Its stored width
 // reaches past the client area; the window cuts it there.
@@ -72,21 +73,53 @@ struct ButtonLayout {
 };
 
 constexpr ButtonLayout kButtons[] = {
-    {"按钮1", {20, 113, 60, 23}, "更改图片", true, 1,
+    {"按钮1",
+     {20, 113, 60, 23},
+     "更改图片",
+     true,
+     1,
      [](MainWindow& w) { ChangeCanvasPicture(w.canvas(), w.Dialog(1), w.host()); }},
-    {"按钮2", {20, 136, 60, 23}, "保存图片", true, 2,
+    {"按钮2",
+     {20, 136, 60, 23},
+     "保存图片",
+     true,
+     2,
      [](MainWindow& w) { SaveCanvasPicture(w.canvas(), w.Dialog(2), w.host()); }},
-    {"按钮4", {128, 8, 88, 24}, "情侣红钻头像", false, 4,
+    {"按钮4",
+     {128, 8, 88, 24},
+     "情侣红钻头像",
+     false,
+     4,
      [](MainWindow& w) { ApplyBadge(w.canvas().canvas(), RedDiamondOverlay()); }},
-    {"按钮3", {128, 32, 88, 24}, "iPhone头像", false, 3,
+    {"按钮3",
+     {128, 32, 88, 24},
+     "iPhone头像",
+     false,
+     3,
      [](MainWindow& w) { ApplyBadge(w.canvas().canvas(), PhoneOverlay()); }},
-    {"按钮5", {128, 56, 88, 24}, "QQ会员头像", false, 5,
+    {"按钮5",
+     {128, 56, 88, 24},
+     "QQ会员头像",
+     false,
+     5,
      [](MainWindow& w) { ApplyBadge(w.canvas().canvas(), MemberOverlay()); }},
-    {"按钮6", {128, 80, 88, 24}, "SVIP头像", false, 6,
+    {"按钮6",
+     {128, 80, 88, 24},
+     "SVIP头像",
+     false,
+     6,
      [](MainWindow& w) { ApplyBadge(w.canvas().canvas(), SvipOverlay()); }},
-    {"按钮8", {312, 112, 60, 23}, "更改图片", true, 7,
+    {"按钮8",
+     {312, 112, 60, 23},
+     "更改图片",
+     true,
+     7,
      [](MainWindow& w) { ChangeBoxPicture(w.box(), w.Dialog(4), w.host()); }},
-    {"按钮7", {312, 135, 60, 23}, "保存图片", true, 8,
+    {"按钮7",
+     {312, 135, 60, 23},
+     "保存图片",
+     true,
+     8,
      [](MainWindow& w) { SaveBoxPicture(w.box(), w.Dialog(3), w.host()); }},
 };
 
@@ -117,10 +150,9 @@ QSize ClientSizeForFrame(const QMargins& frame) {
 }
 
 MainWindow::MainWindow(DialogHost& host, QWidget* parent)
-    : QWidget(parent,
-              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       host_(host),
       dialogs_{StoredDialog(1), StoredDialog(2), StoredDialog(3), StoredDialog(4)} {
   setWindowTitle(QStringLiteral("Tavrin"));
@@ -225,10 +257,9 @@ void MainWindow::FitToFrame() {
   if (frame.isNull()) return;
   const QSize client_size = ClientSizeForFrame(frame);
   const QScreen* target = screen();
-  const QPoint place =
-      target != nullptr
-          ? CentredPosition(target->geometry(), client_size.grownBy(frame))
-          : outer.topLeft();
+  const QPoint place = target != nullptr
+                           ? CentredPosition(target->geometry(), client_size.grownBy(frame))
+                           : outer.topLeft();
   if (client.size() == client_size && outer.topLeft() == place) {
     frame_check_.stop();
     return;

@@ -13,8 +13,7 @@
 
 namespace tavrin {
 
-PicBox::PicBox(QWidget* parent)
-    : QWidget(parent), box_image_(std::size_t{kSide} * kSide * 3) {
+PicBox::PicBox(QWidget* parent) : QWidget(parent), box_image_(std::size_t{kSide} * kSide * 3) {
   setFixedSize(kSide, kSide);
   setFocusPolicy(Qt::NoFocus);
   // Every pixel is painted from box_image_; Qt need not clear first.
@@ -58,7 +57,8 @@ void PicBox::SetPicture(Bytes&& bytes) {
       load->result.emplace(std::move(picture));
     }
     load->ready.notify_all();
-    QMetaObject::invokeMethod(this, [this, load] { TakeLoad(load); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, load] { TakeLoad(load); }, Qt::QueuedConnection);
     load->finished = true;
   });
   loaders_.push_back({std::move(thread), std::move(load)});
@@ -199,9 +199,10 @@ void PicBox::Redraw() {
   const Resampling resampling = BoxResampling();
   {
     const std::lock_guard<std::mutex> lock(picture_mutex_);
-    animation_.SetLook(Rgb{static_cast<std::uint8_t>(face.red()), static_cast<std::uint8_t>(face.green()),
-                           static_cast<std::uint8_t>(face.blue())},
-                       resampling);
+    animation_.SetLook(
+        Rgb{static_cast<std::uint8_t>(face.red()), static_cast<std::uint8_t>(face.green()),
+            static_cast<std::uint8_t>(face.blue())},
+        resampling);
     animation_.Compose(box_image_);
   }
   update();

@@ -93,7 +93,7 @@ class PicBox : public QWidget {
   struct Load {
     std::mutex mutex;
     std::condition_variable ready;
-    std::optional<BoxPicture> result;  // set once, under `mutex`
+    std::optional<BoxPicture> result;   // set once, under `mutex`
     std::atomic<bool> finished{false};  // the worker has nothing left to do
   };
   struct Loader {
@@ -118,8 +118,8 @@ class PicBox : public QWidget {
   mutable std::mutex picture_mutex_;
   BoxAnimation animation_{clock_};
 
-  std::shared_ptr<Load> loading_;       // the newest load, until it is shown
-  std::vector<Loader> loaders_;         // joined before the box goes
+  std::shared_ptr<Load> loading_;        // the newest load, until it is shown
+  std::vector<Loader> loaders_;          // joined before the box goes
   std::vector<std::uint8_t> box_image_;  // always kSide x kSide pixels, redrawn in place
   bool timer_enabled_ = true;
   std::thread player_thread_;

@@ -11,7 +11,9 @@ namespace {
 QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
 
 // Stored texts end lines Windows-style; a Qt label wants '\n' alone.
-QString ForLabel(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+QString ForLabel(QString text) {
+  return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
 
 }  // namespace
 
@@ -52,8 +54,8 @@ FileChooser::FileChooser(const CommonDlg& settings, QWidget* parent)
   const QStringList filters = NameFilters(settings.filter);
   if (!filters.isEmpty()) {
     setNameFilters(filters);
-    selectNameFilter(filters[FirstFilterEntry(settings.filter_index,
-                                              static_cast<int>(filters.size()))]);
+    selectNameFilter(
+        filters[FirstFilterEntry(settings.filter_index, static_cast<int>(filters.size()))]);
   }
   if (!settings.initial_dir.empty()) {
     setDirectory(FromUtf8(settings.initial_dir));
@@ -120,8 +122,8 @@ bool QtDialogHost::RunFileDialog(CommonDlg& dialog) {
 }
 
 void QtDialogHost::ShowError(const QString& text) {
-  const QString caption =
-      QString::fromUtf8(texts::kErrorCaption.data(), static_cast<qsizetype>(texts::kErrorCaption.size()));
+  const QString caption = QString::fromUtf8(texts::kErrorCaption.data(),
+                                            static_cast<qsizetype>(texts::kErrorCaption.size()));
   QMessageBox box(QMessageBox::Warning, caption, ForLabel(text), QMessageBox::Ok);
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();

@@ -40,7 +40,8 @@ constexpr std::size_t kQuickBytes = std::size_t{1} << 20;
 constexpr std::uint64_t kQuickPixels = std::uint64_t{1} << 20;
 
 std::uint64_t Pixels(int width, int height) {
-  return static_cast<std::uint64_t>(std::max(width, 0)) * static_cast<std::uint64_t>(std::max(height, 0));
+  return static_cast<std::uint64_t>(std::max(width, 0)) *
+         static_cast<std::uint64_t>(std::max(height, 0));
 }
 
 }  // namespace
@@ -193,7 +194,8 @@ void BoxPicture::DrawBoxImage(Rgb background, Resampling mode,
         drawn = shape_.square ? StretchPartInto(composition, *PartOf(shape_.square), box, mode)
                               : StretchInto(composition, box, mode);
       } else {
-        const std::vector<std::uint8_t>& shown = mode == Resampling::kNearest ? nearest_ : averaged_;
+        const std::vector<std::uint8_t>& shown =
+            mode == Resampling::kNearest ? nearest_ : averaged_;
         drawn = shown.size() == image.size();
         if (drawn) std::memcpy(image.data(), shown.data(), shown.size());
       }

@@ -119,10 +119,10 @@ class BoxPicture {
   bool square_outside_ = false;
   Kind kind_ = Kind::kNone;
   DecodeError error_ = DecodeError::kTooShort;
-  Picture picture_;                   // kMasked
+  Picture picture_;                     // kMasked
   std::vector<std::uint8_t> averaged_;  // kStill without a player: the box image
   std::vector<std::uint8_t> nearest_;   // both ways, kBoxSide x kBoxSide x 3
-  std::optional<GifPlayer> player_;   // GIFs, one image or more
+  std::optional<GifPlayer> player_;     // GIFs, one image or more
 };
 
 }  // namespace tavrin

@@ -14,8 +14,14 @@ constexpr std::uint32_t kCompressionNone = 0;
 
 bool IsReadDepth(int bits_per_pixel) {
   switch (bits_per_pixel) {
-    case 1: case 4: case 8: case 24: case 32: return true;
-    default: return false;
+    case 1:
+    case 4:
+    case 8:
+    case 24:
+    case 32:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -77,10 +83,11 @@ Decoded<DibHeader> ReadDibHeader(ByteView dib) {
 }
 
 Decoded<DibPalette> ReadDibPalette(ByteView dib, const DibHeader& header) {
-  DibPalette palette{};  // black past the stored table
+  DibPalette palette{};                           // black past the stored table
   if (header.bits_per_pixel > 8) return palette;  // any table there is only a display hint
   const std::uint32_t full = 1u << header.bits_per_pixel;
-  const std::uint32_t stored = header.colours_used == 0 ? full : std::min(header.colours_used, full);
+  const std::uint32_t stored =
+      header.colours_used == 0 ? full : std::min(header.colours_used, full);
   if (header.header_size > dib.size()) return DecodeError::kTruncated;
   ByteReader r(dib, header.header_size);
   const auto table = r.Bytes(std::size_t{stored} * header.palette_entry_size);

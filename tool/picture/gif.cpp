@@ -100,8 +100,8 @@ DecodeError ReadLogicalScreen(ByteReader& reader, GifFile& gif, ColourTablePlace
 // extension is cut short.
 bool ReadExtension(ByteReader& reader, GraphicControl& control) {
   const std::uint8_t label = reader.U8();
-  const bool read = label == kGraphicControlLabel ? ReadGraphicControl(reader, control)
-                                                  : SkipSubBlocks(reader);
+  const bool read =
+      label == kGraphicControlLabel ? ReadGraphicControl(reader, control) : SkipSubBlocks(reader);
   if (!read || !reader.ok()) return false;
   if (label == kPlainTextLabel) control = GraphicControl{};
   return true;
@@ -237,9 +237,10 @@ DecodeError DecodeLzw(std::span<const std::uint8_t> stream, int min_code_size, s
   std::size_t pos = 0;
 
   while (pos < out_size) {
-    if (bit_pos + static_cast<std::uint64_t>(code_bits) > stream_bits) return DecodeError::kTruncated;
-    auto code = static_cast<std::uint32_t>(Load64(data + (bit_pos >> 3)) >> (bit_pos & 7)) &
-                code_mask;
+    if (bit_pos + static_cast<std::uint64_t>(code_bits) > stream_bits)
+      return DecodeError::kTruncated;
+    auto code =
+        static_cast<std::uint32_t>(Load64(data + (bit_pos >> 3)) >> (bit_pos & 7)) & code_mask;
     bit_pos += static_cast<std::uint64_t>(code_bits);
 
     if (code == clear_code) {
@@ -338,24 +339,22 @@ void DrawImage(ByteView bytes, const GifImage& image, std::span<const std::uint8
 
   int x0 = std::max(image.left, 0);
   int y0 = std::max(image.top, 0);
-  int x1 = static_cast<int>(std::min<long long>(
-      static_cast<long long>(image.left) + image.width, screen_width));
-  int y1 = static_cast<int>(std::min<long long>(
-      static_cast<long long>(image.top) + image.height, screen_height));
+  int x1 = static_cast<int>(
+      std::min<long long>(static_cast<long long>(image.left) + image.width, screen_width));
+  int y1 = static_cast<int>(
+      std::min<long long>(static_cast<long long>(image.top) + image.height, screen_height));
   if (x0 >= x1 || y0 >= y1) return;
 
   const auto colours = ColourTable(bytes, image);
   const int transparent = image.transparent_index;
   const auto run = static_cast<std::size_t>(x1 - x0);
   for (int y = y0; y < y1; ++y) {
-    const std::uint8_t* from =
-        indices.data() + static_cast<std::size_t>(y - image.top) * width +
-        static_cast<std::size_t>(x0 - image.left);
-    std::uint8_t* to =
-        screen.pixels.data() +
-        (static_cast<std::size_t>(y) * static_cast<std::size_t>(screen_width) +
-         static_cast<std::size_t>(x0)) *
-            PixelSize;
+    const std::uint8_t* from = indices.data() + static_cast<std::size_t>(y - image.top) * width +
+                               static_cast<std::size_t>(x0 - image.left);
+    std::uint8_t* to = screen.pixels.data() +
+                       (static_cast<std::size_t>(y) * static_cast<std::size_t>(screen_width) +
+                        static_cast<std::size_t>(x0)) *
+                           PixelSize;
     for (std::size_t x = 0; x < run; ++x, to += PixelSize) {
       std::uint8_t index = from[x];
       if (index == transparent) continue;
@@ -496,9 +495,8 @@ Decoded<Picture> DecodeGif(ByteView bytes) {
   picture.format = PictureFormat::kGif;
   picture.width = gif->screen_width;
   picture.height = gif->screen_height;
-  picture.bgr.assign(static_cast<std::size_t>(picture.width) *
-                         static_cast<std::size_t>(picture.height) * 3,
-                     255);
+  picture.bgr.assign(
+      static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 3, 255);
   DrawGifImage(bytes, first, *indices, {picture.bgr, picture.width, picture.height, 3});
   return picture;
 }

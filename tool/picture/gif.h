@@ -36,21 +36,21 @@ enum class GifDisposal : std::uint8_t {
 bool SniffGif(ByteView bytes);
 
 struct GifImage {
-  int left = 0;    // place on the logical screen
+  int left = 0;  // place on the logical screen
   int top = 0;
-  int width = 0;   // may reach past the logical screen, or be 0; drawing clips it
+  int width = 0;  // may reach past the logical screen, or be 0; drawing clips it
   int height = 0;
   bool interlaced = false;
-  int delay_cs = 0;            // graphic control delay, hundredths of a second
+  int delay_cs = 0;                           // graphic control delay, hundredths of a second
   GifDisposal disposal = GifDisposal::kNone;  // from the graphic control
-  int transparent_index = -1;  // -1: no transparent colour
-  std::size_t palette_offset = 0;  // colour table used (local, else global)
-  int palette_entries = 0;         // 0: no colour table at all
-  std::size_t data_offset = 0;     // the LZW minimum code size byte
+  int transparent_index = -1;                 // -1: no transparent colour
+  std::size_t palette_offset = 0;             // colour table used (local, else global)
+  int palette_entries = 0;                    // 0: no colour table at all
+  std::size_t data_offset = 0;                // the LZW minimum code size byte
 };
 
 struct GifFile {
-  int screen_width = 0;   // both within limits::SizeWithinLimits
+  int screen_width = 0;  // both within limits::SizeWithinLimits
   int screen_height = 0;
   std::vector<GifImage> images;  // 1 .. limits::kMaxGifFrames
 };

@@ -71,7 +71,8 @@ Decoded<ObjectPicture> DecodeGifObject(ByteView bytes, int keep_width, int keep_
                                     static_cast<std::uint64_t>(picture.height);
   picture.frame_count = static_cast<std::size_t>(std::min<std::uint64_t>(
       gif->images.size(), std::max<std::uint64_t>(1, limits::kMaxGifDecodedBytes / frame_bytes)));
-  if (picture.frame_count > 1) picture.later = std::make_shared<const GifLaterFrames>(bytes, std::move(*gif));
+  if (picture.frame_count > 1)
+    picture.later = std::make_shared<const GifLaterFrames>(bytes, std::move(*gif));
   return picture;
 }
 

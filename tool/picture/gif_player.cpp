@@ -75,7 +75,8 @@ void GifPlayer::SaveArea(Area area) {
   for (int y = 0; y < area.height; ++y) {
     const std::size_t from =
         (static_cast<std::size_t>(area.top + y) * static_cast<std::size_t>(width()) +
-         static_cast<std::size_t>(area.left)) * 3;
+         static_cast<std::size_t>(area.left)) *
+        3;
     std::memcpy(saved_pixels_.data() + static_cast<std::size_t>(y) * row_bytes,
                 screen_.data() + from, row_bytes);
   }
@@ -87,9 +88,10 @@ void GifPlayer::RestoreSavedArea() {
   for (int y = 0; y < area.height; ++y) {
     const std::size_t to =
         (static_cast<std::size_t>(area.top + y) * static_cast<std::size_t>(width()) +
-         static_cast<std::size_t>(area.left)) * 3;
-    std::memcpy(screen_.data() + to,
-                saved_pixels_.data() + static_cast<std::size_t>(y) * row_bytes, row_bytes);
+         static_cast<std::size_t>(area.left)) *
+        3;
+    std::memcpy(screen_.data() + to, saved_pixels_.data() + static_cast<std::size_t>(y) * row_bytes,
+                row_bytes);
   }
 }
 
@@ -112,9 +114,8 @@ bool GifPlayer::DrawImage(std::size_t index) {
 
 bool GifPlayer::CoversAll(std::size_t index) const {
   const GifImage& image = file_.images[index];
-  return image.left == 0 && image.top == 0 && image.width >= width() &&
-         image.height >= height() && image.transparent_index < 0 &&
-         !RestoresArea(image.disposal);
+  return image.left == 0 && image.top == 0 && image.width >= width() && image.height >= height() &&
+         image.transparent_index < 0 && !RestoresArea(image.disposal);
 }
 
 bool GifPlayer::Step() {

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "common/checked_math.h"
-#include "tool/picture/dib.h"
 #include "tool/picture/byte_reader.h"
+#include "tool/picture/dib.h"
 #include "tool/picture/limits.h"
 
 namespace tavrin {
@@ -77,7 +77,8 @@ Decoded<ByteView> EntryBitmap(ByteView bytes, const DirectoryEntry& entry) {
   const auto data_end = CheckedAdd(entry.data_offset, entry.data_size);
   if (!data_end || *data_end > bytes.size()) return DecodeError::kTruncated;
   const ByteView dib = bytes.subspan(entry.data_offset, entry.data_size);
-  if (dib.size() >= kPngStart.size() && std::equal(kPngStart.begin(), kPngStart.end(), dib.begin())) {
+  if (dib.size() >= kPngStart.size() &&
+      std::equal(kPngStart.begin(), kPngStart.end(), dib.begin())) {
     return DecodeError::kUnsupported;
   }
   return dib;
@@ -115,14 +116,15 @@ Decoded<EntryRows> SplitEntryBitmap(ByteView dib) {
   rows.width = static_cast<int>(width);
   rows.height = static_cast<int>(height);
   const std::uint64_t colour_offset = std::uint64_t{header->header_size} + DibPaletteBytes(*header);
-  const std::uint64_t colour_size =
-      std::uint64_t{DibStride(header->bits_per_pixel, rows.width)} * static_cast<std::uint64_t>(height);
+  const std::uint64_t colour_size = std::uint64_t{DibStride(header->bits_per_pixel, rows.width)} *
+                                    static_cast<std::uint64_t>(height);
   rows.mask_stride = DibStride(1, rows.width);
-  const std::uint64_t mask_size = std::uint64_t{rows.mask_stride} * static_cast<std::uint64_t>(height);
+  const std::uint64_t mask_size =
+      std::uint64_t{rows.mask_stride} * static_cast<std::uint64_t>(height);
   // Each term is below 2^36, so the sum cannot overflow.
   if (colour_offset + colour_size + mask_size > dib.size()) return DecodeError::kTruncated;
-  rows.colour_rows = dib.subspan(static_cast<std::size_t>(colour_offset),
-                                 static_cast<std::size_t>(colour_size));
+  rows.colour_rows =
+      dib.subspan(static_cast<std::size_t>(colour_offset), static_cast<std::size_t>(colour_size));
   rows.mask_rows = dib.subspan(static_cast<std::size_t>(colour_offset + colour_size),
                                static_cast<std::size_t>(mask_size));
   return rows;

@@ -182,7 +182,8 @@ bool StepCrop(Session* s) {
 bool StepSkipToLastRow(Session* s) {
   if (setjmp(s->err.jump)) return false;
   while (s->cinfo.output_scanline + 1 < s->cinfo.output_height) {
-    if (jpeg_skip_scanlines(&s->cinfo, s->cinfo.output_height - 1 - s->cinfo.output_scanline) == 0) {
+    if (jpeg_skip_scanlines(&s->cinfo, s->cinfo.output_height - 1 - s->cinfo.output_scanline) ==
+        0) {
       Fail(reinterpret_cast<j_common_ptr>(&s->cinfo), DecodeError::kTruncated);
     }
   }
@@ -242,9 +243,16 @@ Decoded<Picture> Decode(ByteView bytes, JDIMENSION keep_width, JDIMENSION keep_h
   }
   bool four_components = false;
   switch (s.cinfo.jpeg_color_space) {
-    case JCS_GRAYSCALE: case JCS_YCbCr: case JCS_RGB: break;
-    case JCS_CMYK: case JCS_YCCK: four_components = true; break;
-    default: return DecodeError::kUnsupported;
+    case JCS_GRAYSCALE:
+    case JCS_YCbCr:
+    case JCS_RGB:
+      break;
+    case JCS_CMYK:
+    case JCS_YCCK:
+      four_components = true;
+      break;
+    default:
+      return DecodeError::kUnsupported;
   }
   if (!StepChooseOutput(&s, four_components ? JCS_CMYK : JCS_EXT_BGR)) return s.err.error;
 
@@ -304,7 +312,8 @@ Decoded<Picture> Decode(ByteView bytes, JDIMENSION keep_width, JDIMENSION keep_h
     const JDIMENSION first = s.cinfo.output_scanline;
     s.batch_count = std::min<JDIMENSION>(kRowBatch, kept_height - first);
     if (whole_rows) {
-      picture.bgr.resize(std::max(picture.bgr.size(), (std::size_t{first} + s.batch_count) * stride));
+      picture.bgr.resize(
+          std::max(picture.bgr.size(), (std::size_t{first} + s.batch_count) * stride));
       s.batch_out = picture.bgr.data() + first * stride;
       if (!StepReadRows(&s)) return s.err.error;
       continue;
@@ -342,8 +351,14 @@ Decoded<PictureSize> ProbeJpeg(ByteView bytes) {
     return DecodeError::kTooLarge;
   }
   switch (s.cinfo.jpeg_color_space) {
-    case JCS_GRAYSCALE: case JCS_YCbCr: case JCS_RGB: case JCS_CMYK: case JCS_YCCK: break;
-    default: return DecodeError::kUnsupported;
+    case JCS_GRAYSCALE:
+    case JCS_YCbCr:
+    case JCS_RGB:
+    case JCS_CMYK:
+    case JCS_YCCK:
+      break;
+    default:
+      return DecodeError::kUnsupported;
   }
   return PictureSize{PictureFormat::kJpeg, static_cast<int>(s.cinfo.image_width),
                      static_cast<int>(s.cinfo.image_height)};

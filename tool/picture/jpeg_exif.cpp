@@ -52,7 +52,8 @@ Orientation OrientationOfTiff(ByteView tiff) {
   const std::uint16_t magic = reader.U16();
   const std::uint32_t directory = reader.U32();
   // A directory inside the header would read the header as entries.
-  if (!reader.ok() || magic != kTiffMagic || directory < kTiffHeaderBytes || !reader.Seek(directory)) {
+  if (!reader.ok() || magic != kTiffMagic || directory < kTiffHeaderBytes ||
+      !reader.Seek(directory)) {
     return Orientation::kAsStored;
   }
   const std::uint16_t entries = reader.U16();

@@ -73,8 +73,8 @@ Decoded<ObjectPicture> DecodeFrameObject(const PictureFormatEntry& format, ByteV
                                          int keep_width, int keep_height) {
   auto decoded = format.decode_frame(bytes);
   if (!decoded) return decoded.error();
-  if (decoded->frame.bgrt.size() != static_cast<std::size_t>(decoded->width) *
-                                        static_cast<std::size_t>(decoded->height) * 4) {
+  if (decoded->frame.bgrt.size() !=
+      static_cast<std::size_t>(decoded->width) * static_cast<std::size_t>(decoded->height) * 4) {
     return DecodeError::kCorrupt;
   }
   ObjectPicture picture;
@@ -100,7 +100,8 @@ class PartRows final : public RowSink {
     if (width <= 0 || height <= 0) return;
     const PixelRect kept{0, 0, Kept(keep_width_, up.width), Kept(keep_height_, up.height)};
     part_ = StoredRect(kept, width, height, orientation_);
-    pixels_.assign(static_cast<std::size_t>(part_.width) * static_cast<std::size_t>(part_.height) * 3, 0);
+    pixels_.assign(
+        static_cast<std::size_t>(part_.width) * static_cast<std::size_t>(part_.height) * 3, 0);
   }
   void Row(std::span<const std::uint8_t> bgr) override {
     const int y = next_row_++;
@@ -113,7 +114,8 @@ class PartRows final : public RowSink {
   }
 
   bool complete() const {
-    return part_.width > 0 && part_.height > 0 && next_row_ == stored_height_ && rows_kept_ == part_.height;
+    return part_.width > 0 && part_.height > 0 && next_row_ == stored_height_ &&
+           rows_kept_ == part_.height;
   }
   int upright_width() const { return upright_width_; }
   int upright_height() const { return upright_height_; }
@@ -163,15 +165,18 @@ Decoded<ObjectPicture> DecodeTurnedObject(ByteView bytes, Orientation orientatio
 
 Decoded<ObjectPicture> DecodeUprightObjectPicture(ByteView bytes, int keep_width, int keep_height) {
   const Orientation orientation = PictureOrientation(bytes);
-  if (orientation == Orientation::kAsStored) return DecodeObjectPicture(bytes, keep_width, keep_height);
+  if (orientation == Orientation::kAsStored)
+    return DecodeObjectPicture(bytes, keep_width, keep_height);
   return DecodeTurnedObject(bytes, orientation, keep_width, keep_height);
 }
 
 Decoded<ObjectPicture> DecodeObjectPicture(ByteView bytes, int keep_width, int keep_height) {
   const PictureFormatEntry* format = FindPictureFormat(bytes);
   if (format == nullptr) return NoFormatError(bytes);
-  if (format->decode_object != nullptr) return format->decode_object(bytes, keep_width, keep_height);
-  if (format->decode_frame != nullptr) return DecodeFrameObject(*format, bytes, keep_width, keep_height);
+  if (format->decode_object != nullptr)
+    return format->decode_object(bytes, keep_width, keep_height);
+  if (format->decode_frame != nullptr)
+    return DecodeFrameObject(*format, bytes, keep_width, keep_height);
   return DecodeOpaqueObject(bytes, keep_width, keep_height);
 }
 

@@ -35,7 +35,7 @@ struct ObjectPicture {
   int kept_width = 0;
   int kept_height = 0;
   Frame first;
-  std::size_t frame_count = 1;  // a GIF's later images decode on demand
+  std::size_t frame_count = 1;               // a GIF's later images decode on demand
   std::shared_ptr<const LaterFrames> later;  // null with a single frame
 };
 

@@ -19,14 +19,22 @@ struct Mapping {
 
 Mapping MappingOf(Orientation orientation) {
   switch (orientation) {
-    case Orientation::kAsStored: return {false, false, false};
-    case Orientation::kMirrored: return {false, true, false};
-    case Orientation::kTurned180: return {false, true, true};
-    case Orientation::kFlipped: return {false, false, true};
-    case Orientation::kTransposed: return {true, false, false};
-    case Orientation::kTurnedRight: return {true, false, true};
-    case Orientation::kTransverse: return {true, true, true};
-    case Orientation::kTurnedLeft: return {true, true, false};
+    case Orientation::kAsStored:
+      return {false, false, false};
+    case Orientation::kMirrored:
+      return {false, true, false};
+    case Orientation::kTurned180:
+      return {false, true, true};
+    case Orientation::kFlipped:
+      return {false, false, true};
+    case Orientation::kTransposed:
+      return {true, false, false};
+    case Orientation::kTurnedRight:
+      return {true, false, true};
+    case Orientation::kTransverse:
+      return {true, true, true};
+    case Orientation::kTurnedLeft:
+      return {true, true, false};
   }
   return {};
 }
@@ -40,8 +48,8 @@ void ReverseRow(std::uint8_t* row, std::size_t width, std::size_t channels) {
 }
 
 // The mirrors alone, in place on a raster of `channels` bytes per pixel.
-void MirrorInPlace(std::uint8_t* pixels, std::size_t width, std::size_t height, std::size_t channels,
-                   Mapping m) {
+void MirrorInPlace(std::uint8_t* pixels, std::size_t width, std::size_t height,
+                   std::size_t channels, Mapping m) {
   const std::size_t stride = width * channels;
   if (m.mirror_y) {
     for (std::size_t a = 0, b = height - 1; a < b; ++a, --b) {
@@ -64,8 +72,9 @@ void PermuteInPlace(std::uint8_t* pixels, int stored_width, int stored_height,
   const auto sw = static_cast<std::size_t>(stored_width);
   done.assign(count, false);
   auto source = [&](std::size_t d) {
-    const PixelPoint p = StoredPoint(static_cast<int>(d % upright_width), static_cast<int>(d / upright_width),
-                                     stored_width, stored_height, orientation);
+    const PixelPoint p =
+        StoredPoint(static_cast<int>(d % upright_width), static_cast<int>(d / upright_width),
+                    stored_width, stored_height, orientation);
     return Index(static_cast<std::size_t>(p.x), static_cast<std::size_t>(p.y), sw);
   };
   std::uint8_t held[kChannels];
@@ -116,7 +125,8 @@ PixelPoint StoredPoint(int x, int y, int stored_width, int stored_height, Orient
   return p;
 }
 
-void TurnRows(ImageView stored, Orientation orientation, const std::function<std::uint8_t*(int)>& row_at) {
+void TurnRows(ImageView stored, Orientation orientation,
+              const std::function<std::uint8_t*(int)>& row_at) {
   if (stored.width < 1 || stored.height < 1 || stored.channels < 1) return;
   const auto ch = static_cast<std::size_t>(stored.channels);
   const auto sw = static_cast<std::size_t>(stored.width);
@@ -161,12 +171,14 @@ void TurnRows(ImageView stored, Orientation orientation, const std::function<std
 std::vector<std::uint8_t> TurnImage(ImageView stored, Orientation orientation) {
   if (stored.width < 1 || stored.height < 1 || stored.channels < 1) return {};
   const auto ch = static_cast<std::size_t>(stored.channels);
-  const std::size_t count = static_cast<std::size_t>(stored.width) * static_cast<std::size_t>(stored.height);
+  const std::size_t count =
+      static_cast<std::size_t>(stored.width) * static_cast<std::size_t>(stored.height);
   if (stored.pixels.size() < count * ch) return {};
   const PixelRect up = UprightRect(stored.width, stored.height, orientation);
   std::vector<std::uint8_t> out(count * ch);
   const std::size_t stride = static_cast<std::size_t>(up.width) * ch;
-  TurnRows(stored, orientation, [&](int y) { return out.data() + static_cast<std::size_t>(y) * stride; });
+  TurnRows(stored, orientation,
+           [&](int y) { return out.data() + static_cast<std::size_t>(y) * stride; });
   return out;
 }
 
@@ -174,7 +186,8 @@ void TurnUpright(Picture& picture, Orientation orientation) {
   if (orientation == Orientation::kAsStored || picture.width < 1 || picture.height < 1) return;
   const auto w = static_cast<std::size_t>(picture.width);
   const auto h = static_cast<std::size_t>(picture.height);
-  if (picture.bgr.size() != w * h * 3 || (picture.HasMask() && picture.mask.size() != w * h)) return;
+  if (picture.bgr.size() != w * h * 3 || (picture.HasMask() && picture.mask.size() != w * h))
+    return;
   const Mapping m = MappingOf(orientation);
   if (!m.swap) {
     MirrorInPlace(picture.bgr.data(), w, h, 3, m);
@@ -183,7 +196,8 @@ void TurnUpright(Picture& picture, Orientation orientation) {
   }
   std::vector<bool> done;
   PermuteInPlace<3>(picture.bgr.data(), picture.width, picture.height, orientation, done);
-  if (picture.HasMask()) PermuteInPlace<1>(picture.mask.data(), picture.width, picture.height, orientation, done);
+  if (picture.HasMask())
+    PermuteInPlace<1>(picture.mask.data(), picture.width, picture.height, orientation, done);
   std::swap(picture.width, picture.height);
 }
 

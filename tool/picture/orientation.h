@@ -18,13 +18,13 @@ namespace tavrin {
 // pixels upright.
 enum class Orientation : std::uint8_t {
   kAsStored = 1,
-  kMirrored = 2,        // left and right swapped
+  kMirrored = 2,  // left and right swapped
   kTurned180 = 3,
-  kFlipped = 4,         // top and bottom swapped
-  kTransposed = 5,      // mirrored about the top-left to bottom-right diagonal
-  kTurnedRight = 6,     // turned a quarter clockwise
-  kTransverse = 7,      // mirrored about the other diagonal
-  kTurnedLeft = 8,      // turned a quarter counter-clockwise
+  kFlipped = 4,      // top and bottom swapped
+  kTransposed = 5,   // mirrored about the top-left to bottom-right diagonal
+  kTurnedRight = 6,  // turned a quarter clockwise
+  kTransverse = 7,   // mirrored about the other diagonal
+  kTurnedLeft = 8,   // turned a quarter counter-clockwise
 };
 
 // 1..8 as their orientation; any other value as stored.
@@ -64,7 +64,8 @@ PixelPoint StoredPoint(int x, int y, int stored_width, int stored_height, Orient
 // a writer lays them out where it wants them (a file's rows bottom first)
 // without an upright copy of the picture in between. Nothing is written for
 // a view whose pixels are fewer than its size.
-void TurnRows(ImageView stored, Orientation orientation, const std::function<std::uint8_t*(int)>& row_at);
+void TurnRows(ImageView stored, Orientation orientation,
+              const std::function<std::uint8_t*(int)>& row_at);
 
 // `stored` made upright into a new raster of the same channels (rows from
 // the top, no padding). A view whose pixels are fewer than its size gives

@@ -119,14 +119,16 @@ bool SniffPcx(ByteView bytes) { return !bytes.empty() && bytes[0] == kManufactur
 
 Decoded<PictureSize> ProbePcx(ByteView bytes) {
   PcxLayout layout;
-  if (const DecodeError error = ReadLayout(bytes, layout); error != DecodeError::kNone) return error;
+  if (const DecodeError error = ReadLayout(bytes, layout); error != DecodeError::kNone)
+    return error;
   return PictureSize{PictureFormat::kPcx, static_cast<int>(layout.width),
                      static_cast<int>(layout.height)};
 }
 
 Decoded<Picture> DecodePcx(ByteView bytes) {
   PcxLayout layout;
-  if (const DecodeError error = ReadLayout(bytes, layout); error != DecodeError::kNone) return error;
+  if (const DecodeError error = ReadLayout(bytes, layout); error != DecodeError::kNone)
+    return error;
   const PcxHeader& h = layout.header;
   const bool paletted = layout.paletted;
   const std::uint32_t width = layout.width;
@@ -161,10 +163,12 @@ Decoded<Picture> DecodePcx(ByteView bytes) {
   for (std::uint32_t y = 0; y < height; ++y) {
     if (!rle.ReadLine(line.data(), line.size())) return DecodeError::kTruncated;
     if (paletted) {
-      for (std::uint32_t x = 0; x < width; ++x, out += 3) std::memcpy(out, &palette[3 * line[x]], 3);
+      for (std::uint32_t x = 0; x < width; ++x, out += 3)
+        std::memcpy(out, &palette[3 * line[x]], 3);
     } else {
       for (std::uint32_t x = 0; x < width; ++x, out += 3) {
-        const std::uint8_t v = (unsigned{line[x / 8]} >> (7 - x % 8)) & 1u ? 0xFF : 0x00;  // 1 is white
+        const std::uint8_t v =
+            (unsigned{line[x / 8]} >> (7 - x % 8)) & 1u ? 0xFF : 0x00;  // 1 is white
         std::memset(out, v, 3);
       }
     }

@@ -18,11 +18,19 @@ namespace {
 // The signatures are disjoint, so the order only says which is tried first.
 constexpr std::array<PictureFormatEntry, 6> kFormats = {{
     {.sniff = SniffBmp, .probe = ProbeBmp, .decode = DecodeBmp},
-    {.sniff = SniffJpeg, .probe = ProbeJpeg, .decode = DecodeJpeg, .decode_rows = DecodeJpegRows,
-     .decode_top_left = DecodeJpegTopLeft, .orientation = ReadJpegOrientation},
+    {.sniff = SniffJpeg,
+     .probe = ProbeJpeg,
+     .decode = DecodeJpeg,
+     .decode_rows = DecodeJpegRows,
+     .decode_top_left = DecodeJpegTopLeft,
+     .orientation = ReadJpegOrientation},
     {.sniff = SniffIcon, .probe = ProbeIcon, .decode = DecodeIcon, .masked = true},
-    {.sniff = SniffGif, .probe = ProbeGif, .decode = DecodeGif, .first_image_pixels = GifFirstImagePixels,
-     .decode_object = DecodeGifObject, .open_player = OpenGifPlayer},
+    {.sniff = SniffGif,
+     .probe = ProbeGif,
+     .decode = DecodeGif,
+     .first_image_pixels = GifFirstImagePixels,
+     .decode_object = DecodeGifObject,
+     .open_player = OpenGifPlayer},
     {.sniff = SniffPcx, .probe = ProbePcx, .decode = DecodePcx},
     {.sniff = SniffPng, .decode_frame = DecodePng},
 }};

@@ -46,7 +46,8 @@ struct PictureFormatEntry {
   // The canvas's picture object, made the format's own way (a GIF: every
   // image a frame of its own). Null: from decode_frame where there is one,
   // else one opaque frame of the decode.
-  Decoded<ObjectPicture> (*decode_object)(ByteView bytes, int keep_width, int keep_height) = nullptr;
+  Decoded<ObjectPicture> (*decode_object)(ByteView bytes, int keep_width,
+                                          int keep_height) = nullptr;
   // One frame with transparency, for the canvas's objects (PNG).
   Decoded<FramePicture> (*decode_frame)(ByteView bytes) = nullptr;
   // Several images, played in the picture box (GIF): a player over

@@ -24,9 +24,9 @@ struct PngSpec {
   std::vector<std::uint8_t> palette_alpha;  // tRNS of a palette picture
   bool colour_key = false;                  // tRNS of a grey or colour picture
   png_color_16 key{};
-  bool background = false;                  // a bKGD chunk
+  bool background = false;  // a bKGD chunk
   png_color_16 background_colour{};
-  int compression_level = -1;               // zlib's 0..9; -1 for libpng's default
+  int compression_level = -1;  // zlib's 0..9; -1 for libpng's default
 };
 
 namespace detail {
@@ -48,16 +48,16 @@ inline bool Write(const PngSpec* spec, std::vector<std::uint8_t>* out, png_bytep
   }
   png_set_write_fn(png, out, Append, Flush);
   if (spec->compression_level >= 0) png_set_compression_level(png, spec->compression_level);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(spec->width), static_cast<png_uint_32>(spec->height),
-               spec->bit_depth, spec->colour_type,
-               spec->interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(spec->width),
+               static_cast<png_uint_32>(spec->height), spec->bit_depth, spec->colour_type,
+               spec->interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (!spec->palette.empty()) {
     png_set_PLTE(png, info, spec->palette.data(), static_cast<int>(spec->palette.size()));
   }
   if (!spec->palette_alpha.empty()) {
-    png_set_tRNS(png, info, spec->palette_alpha.data(), static_cast<int>(spec->palette_alpha.size()),
-                 nullptr);
+    png_set_tRNS(png, info, spec->palette_alpha.data(),
+                 static_cast<int>(spec->palette_alpha.size()), nullptr);
   }
   if (spec->colour_key) png_set_tRNS(png, info, nullptr, 0, &spec->key);
   if (spec->background) png_set_bKGD(png, info, &spec->background_colour);

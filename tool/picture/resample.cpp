@@ -16,9 +16,9 @@ namespace {
 // source pixel i spans [i * dst, (i+1) * dst), so every overlap is an integer
 // and the overlaps of one destination pixel add up to `src`.
 struct AxisWeights {
-  std::vector<int> first;    // per destination pixel: first source index
-  std::vector<int> count;    // per destination pixel: number of source pixels
-  std::vector<int> offset;   // per destination pixel: start in `weight`
+  std::vector<int> first;   // per destination pixel: first source index
+  std::vector<int> count;   // per destination pixel: number of source pixels
+  std::vector<int> offset;  // per destination pixel: start in `weight`
   std::vector<std::uint32_t> weight;
 };
 
@@ -61,8 +61,8 @@ void StretchAverage(ImageView src, int dst_w, int dst_h, std::uint8_t* out) {
   const auto dw = static_cast<std::size_t>(dst_w);
   const AxisWeights cols = AreaWeights(src_w, dst_w);
   const AxisWeights rows = AreaWeights(src_h, dst_h);
-  const std::uint64_t total = std::uint64_t{static_cast<std::uint32_t>(src_w)} *
-                              static_cast<std::uint32_t>(src_h);
+  const std::uint64_t total =
+      std::uint64_t{static_cast<std::uint32_t>(src_w)} * static_cast<std::uint32_t>(src_h);
   const std::uint64_t half = total / 2;
 
   std::vector<std::uint32_t> row_sum(sw * ch);
@@ -128,8 +128,10 @@ std::optional<std::size_t> DestinationBytes(ImageView src, int dst_w, int dst_h)
     return std::nullopt;
   }
   // Within the picture limits every weighted sum fits its accumulator.
-  if (!limits::SizeWithinLimits(static_cast<std::uint64_t>(src_w), static_cast<std::uint64_t>(src_h)) ||
-      !limits::SizeWithinLimits(static_cast<std::uint64_t>(dst_w), static_cast<std::uint64_t>(dst_h))) {
+  if (!limits::SizeWithinLimits(static_cast<std::uint64_t>(src_w),
+                                static_cast<std::uint64_t>(src_h)) ||
+      !limits::SizeWithinLimits(static_cast<std::uint64_t>(dst_w),
+                                static_cast<std::uint64_t>(dst_h))) {
     return std::nullopt;
   }
   const std::uint64_t src_bytes = std::uint64_t{static_cast<std::uint32_t>(src_w)} *
@@ -159,8 +161,10 @@ RowStretcher::RowStretcher(int src_w, int src_h, int channels, int dst_w, int ds
     : src_w_(src_w), src_h_(src_h), dst_w_(dst_w), dst_h_(dst_h), mode_(mode) {
   // The checks of Stretch (DestinationBytes), before any row is there.
   if (channels < 1 || channels > 4 || src_w < 1 || src_h < 1) return;
-  if (!limits::SizeWithinLimits(static_cast<std::uint64_t>(src_w), static_cast<std::uint64_t>(src_h)) ||
-      !limits::SizeWithinLimits(static_cast<std::uint64_t>(dst_w), static_cast<std::uint64_t>(dst_h))) {
+  if (!limits::SizeWithinLimits(static_cast<std::uint64_t>(src_w),
+                                static_cast<std::uint64_t>(src_h)) ||
+      !limits::SizeWithinLimits(static_cast<std::uint64_t>(dst_w),
+                                static_cast<std::uint64_t>(dst_h))) {
     return;
   }
   channels_ = static_cast<std::size_t>(channels);
@@ -183,8 +187,7 @@ RowStretcher::RowStretcher(int src_w, int src_h, int channels, int dst_w, int ds
 }
 
 void RowStretcher::AddRow(std::span<const std::uint8_t> row) {
-  if (!ok() || next_row_ >= src_h_ ||
-      row.size() != static_cast<std::size_t>(src_w_) * channels_) {
+  if (!ok() || next_row_ >= src_h_ || row.size() != static_cast<std::size_t>(src_w_) * channels_) {
     return;
   }
   if (mode_ == Resampling::kNearest) {
@@ -221,8 +224,8 @@ void RowStretcher::AddAveraged(std::span<const std::uint8_t> row) {
     const auto d = static_cast<std::size_t>(dy);
     const int first = rows_.first[d];
     if (first > sy) break;
-    const std::uint32_t w =
-        rows_.weight[static_cast<std::size_t>(rows_.offset[d]) + static_cast<std::size_t>(sy - first)];
+    const std::uint32_t w = rows_.weight[static_cast<std::size_t>(rows_.offset[d]) +
+                                         static_cast<std::size_t>(sy - first)];
     std::uint32_t* sums = sums_.data() + static_cast<std::size_t>(dy % slots_) * n;
     const std::uint8_t* in = row.data();
     if (sy == first) {
@@ -239,8 +242,8 @@ void RowStretcher::AddAveraged(std::span<const std::uint8_t> row) {
 
 void RowStretcher::FinishAveragedRow(int dy, const std::uint32_t* sums) {
   const auto dw = static_cast<std::size_t>(dst_w_);
-  const std::uint64_t total = std::uint64_t{static_cast<std::uint32_t>(src_w_)} *
-                              static_cast<std::uint32_t>(src_h_);
+  const std::uint64_t total =
+      std::uint64_t{static_cast<std::uint32_t>(src_w_)} * static_cast<std::uint32_t>(src_h_);
   const std::uint64_t half = total / 2;
   std::uint8_t* out = image_.data() + static_cast<std::size_t>(dy) * dw * channels_;
   for (std::size_t dx = 0; dx < dw; ++dx) {
@@ -250,7 +253,8 @@ void RowStretcher::FinishAveragedRow(int dy, const std::uint32_t* sums) {
     for (std::size_t c = 0; c < channels_; ++c) {
       std::uint64_t sum = 0;
       for (int k = 0; k < count; ++k) {
-        sum += std::uint64_t{wx[k]} * sums[(first_col + static_cast<std::size_t>(k)) * channels_ + c];
+        sum +=
+            std::uint64_t{wx[k]} * sums[(first_col + static_cast<std::size_t>(k)) * channels_ + c];
       }
       out[dx * channels_ + c] = static_cast<std::uint8_t>((sum + half) / total);
     }

@@ -57,8 +57,8 @@ class RowStretcher {
 
  private:
   struct Axis {
-    std::vector<int> first;  // per destination pixel: first source index
-    std::vector<int> count;  // per destination pixel: number of source pixels
+    std::vector<int> first;   // per destination pixel: first source index
+    std::vector<int> count;   // per destination pixel: number of source pixels
     std::vector<int> offset;  // per destination pixel: start in `weight`
     std::vector<std::uint32_t> weight;
   };

@@ -35,14 +35,14 @@ Bytes SnapshotBmpHeader(int width, int height) {
   p[0] = 'B';
   p[1] = 'M';
   PutU32(p + 2, static_cast<std::uint32_t>(kHeaderSize + *image_size));
-  PutU32(p + 6, 0);  // two reserved words
+  PutU32(p + 6, 0);             // two reserved words
   PutU32(p + 10, kHeaderSize);  // offset of the pixel rows
   PutU32(p + 14, 40);           // info header size
   PutU32(p + 18, static_cast<std::uint32_t>(width));
   PutU32(p + 22, static_cast<std::uint32_t>(height));  // positive: bottom row first
-  PutU16(p + 26, 1);   // planes
-  PutU16(p + 28, 24);  // bits per pixel
-  PutU32(p + 30, 0);   // no compression
+  PutU16(p + 26, 1);                                   // planes
+  PutU16(p + 28, 24);                                  // bits per pixel
+  PutU32(p + 30, 0);                                   // no compression
   PutU32(p + 34, static_cast<std::uint32_t>(*image_size));
   // Resolutions, colours used and important colours stay 0.
   return header;
@@ -77,13 +77,16 @@ Bytes EncodeSnapshotBmp(ImageView bgr, Orientation orientation) {
   const PixelRect up = UprightRect(bgr.width, bgr.height, orientation);
   const Bytes header = SnapshotBmpHeader(up.width, up.height);
   if (header.empty()) return {};
-  if (static_cast<std::size_t>(bgr.width) * static_cast<std::size_t>(bgr.height) * 3 != bgr.pixels.size()) return {};
+  if (static_cast<std::size_t>(bgr.width) * static_cast<std::size_t>(bgr.height) * 3 !=
+      bgr.pixels.size())
+    return {};
   const auto h = static_cast<std::size_t>(up.height);
   const std::size_t row = SnapshotBmpRowBytes(up.width);
   Bytes file(kHeaderSize + row * h);  // padding bytes stay 0
   std::memcpy(file.data(), header.data(), kHeaderSize);
   std::uint8_t* rows = file.data() + kHeaderSize;
-  TurnRows(bgr, orientation, [&](int y) { return rows + (h - 1 - static_cast<std::size_t>(y)) * row; });
+  TurnRows(bgr, orientation,
+           [&](int y) { return rows + (h - 1 - static_cast<std::size_t>(y)) * row; });
   return file;
 }
 

@@ -31,8 +31,8 @@ Square LargestCentredSquare(int width, int height) {
   return {(width - side + 1) / 2, (height - side + 1) / 2, side};
 }
 
-UprightStretcher::UprightStretcher(Orientation orientation, std::optional<PixelRect> part, int dst_w,
-                                   int dst_h, Resampling mode)
+UprightStretcher::UprightStretcher(Orientation orientation, std::optional<PixelRect> part,
+                                   int dst_w, int dst_h, Resampling mode)
     : orientation_(orientation), part_(part), dst_w_(dst_w), dst_h_(dst_h), mode_(mode) {}
 
 void UprightStretcher::Begin(int stored_width, int stored_height) {
@@ -57,7 +57,8 @@ void UprightStretcher::Begin(int stored_width, int stored_height) {
   // under its centre, wherever that lies among the stored rows. (Mirroring
   // the nearest-pixel stretch of the stored part would round the other way
   // where a centre falls exactly between two pixels.)
-  const std::uint64_t count = std::uint64_t{static_cast<std::uint32_t>(dst_w_)} * static_cast<std::uint32_t>(dst_h_);
+  const std::uint64_t count =
+      std::uint64_t{static_cast<std::uint32_t>(dst_w_)} * static_cast<std::uint32_t>(dst_h_);
   if (count > (std::uint64_t{1} << 26)) return;
   picks_.clear();
   picks_.reserve(static_cast<std::size_t>(count));
@@ -107,14 +108,17 @@ std::vector<std::uint8_t> UprightStretcher::TakeImage() {
 
 bool StretchPartInto(ImageView src, PixelRect part, MutableImageView dst, Resampling mode) {
   const auto w = static_cast<std::size_t>(std::max(src.width, 0));
-  if (src.channels != 3 || dst.channels != 3 || src.pixels.size() < w * static_cast<std::size_t>(std::max(src.height, 0)) * 3 ||
-      dst.pixels.size() != static_cast<std::size_t>(std::max(dst.width, 0)) * static_cast<std::size_t>(std::max(dst.height, 0)) * 3) {
+  if (src.channels != 3 || dst.channels != 3 ||
+      src.pixels.size() < w * static_cast<std::size_t>(std::max(src.height, 0)) * 3 ||
+      dst.pixels.size() != static_cast<std::size_t>(std::max(dst.width, 0)) *
+                               static_cast<std::size_t>(std::max(dst.height, 0)) * 3) {
     return false;
   }
   UprightStretcher stretcher(Orientation::kAsStored, part, dst.width, dst.height, mode);
   stretcher.Begin(src.width, src.height);
   if (!stretcher.ok()) return false;
-  for (int y = 0; y < src.height; ++y) stretcher.Row(src.pixels.subspan(static_cast<std::size_t>(y) * w * 3, w * 3));
+  for (int y = 0; y < src.height; ++y)
+    stretcher.Row(src.pixels.subspan(static_cast<std::size_t>(y) * w * 3, w * 3));
   const std::vector<std::uint8_t> image = stretcher.TakeImage();
   if (image.size() != dst.pixels.size()) return false;
   std::memcpy(dst.pixels.data(), image.data(), image.size());
@@ -123,8 +127,8 @@ bool StretchPartInto(ImageView src, PixelRect part, MutableImageView dst, Resamp
 
 std::vector<std::uint8_t> CropToBox(ImageView picture, Square square) {
   std::vector<std::uint8_t> box(std::size_t{kCropSide} * kCropSide * 3);
-  if (!StretchPartInto(picture, {square.x, square.y, square.side, square.side}, {box, kCropSide, kCropSide, 3},
-                       Resampling::kAverage)) {
+  if (!StretchPartInto(picture, {square.x, square.y, square.side, square.side},
+                       {box, kCropSide, kCropSide, 3}, Resampling::kAverage)) {
     return {};
   }
   return box;

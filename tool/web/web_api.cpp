@@ -35,7 +35,9 @@ WebCanvas& Canvas() {
 
 int GiveText(std::string_view text) { return GiveResult(Bytes(text.begin(), text.end())); }
 
-std::string_view Text(const char* text) { return text == nullptr ? std::string_view() : std::string_view(text); }
+std::string_view Text(const char* text) {
+  return text == nullptr ? std::string_view() : std::string_view(text);
+}
 
 // The words of an open: why it was refused (1), or that it opened (0).
 int Said(std::string_view refused, std::string_view opened) {
@@ -159,8 +161,9 @@ int dremlin_box_show(int x, int y, int side) {
 int dremlin_box_shape() {
   const auto& square = PageBox().square();
   const tavrin::Square shown = square ? *square : tavrin::Square{};
-  return GiveText(std::to_string(PageBox().ShownWidth()) + ',' + std::to_string(PageBox().ShownHeight()) + ',' +
-                  std::to_string(shown.x) + ',' + std::to_string(shown.y) + ',' + std::to_string(shown.side));
+  return GiveText(std::to_string(PageBox().ShownWidth()) + ',' +
+                  std::to_string(PageBox().ShownHeight()) + ',' + std::to_string(shown.x) + ',' +
+                  std::to_string(shown.y) + ',' + std::to_string(shown.side));
 }
 
 int dremlin_box_preview(int max_side) {

@@ -48,7 +48,8 @@ DREMLIN_EXPORT void dremlin_canvas_start();
 // dremlin_largest_file()); the canvas then takes empty bytes, as the window
 // does for a file it cannot read. Returns 1 when the picture is refused,
 // else 0; the result is the words to show (why it was refused).
-DREMLIN_EXPORT int dremlin_canvas_open(const std::uint8_t* bytes, std::size_t size, const char* name);
+DREMLIN_EXPORT int dremlin_canvas_open(const std::uint8_t* bytes, std::size_t size,
+                                       const char* name);
 // A badge button by its control's name: 按钮3, 按钮4, 按钮5 or 按钮6.
 // Returns -1 for another name.
 DREMLIN_EXPORT int dremlin_canvas_badge(const char* button);

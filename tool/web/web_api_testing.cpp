@@ -50,7 +50,9 @@ int dremlin_resize(const std::uint8_t* bytes, std::size_t size) {
   return static_cast<int>(why);
 }
 
-void dremlin_box_play_start(double now_ms) { tavrin::web::PageBox().Start(static_cast<std::int64_t>(now_ms)); }
+void dremlin_box_play_start(double now_ms) {
+  tavrin::web::PageBox().Start(static_cast<std::int64_t>(now_ms));
+}
 
 int dremlin_box_advance(double now_ms) {
   return tavrin::web::PageBox().Advance(static_cast<std::int64_t>(now_ms)) ? 1 : 0;

@@ -8,19 +8,24 @@
 #include "tool/canvas/badge_canvas.h"
 #include "tool/picture/decode_picture.h"
 #include "tool/picture/orientation.h"
-#include "tool/picture/square_crop.h"
 #include "tool/picture/snapshot_bmp.h"
+#include "tool/picture/square_crop.h"
 
 namespace tavrin::web {
 namespace {
 
 ByteView Overlay(int number) {
   switch (number) {
-    case 0: return PhoneOverlay();
-    case 1: return RedDiamondOverlay();
-    case 2: return MemberOverlay();
-    case 3: return SvipOverlay();
-    default: return {};
+    case 0:
+      return PhoneOverlay();
+    case 1:
+      return RedDiamondOverlay();
+    case 2:
+      return MemberOverlay();
+    case 3:
+      return SvipOverlay();
+    default:
+      return {};
   }
 }
 
@@ -60,13 +65,16 @@ namespace {
 // stored size is known.
 class PreviewSink final : public RowSink {
  public:
-  PreviewSink(Orientation orientation, int max_side) : orientation_(orientation), max_side_(max_side) {}
+  PreviewSink(Orientation orientation, int max_side)
+      : orientation_(orientation), max_side_(max_side) {}
   void Begin(int width, int height) override {
     const PixelRect upright = UprightRect(width, height, orientation_);
     const int longest = std::max(upright.width, upright.height);
     if (longest <= 0) return;
-    width_ = std::max(1, static_cast<int>(static_cast<std::int64_t>(upright.width) * max_side_ / longest));
-    height_ = std::max(1, static_cast<int>(static_cast<std::int64_t>(upright.height) * max_side_ / longest));
+    width_ = std::max(
+        1, static_cast<int>(static_cast<std::int64_t>(upright.width) * max_side_ / longest));
+    height_ = std::max(
+        1, static_cast<int>(static_cast<std::int64_t>(upright.height) * max_side_ / longest));
     stretcher_.emplace(orientation_, std::nullopt, width_, height_, Resampling::kAverage);
     stretcher_->Begin(width, height);
   }
@@ -118,7 +126,8 @@ DecodeError WebBox::Open(ByteView bytes) {
     const Decoded<PictureSize> size = ProbePicture(*bytes_);
     if (size) {
       const PixelRect upright = UprightRect(size->width, size->height, PictureOrientation(*bytes_));
-      if (upright.width > 0 && upright.height > 0) shape_.square = LargestCentredSquare(upright.width, upright.height);
+      if (upright.width > 0 && upright.height > 0)
+        shape_.square = LargestCentredSquare(upright.width, upright.height);
     }
     // The photo to choose on comes from the same decode.
     PreviewSink sink(PictureOrientation(*bytes_), kPreviewSide);
@@ -135,11 +144,13 @@ DecodeError WebBox::Open(ByteView bytes) {
   } else {
     animation_.SetPicture(BoxPicture(bytes_, shape_));
   }
-  return animation_.picture().kind() == BoxPicture::Kind::kNone ? animation_.picture().error() : DecodeError::kNone;
+  return animation_.picture().kind() == BoxPicture::Kind::kNone ? animation_.picture().error()
+                                                                : DecodeError::kNone;
 }
 
 bool WebBox::Show(std::optional<Square> square) {
-  if (square && (ShownWidth() <= 0 || !SquareInside(*square, ShownWidth(), ShownHeight()))) return false;
+  if (square && (ShownWidth() <= 0 || !SquareInside(*square, ShownWidth(), ShownHeight())))
+    return false;
   cropping_ = square.has_value();
   if (square == shape_.square) return true;
   shape_.square = square;
@@ -147,7 +158,6 @@ bool WebBox::Show(std::optional<Square> square) {
   animation_.SetPicture(BoxPicture(bytes_, shape_));
   return true;
 }
-
 
 Bytes WebBox::Preview(int max_side, int& width, int& height) const {
   width = 0;
@@ -166,7 +176,9 @@ Bytes WebBox::Preview(int max_side, int& width, int& height) const {
 
 bool WebBox::Animated() const { return animation_.Animated(); }
 
-Bytes WebBox::Snapshot() const { return SnapshotBoxImage(animation_.Image(), animation_.resampling()); }
+Bytes WebBox::Snapshot() const {
+  return SnapshotBoxImage(animation_.Image(), animation_.resampling());
+}
 
 std::int64_t WebBox::WaitMs() const { return animation_.WaitMs().value_or(-1); }
 
@@ -193,7 +205,8 @@ Bytes WebBox::Frames(int count) {
     frames.insert(frames.end(), image.begin(), image.end());
     GifPlayer* player = animation_.player();
     const auto delay = static_cast<std::uint32_t>(player != nullptr ? player->CurrentDelayMs() : 0);
-    for (int shift = 0; shift < 32; shift += 8) frames.push_back(static_cast<std::uint8_t>(delay >> shift));
+    for (int shift = 0; shift < 32; shift += 8)
+      frames.push_back(static_cast<std::uint8_t>(delay >> shift));
     if (player == nullptr || !player->Step()) break;
   }
   return frames;

@@ -23,7 +23,8 @@ bool WritePng(const std::string& path, const std::vector<std::uint8_t>& bgr, int
   image.width = static_cast<png_uint_32>(side);
   image.height = static_cast<png_uint_32>(side);
   image.format = PNG_FORMAT_BGR;
-  const bool written = png_image_write_to_file(&image, path.c_str(), 0, bgr.data(), side * 3, nullptr) != 0;
+  const bool written =
+      png_image_write_to_file(&image, path.c_str(), 0, bgr.data(), side * 3, nullptr) != 0;
   png_image_free(&image);
   return written;
 }

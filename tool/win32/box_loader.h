@@ -48,8 +48,8 @@ class BoxLoader {
   HWND window_;
   std::mutex mutex_;
   std::condition_variable decoded_;
-  std::uint64_t newest_ = 0;  // the number of the newest request
-  bool waiting_ = false;      // the newest request is not taken yet
+  std::uint64_t newest_ = 0;          // the number of the newest request
+  bool waiting_ = false;              // the newest request is not taken yet
   std::optional<BoxPicture> result_;  // its picture, once decoded
   std::list<Worker> workers_;
 };

@@ -46,7 +46,7 @@ using Handler = void (*)(Window&);
 constexpr int kButtonId = 100;
 
 struct ButtonLayout {
-  int id;  // the button's number N
+  int id;      // the button's number N
   RECT place;  // left, top, width, height at 96 dots per inch
   const char* text;
   bool caption_font;  // 宋体 at 12 pixels; else the system's default GUI font
@@ -77,17 +77,20 @@ struct Window {
   HWND box_hwnd = nullptr;
   HWND hint_hwnd = nullptr;
   std::array<HWND, 9> buttons{};  // by number
-  HWND focus = nullptr;  // the control to give the focus back to
+  HWND focus = nullptr;           // the control to give the focus back to
   HFONT caption_font = nullptr;
   HFONT text_font = nullptr;
   UINT dpi = USER_DEFAULT_SCREEN_DPI;
   std::unique_ptr<CartoonBox> canvas;
   std::unique_ptr<BoxPlayer> box;
   std::unique_ptr<BoxLoader> box_loader;  // large pictures for the box
-  std::array<CommonDlg, 4> dialogs{StoredDialog(1), StoredDialog(2), StoredDialog(3), StoredDialog(4)};
+  std::array<CommonDlg, 4> dialogs{StoredDialog(1), StoredDialog(2), StoredDialog(3),
+                                   StoredDialog(4)};
 
   CommonDlg& Dialog(int number) { return dialogs[static_cast<std::size_t>(number - 1)]; }
-  int Scale(int pixels) const { return MulDiv(pixels, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI); }
+  int Scale(int pixels) const {
+    return MulDiv(pixels, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI);
+  }
 };
 
 Rgb ButtonFace() {
@@ -98,7 +101,8 @@ Rgb ButtonFace() {
 // Averaging above 16 bits per pixel, else the nearest pixel.
 Resampling DisplayResampling() {
   HDC screen = GetDC(nullptr);
-  const int depth = screen != nullptr ? GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES) : 0;
+  const int depth =
+      screen != nullptr ? GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES) : 0;
   if (screen != nullptr) ReleaseDC(nullptr, screen);
   return depth > 16 ? Resampling::kAverage : Resampling::kNearest;
 }
@@ -120,8 +124,9 @@ void PaintImage(HDC dc, const std::vector<std::uint8_t>& bgr) {
 
 // 宋体 with a character height of 12 pixels at 96 dots per inch.
 HFONT MakeCaptionFont(const Window& w) {
-  return CreateFontW(-w.Scale(12), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"SimSun");
+  return CreateFontW(-w.Scale(12), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                     DEFAULT_PITCH | FF_DONTCARE, L"SimSun");
 }
 
 // The system's default GUI font at the window's dots per inch. The stock
@@ -129,7 +134,8 @@ HFONT MakeCaptionFont(const Window& w) {
 // there to the window's.
 HFONT MakeGuiFont(const Window& w) {
   LOGFONTW font{};
-  if (GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font) != sizeof font) return nullptr;
+  if (GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font) != sizeof font)
+    return nullptr;
   const UINT system_dpi = GetDpiForSystem();
   if (system_dpi != 0 && font.lfHeight != 0) {
     font.lfHeight = MulDiv(font.lfHeight, static_cast<int>(w.dpi), static_cast<int>(system_dpi));
@@ -187,10 +193,9 @@ bool RunFileDialog(Window& w, CommonDlg& dialog) {
   std::copy(proposed.begin(), proposed.end(), name.begin());
   const std::wstring filter = FilterList(dialog);
   const std::wstring title = WideFromUtf8(dialog.title);
-  const std::wstring initial =
-      !dialog.initial_dir.empty() ? WideFromUtf8(dialog.initial_dir)
-      : dialog.file_name.empty()  ? PicturesFolder()
-                                  : std::wstring();
+  const std::wstring initial = !dialog.initial_dir.empty() ? WideFromUtf8(dialog.initial_dir)
+                               : dialog.file_name.empty()  ? PicturesFolder()
+                                                           : std::wstring();
   std::string ext = dialog.default_ext;
   if (!ext.empty() && ext.front() == '.') ext.erase(0, 1);
   const std::wstring default_ext = WideFromUtf8(ext);
@@ -200,7 +205,8 @@ bool RunFileDialog(Window& w, CommonDlg& dialog) {
   ofn.hwndOwner = w.hwnd;
   ofn.lpstrFilter = filter.empty() ? nullptr : filter.c_str();
   ofn.nFilterIndex = static_cast<DWORD>(
-      FirstFilterEntry(dialog.filter_index, static_cast<int>(ParseFilter(dialog.filter).size())) + 1);
+      FirstFilterEntry(dialog.filter_index, static_cast<int>(ParseFilter(dialog.filter).size())) +
+      1);
   ofn.lpstrFile = name.data();
   ofn.nMaxFile = static_cast<DWORD>(name.size());
   ofn.lpstrInitialDir = initial.empty() ? nullptr : initial.c_str();
@@ -227,12 +233,15 @@ void WriteSnapshotFile(Window& w, const std::string& path, ByteView snapshot) {
     return;
   }
   WriteFailure failure;
-  if (!WriteWholeFile(PathFromUtf8(path), snapshot, &failure)) ShowError(w, texts::FailedSaveText(path, failure));
+  if (!WriteWholeFile(PathFromUtf8(path), snapshot, &failure))
+    ShowError(w, texts::FailedSaveText(path, failure));
 }
 
 // --- the handlers -----------------------------------------------------------
 
-void LoadCanvasPicture(Window& w, const std::string& path) { w.canvas->SetPic(ReadWholeFile(PathFromUtf8(path))); }
+void LoadCanvasPicture(Window& w, const std::string& path) {
+  w.canvas->SetPic(ReadWholeFile(PathFromUtf8(path)));
+}
 
 // A picture that takes a moment at most is shown at once; a larger one is
 // decoded off the window's thread while the box shows its background, and
@@ -250,7 +259,8 @@ void LoadBoxPicture(Window& w, const std::string& path) {
 
 // The box's picture once a large one has been decoded.
 void TakeLoadedBoxPicture(Window& w) {
-  if (std::optional<BoxPicture> picture = w.box_loader->Take()) w.box->SetPicture(std::move(*picture));
+  if (std::optional<BoxPicture> picture = w.box_loader->Take())
+    w.box->SetPicture(std::move(*picture));
 }
 
 void ChangeCanvasPicture(Window& w) {
@@ -272,8 +282,10 @@ void ChangeBoxPicture(Window& w) {
 void SaveBoxPicture(Window& w) {
   if (!RunFileDialog(w, w.Dialog(3))) return;
   // The snapshot records the picture last chosen, also one still being decoded.
-  if (std::optional<BoxPicture> picture = w.box_loader->Wait()) w.box->SetPicture(std::move(*picture));
-  WriteSnapshotFile(w, w.Dialog(3).file_name, SnapshotBoxImage(w.box->Image(), w.box->resampling()));
+  if (std::optional<BoxPicture> picture = w.box_loader->Wait())
+    w.box->SetPicture(std::move(*picture));
+  WriteSnapshotFile(w, w.Dialog(3).file_name,
+                    SnapshotBoxImage(w.box->Image(), w.box->resampling()));
 }
 
 void Badge(Window& w, ByteView overlay) { ApplyBadge(*w.canvas, overlay); }
@@ -289,7 +301,9 @@ std::string DroppedFile(HDROP drop) {
 
 // --- the windows ------------------------------------------------------------
 
-Window* WindowOf(HWND hwnd) { return reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
+Window* WindowOf(HWND hwnd) {
+  return reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
 
 LRESULT CALLBACK CanvasProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   Window* w = WindowOf(GetParent(hwnd));
@@ -345,9 +359,10 @@ void LayOut(Window& w) {
   MoveWindow(w.box_hwnd, w.Scale(288), w.Scale(8), kSide, kSide, TRUE);
   for (const ButtonLayout& layout : kButtons) {
     HWND button = w.buttons[static_cast<std::size_t>(layout.id)];
-    MoveWindow(button, w.Scale(layout.place.left), w.Scale(layout.place.top), w.Scale(layout.place.right),
-               w.Scale(layout.place.bottom), TRUE);
-    SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(layout.caption_font ? w.caption_font : w.text_font),
+    MoveWindow(button, w.Scale(layout.place.left), w.Scale(layout.place.top),
+               w.Scale(layout.place.right), w.Scale(layout.place.bottom), TRUE);
+    SendMessageW(button, WM_SETFONT,
+                 reinterpret_cast<WPARAM>(layout.caption_font ? w.caption_font : w.text_font),
                  TRUE);
   }
   MoveWindow(w.hint_hwnd, w.Scale(8), w.Scale(168), w.Scale(424), w.Scale(16), TRUE);
@@ -355,18 +370,20 @@ void LayOut(Window& w) {
 }
 
 void CreateControls(Window& w, HINSTANCE instance) {
-  w.canvas_hwnd = CreateWindowExW(0, kCanvasClass, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, kSide, kSide,
-                                  w.hwnd, nullptr, instance, nullptr);
+  w.canvas_hwnd = CreateWindowExW(0, kCanvasClass, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0,
+                                  kSide, kSide, w.hwnd, nullptr, instance, nullptr);
   for (const ButtonLayout& layout : kButtons) {
     w.buttons[static_cast<std::size_t>(layout.id)] = CreateWindowExW(
-        0, L"BUTTON", WideFromUtf8(layout.text).c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0,
-        1, 1, w.hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kButtonId + layout.id)), instance, nullptr);
+        0, L"BUTTON", WideFromUtf8(layout.text).c_str(),
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 1, 1, w.hwnd,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kButtonId + layout.id)), instance, nullptr);
   }
-  w.box_hwnd = CreateWindowExW(0, kBoxClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, kSide, kSide, w.hwnd, nullptr,
-                               instance, nullptr);
+  w.box_hwnd = CreateWindowExW(0, kBoxClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, kSide, kSide, w.hwnd,
+                               nullptr, instance, nullptr);
   // 透明标签1: a press on it does nothing (no SS_NOTIFY).
-  w.hint_hwnd = CreateWindowExW(0, L"STATIC", WideFromUtf8(texts::kHint).c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 0,
-                                1, 1, w.hwnd, nullptr, instance, nullptr);
+  w.hint_hwnd = CreateWindowExW(0, L"STATIC", WideFromUtf8(texts::kHint).c_str(),
+                                WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 0, 1, 1, w.hwnd, nullptr,
+                                instance, nullptr);
   DragAcceptFiles(w.canvas_hwnd, TRUE);
   DragAcceptFiles(w.box_hwnd, TRUE);
   LayOut(w);
@@ -416,8 +433,9 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
         MakeFonts(*w);
         LayOut(*w);
         const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
-        SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(hwnd, nullptr, suggested->left, suggested->top,
+                     suggested->right - suggested->left, suggested->bottom - suggested->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
       }
       return 0;
     case WM_SYSCOLORCHANGE:
@@ -482,16 +500,18 @@ int Run(HINSTANCE instance, int show) {
   WNDCLASSEXW box_class = canvas_class;
   box_class.lpfnWndProc = BoxProc;
   box_class.lpszClassName = kBoxClass;
-  if (!RegisterClassExW(&window_class) || !RegisterClassExW(&canvas_class) || !RegisterClassExW(&box_class)) {
+  if (!RegisterClassExW(&window_class) || !RegisterClassExW(&canvas_class) ||
+      !RegisterClassExW(&box_class)) {
     MessageBoxW(nullptr, L"无法创建主窗口。", L"Tavrin", MB_OK | MB_ICONERROR);
     return 1;
   }
 
   Window w;
   // A fixed frame with a caption, the system menu and a minimise button.
-  constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-  w.hwnd = CreateWindowExW(0, kWindowClass, L"Tavrin", kStyle, CW_USEDEFAULT, CW_USEDEFAULT, kOuterWidth,
-                           kOuterHeight, nullptr, nullptr, instance, nullptr);
+  constexpr DWORD kStyle =
+      WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+  w.hwnd = CreateWindowExW(0, kWindowClass, L"Tavrin", kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                           kOuterWidth, kOuterHeight, nullptr, nullptr, instance, nullptr);
   if (w.hwnd == nullptr) {
     MessageBoxW(nullptr, L"无法创建主窗口。", L"Tavrin", MB_OK | MB_ICONERROR);
     return 1;
@@ -519,8 +539,8 @@ int Run(HINSTANCE instance, int show) {
   const int height = w.Scale(kOuterHeight);
   const int screen_width = GetSystemMetrics(SM_CXSCREEN);
   const int screen_height = GetSystemMetrics(SM_CYSCREEN);
-  SetWindowPos(w.hwnd, nullptr, (screen_width - width) / 2, (screen_height - height) / 2, width, height,
-               SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(w.hwnd, nullptr, (screen_width - width) / 2, (screen_height - height) / 2, width,
+               height, SWP_NOZORDER | SWP_NOACTIVATE);
   ShowWindow(w.hwnd, StartShowCommand(show));
   // Windows may take the first show command from how the program was started
   // instead: a window without a maximise button is never shown maximised.
@@ -536,7 +556,7 @@ int Run(HINSTANCE instance, int show) {
     DispatchMessageW(&message);
   }
   w.box_loader.reset();  // decodes still running end, their pictures go
-  w.box.reset();  // the player's worker ends before the window's state goes
+  w.box.reset();         // the player's worker ends before the window's state goes
   if (w.caption_font != nullptr) DeleteObject(w.caption_font);
   if (w.text_font != nullptr) DeleteObject(w.text_font);
   return 0;
@@ -545,4 +565,6 @@ int Run(HINSTANCE instance, int show) {
 }  // namespace
 }  // namespace tavrin::win32
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) { return tavrin::win32::Run(instance, show); }
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
+  return tavrin::win32::Run(instance, show);
+}

@@ -170,7 +170,7 @@ Bytes WebBox::Preview(int max_side, int& width, int& height) const {
     return preview_;
   }
   PreviewSink sink(animation_.picture().orientation(), max_side);
-  if (!DecodePictureRows(*bytes_, sink, kButtonFace) || !sink.complete()) return {};
+  if (!DecodePictureRows(*bytes_, sink, kStockButtonFace) || !sink.complete()) return {};
   return sink.Take(width, height);
 }
 

@@ -71,6 +71,8 @@ async function main() {
     await page.navigate(url);
     await page.until("document.documentElement.dataset.state === 'ready' && document.documentElement.dataset.offline === 'ready'");
     check('the page is ready, its service worker too', true);
+    check('without file sharing 分享 is not shown', await page.evaluate(
+      "['按钮2-share', '按钮7-share'].every((id) => getComputedStyle(document.getElementById(id)).display === 'none')"));
     const steps = () => page.evaluate('Number(document.documentElement.dataset.steps || 0)');
     const stepDone = async (before) => page.until(`Number(document.documentElement.dataset.steps || 0) > ${before}`);
 
@@ -419,12 +421,98 @@ async function main() {
     })()`);
     check('at 360 px the panes are stacked and fit', layout.stacked && layout.fits, JSON.stringify(layout));
     check('the canvas is shown at a whole factor', layout.device % 100 === 0, layout.device);
-    const small = await page.evaluate(`[...document.querySelectorAll('button')].map((b) => {
+    const small = await page.evaluate(`[...document.querySelectorAll('button')].filter((b) => !b.hidden).map((b) => {
       const r = b.getBoundingClientRect();
       return r.width >= 44 && r.height >= 44 ? '' : b.id + ' ' + r.width + 'x' + r.height;
     }).filter(Boolean).join(', ')`);
     check('at 360 px every control is at least 44 x 44', small === '', small);
     check('taps do not wait for a double tap', await page.evaluate("getComputedStyle(document.documentElement).touchAction === 'manipulation'"));
+
+    // Where the browser can share files: a stand-in for the share sheet,
+    // there before the page's scripts, records what it is given; the page
+    // comes back from its service worker with a finger for a pointer.
+    await page.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+    await page.send('Page.addScriptToEvaluateOnNewDocument', { source: `
+      window.shared = [];
+      window.shareAnswer = 'ok';
+      navigator.canShare = (data) => !!(data && data.files && data.files.every((f) => f instanceof File));
+      navigator.share = async (data) => {
+        const files = await Promise.all(data.files.map(async (f) =>
+          ({ name: f.name, type: f.type, bytes: [...new Uint8Array(await f.arrayBuffer())] })));
+        window.shared.push(files);
+        document.documentElement.dataset.shared = String(window.shared.length);
+        if (window.shareAnswer === 'cancel') throw new DOMException('cancelled', 'AbortError');
+        if (window.shareAnswer === 'fail') throw new DOMException('no app takes it', 'NotAllowedError');
+      };` });
+    await page.navigate(url);
+    await page.until("document.documentElement.dataset.state === 'ready'");
+    check('where files can be shared 分享 is shown beside both saves', await page.evaluate(
+      "['按钮2-share', '按钮7-share'].every((id) => { const b = document.getElementById(id); return !b.hidden && b.textContent === '分享'; })"));
+    const phone = await page.evaluate(`(() => {
+      const at = (id) => document.getElementById(id).getBoundingClientRect();
+      const row = (a, b) => Math.abs(at(a).top - at(b).top) < 1 && at(a).left < at(b).left;
+      return { coarse: matchMedia('(pointer: coarse)').matches,
+               first: row('按钮2-png', '按钮2') && row('按钮7-png', '按钮7'),
+               share: row('按钮2', '按钮2-share') && row('按钮7', '按钮7-share'),
+               size: ['按钮2-share', '按钮7-share'].every((id) => at(id).width >= 44 && at(id).height >= 44) };
+    })()`);
+    check('on a phone PNG comes before the BMP save, 分享 after it, a finger\'s size',
+      phone.coarse && phone.first && phone.share && phone.size, JSON.stringify(phone));
+    await page.evaluate("document.getElementById('按钮2').focus(), true");
+    const reached = [];
+    for (let i = 0; i < 2; ++i) {
+      await page.key('ArrowRight', 'ArrowRight', 39);
+      reached.push(await focused());
+    }
+    await page.key('Tab', 'Tab', 9);
+    reached.push(await focused());
+    check('分享 is reached with the arrows, outside the Tab round', reached.join() === '按钮2-png,按钮2-share,按钮3', reached.join());
+
+    const sharedCount = () => page.evaluate('window.shared.length');
+    const share = async (id) => {
+      const count = await sharedCount();
+      await page.click(id);
+      await page.until(`Number(document.documentElement.dataset.shared || 0) > ${count}`);
+      return page.evaluate('window.shared[window.shared.length - 1]');
+    };
+    before = await steps();
+    await page.click('按钮5');
+    await stepDone(before);
+    const told = () => page.evaluate("[document.getElementById('消息').textContent, document.getElementById('消息').className]");
+    const quiet = await told();
+    await page.evaluate("window.shareAnswer = 'cancel', true");
+    await share('按钮2-share');
+    check('a cancelled share says nothing', JSON.stringify(await told()) === JSON.stringify(quiet), await told());
+    await page.evaluate("window.shareAnswer = 'fail', true");
+    await share('按钮2-share');
+    await page.until("document.getElementById('消息').classList.contains('refused')");
+    check('a failed share says so', (await told())[0].includes('分享'), await told());
+    await page.evaluate("window.shareAnswer = 'ok', true");
+    if (await page.evaluate("document.getElementById('裁成正方形').getAttribute('aria-pressed') === 'true'")) {
+      before = await steps();
+      await page.click('裁成正方形');
+      await stepDone(before);
+    }
+    before = await steps();
+    await page.setFile('文件8', wide);
+    await stepDone(before);
+    for (const [pane, expected] of [['按钮2', native(['badge', 'member', portrait, '@OUT'])], ['按钮7', native(['resize', wide, '@OUT'])]]) {
+      const files = await share(`${pane}-share`);
+      download = nextDownload();
+      await page.click(`${pane}-png`);
+      const pngSaved = await download;
+      const one = files.length === 1 ? files[0] : {};
+      const bytes = Buffer.from(one.bytes || []);
+      check(`${pane}: 分享 hands over one avatar.png of type image/png`,
+        files.length === 1 && one.name === 'avatar.png' && one.type === 'image/png', JSON.stringify(files.map((f) => [f.name, f.type])));
+      check(`${pane}: the shared bytes are the PNG saved beside it`, bytes.equals(pngSaved.bytes));
+      const sharedFile = path.join(work, 'shared.png');
+      fs.writeFileSync(sharedFile, bytes);
+      const bmpFile = path.join(work, 'shared-native.bmp');
+      fs.writeFileSync(bmpFile, expected);
+      check(`${pane}: the shared PNG holds the pixels of dremlin-cli`,
+        native(['badge', 'svip', sharedFile, '@OUT']).equals(native(['badge', 'svip', bmpFile, '@OUT'])));
+    }
   } finally {
     await browser.close();
     server.close();

@@ -179,11 +179,36 @@ async function openFile(file, open) {
 const openOnCanvas = (file) => openFile(file, canvasStep);
 const openFileInBox = (file) => openFile(file, openInBox);
 
-async function saveAsPng(snapshot, worker) {
-  if (!snapshot) return;
+async function pngOf(snapshot, worker) {
+  if (!snapshot) return null;
   const answer = await worker.call('png', { bmp: snapshot });
-  if (answer.code === 0) download(answer.png, 'avatar.png', 'image/png');
+  return answer.code === 0 ? answer.png : null;
 }
+async function saveAsPng(snapshot, worker) {
+  const png = await pngOf(snapshot, worker);
+  if (png) download(png, 'avatar.png', 'image/png');
+}
+
+// 分享: the same avatar.png handed to the phone's other apps. Offered only
+// where the browser can share a file; a share the user cancels says nothing.
+const pngFile = (bytes) => new File([bytes], 'avatar.png', { type: 'image/png' });
+function canShareFiles() {
+  try {
+    return !!(navigator.canShare && navigator.share && navigator.canShare({ files: [pngFile(new Uint8Array(0))] }));
+  } catch (error) {
+    return false;
+  }
+}
+async function sharePng(snapshot, worker) {
+  const png = await pngOf(snapshot, worker);
+  if (!png) return;
+  try {
+    await navigator.share({ files: [pngFile(png)] });
+  } catch (error) {
+    if (!error || error.name !== 'AbortError') say(`没能分享 avatar.png：${error && error.message ? error.message : error}`, true);
+  }
+}
+for (const id of ['按钮2-share', '按钮7-share']) $(id).hidden = !canShareFiles();
 
 // 按钮1: the window's notice first, then the file.
 $('按钮1').addEventListener('click', () => {
@@ -199,6 +224,7 @@ $('按钮2').addEventListener('click', () => {
   if (canvasPane.snapshot) download(canvasPane.snapshot, 'avatar.bmp', 'image/bmp');
 });
 $('按钮2-png').addEventListener('click', () => saveAsPng(canvasPane.snapshot, canvasWorker));
+$('按钮2-share').addEventListener('click', () => sharePng(canvasPane.snapshot, canvasWorker));
 for (const button of ['按钮3', '按钮4', '按钮5', '按钮6']) $(button).addEventListener('click', () => canvasStep({ button }));
 $('按钮8').addEventListener('click', () => $('文件8').click());
 $('文件8').addEventListener('change', (event) => {
@@ -210,6 +236,7 @@ $('按钮7').addEventListener('click', () => {
   if (boxPane.snapshot) download(boxPane.snapshot, 'avatar.bmp', 'image/bmp');
 });
 $('按钮7-png').addEventListener('click', () => saveAsPng(boxPane.snapshot, boxWorker));
+$('按钮7-share').addEventListener('click', () => sharePng(boxPane.snapshot, boxWorker));
 // 用在左边: what 按钮7 saves, opened on the canvas as 按钮1 opens that file.
 $('用在左边').addEventListener('click', () => {
   const snapshot = boxPane.snapshot;

@@ -19,8 +19,6 @@
 #include "tool/cli/options.h"
 #include "tool/files/mapped_file.h"
 #include "tool/files/whole_file.h"
-#include "tool/picture/decode_picture.h"
-#include "tool/picture/snapshot_bmp.h"
 
 namespace tavrin::cli {
 namespace {
